@@ -1,0 +1,565 @@
+#pragma once
+// Our entity-component-system framework. Contexts own entities and component records;
+// everything else refers to them by raw non-owning pointers.
+//
+// This header is the framework's whole public interface. Generated entity code (entity/)
+// and hand-written systems use only what is declared here.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::ecs {
+
+// The framework's one error type: a message and a hint on how to avoid it.
+class EntityError : public std::runtime_error {
+public:
+    EntityError(std::string message, std::string hint);
+    const std::string& message() const { return message_; }
+    const std::string& hint() const { return hint_; }
+
+private:
+    std::string message_;
+    std::string hint_;
+};
+
+// Base of every component record. Records are plain data; the context pools them per index.
+struct IComponent {
+    virtual ~IComponent() = default;
+    // Full type name as "Core.PlayerData.PlayerMoneyComponent".
+    virtual const char* fullTypeName() const = 0;
+};
+
+class Entity;
+class ContextBase;
+class GroupBase;
+
+// Static description of a context, filled once by the generated lookup.
+struct ContextInfo {
+    std::string name;                              // "Game"
+    std::vector<std::string> componentNames;       // in index order
+    std::vector<std::string> componentTypes;       // full type names, in index order
+    // Per index: the entity class's shared flag instance, or nullptr for data components.
+    // Shared instances are never deleted by the framework.
+    std::vector<IComponent*> sharedInstances;
+};
+
+// ---------------------------------------------------------------------------------------
+// Retain counting. A destroyed entity stays alive (not reused) while any owner retains it.
+
+class IAERC {
+public:
+    virtual ~IAERC() = default;
+    virtual int retainCount() const = 0;
+    virtual void Retain(const void* owner) = 0;   // owner-checking: throws EntityError if already retained by owner
+    virtual void Release(const void* owner) = 0;  // throws EntityError if owner does not retain
+};
+// The owner-checking counter: keeps the set of owners (no allocation once its capacity fits).
+std::unique_ptr<IAERC> MakeSafeAERC(Entity* entity);
+using AERCFactory = std::function<std::unique_ptr<IAERC>(Entity*)>;
+using EntityFactory = std::function<Entity*()>;
+
+// ---------------------------------------------------------------------------------------
+// Matcher: all-of and any-of index sets (no none-of). Equal index sets are equal matchers.
+
+class Matcher {
+public:
+    Matcher() = default;
+    static Matcher AllOf(std::initializer_list<int> indices);
+    static Matcher AllOf(std::initializer_list<const Matcher*> matchers);
+    static Matcher AnyOf(std::initializer_list<int> indices);
+    static Matcher AnyOf(std::initializer_list<const Matcher*> matchers);
+    static Matcher AllOf(const std::vector<int>& indices);
+    static Matcher AnyOf(const std::vector<int>& indices);
+
+    // For readable messages: "AllOf(PlayerMoney)". The names pointer must outlive the matcher.
+    void componentNames(const std::vector<std::string>* names) { names_ = names; }
+    const std::vector<std::string>* componentNames() const { return names_; }
+
+    const std::vector<int>& allOfIndices() const { return allOf_; }
+    const std::vector<int>& anyOfIndices() const { return anyOf_; }
+    // Sorted union of every index the matcher looks at.
+    const std::vector<int>& indices() const { return indices_; }
+
+    bool Matches(const Entity& entity) const;
+    bool operator==(const Matcher& other) const { return allOf_ == other.allOf_ && anyOf_ == other.anyOf_; }
+    std::size_t hash() const;
+    std::string ToString() const;
+
+private:
+    void finish();
+    std::vector<int> allOf_, anyOf_, indices_;  // each sorted, unique
+    const std::vector<std::string>* names_ = nullptr;
+};
+
+struct MatcherHash {
+    std::size_t operator()(const Matcher& m) const { return m.hash(); }
+};
+
+// ---------------------------------------------------------------------------------------
+// Entity
+
+class Entity {
+public:
+    using DestroyedCallback = std::function<void(Entity*)>;
+    using CallbackId = std::uint64_t;
+
+    virtual ~Entity();
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+
+    int creationIndex() const { return creationIndex_; }
+    bool isEnabled() const { return enabled_; }
+    int totalComponents() const;
+    ContextBase* context() const { return context_; }
+    const ContextInfo& contextInfo() const;
+
+    // Throws EntityError when the index is present already, or the entity is destroyed.
+    void AddComponent(int index, IComponent* component);
+    // Throws EntityError when absent or destroyed. The record goes back to the pool.
+    void RemoveComponent(int index);
+    // Adds when absent; when present the old record goes back to the pool and every group
+    // holding the entity reports removed, added and updated (so collectors collect again).
+    void ReplaceComponent(int index, IComponent* component);
+    // Throws EntityError when absent.
+    IComponent* GetComponent(int index) const;
+    bool HasComponent(int index) const;
+    bool HasComponents(const std::vector<int>& indices) const;
+    bool HasAnyComponent(const std::vector<int>& indices) const;
+    // The attached components in index order, into a caller-owned buffer (cleared first).
+    void GetComponents(std::vector<IComponent*>& out) const;
+    void GetComponentIndices(std::vector<int>& out) const;
+    void RemoveAllComponents();
+
+    // The context's pool of spare records for an index.
+    std::vector<IComponent*>& GetComponentPool(int index);
+    // A record of type T for the index: from the pool when one is free, else new.
+    // The caller assigns every field before adding it.
+    template <class T>
+    T* CreateComponent(int index) {
+        auto& pool = GetComponentPool(index);
+        if (!pool.empty()) {
+            IComponent* c = pool.back();
+            pool.pop_back();
+            return static_cast<T*>(c);
+        }
+        return new T();
+    }
+
+    // Removes every component, raises the destroy notification, leaves every group and goes
+    // back to the context's pool once nothing retains it. Destroying twice throws EntityError.
+    void Destroy();
+
+    // Destroy notification (the entity-bound views subscribe). Called before the entity's
+    // components are removed; callbacks may unsubscribe themselves.
+    CallbackId OnDestroyEntity(DestroyedCallback callback);
+    void RemoveOnDestroyEntity(CallbackId id);
+
+    int retainCount() const;
+    void Retain(const void* owner);
+    void Release(const void* owner);
+
+    std::string ToString() const;
+
+protected:
+    Entity();
+
+private:
+    friend class ContextBase;
+    void Initialize(ContextBase* context, int creationIndex, int slot, std::unique_ptr<IAERC> aerc);
+    void Reactivate(int creationIndex);
+    void InternalDestroy();
+
+    ContextBase* context_ = nullptr;
+    int creationIndex_ = 0;
+    int slot_ = -1;  // stable per entity object; groups and collectors index by it
+    bool enabled_ = false;
+    std::vector<IComponent*> components_;
+    std::unique_ptr<IAERC> aerc_;
+    std::vector<std::pair<CallbackId, DestroyedCallback>> destroyCallbacks_;
+    CallbackId nextCallbackId_ = 1;
+    int dispatchingDestroy_ = 0;
+    friend class GroupBase;
+    friend class Collector;
+public:
+    int slot() const { return slot_; }
+};
+
+// ---------------------------------------------------------------------------------------
+// Groups
+
+enum class GroupEvent { Added, Removed, AddedOrRemoved };
+
+class IGroupObserver {
+public:
+    virtual ~IGroupObserver() = default;
+    virtual void OnEntityAdded(GroupBase& group, Entity* entity, int index, IComponent* component) = 0;
+    virtual void OnEntityRemoved(GroupBase& group, Entity* entity, int index, IComponent* component) = 0;
+    virtual void OnEntityUpdated(GroupBase& group, Entity* entity, int index, IComponent* previous,
+                                 IComponent* current) = 0;
+};
+
+// A live set of a context's entities matching a matcher. Iteration order is deterministic.
+class GroupBase {
+public:
+    virtual ~GroupBase();
+    const Matcher& matcher() const { return matcher_; }
+    int count() const;
+    bool ContainsEntity(const Entity* entity) const;
+    // The one entity, nullptr when empty; EntityError when it holds more than one.
+    Entity* GetSingleEntityBase() const;
+    // A snapshot into a caller-owned buffer (cleared first): safe to iterate while entities
+    // are changed or destroyed.
+    void GetEntitiesBase(std::vector<Entity*>& buffer) const;
+    // Direct view of the members; invalid after any change to the group.
+    const std::vector<Entity*>& entitiesView() const { return entities_; }
+
+    void AddObserver(IGroupObserver* observer);
+    void RemoveObserver(IGroupObserver* observer);
+
+protected:
+    explicit GroupBase(const Matcher& matcher);
+
+private:
+    friend class ContextBase;
+    // Called by the context on every change that touches one of the matcher's indices.
+    void HandleEntitySilently(Entity* entity);
+    void HandleEntity(Entity* entity, int index, IComponent* component);
+    void UpdateEntity(Entity* entity, int index, IComponent* previous, IComponent* current);
+    bool addSilently(Entity* entity);
+    bool removeSilently(Entity* entity);
+
+    Matcher matcher_;
+    std::vector<Entity*> entities_;
+    std::vector<int> positionBySlot_;  // -1 when not a member
+    std::vector<IGroupObserver*> observers_;
+};
+
+template <class TEntity>
+class Group : public GroupBase {
+public:
+    explicit Group(const Matcher& matcher) : GroupBase(matcher) {}
+    TEntity* GetSingleEntity() const { return static_cast<TEntity*>(GetSingleEntityBase()); }
+    // Snapshot copy (allocates; use the buffer form on per-frame paths).
+    std::vector<TEntity*> GetEntities() const {
+        std::vector<TEntity*> out;
+        out.reserve(entitiesView().size());
+        for (Entity* e : entitiesView()) out.push_back(static_cast<TEntity*>(e));
+        return out;
+    }
+    void GetEntities(std::vector<TEntity*>& buffer) const {
+        buffer.clear();
+        for (Entity* e : entitiesView()) buffer.push_back(static_cast<TEntity*>(e));
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Collector: gathers entities that entered (or left) its groups until cleared. Retains them.
+
+class Collector : public IGroupObserver {
+public:
+    Collector(std::vector<GroupBase*> groups, std::vector<GroupEvent> events);
+    ~Collector() override;
+    void Activate();
+    void Deactivate();
+    void ClearCollectedEntities();
+    int count() const { return static_cast<int>(collected_.size()); }
+    // In collection order; an entity collected twice appears once, at its first place.
+    const std::vector<Entity*>& collectedEntities() const { return collected_; }
+
+    void OnEntityAdded(GroupBase&, Entity*, int, IComponent*) override;
+    void OnEntityRemoved(GroupBase&, Entity*, int, IComponent*) override;
+    void OnEntityUpdated(GroupBase&, Entity*, int, IComponent*, IComponent*) override {}
+
+private:
+    void collect(Entity* entity);
+    std::vector<GroupBase*> groups_;
+    std::vector<GroupEvent> events_;
+    std::vector<Entity*> collected_;
+    std::vector<char> collectedBySlot_;  // membership, indexed by entity slot
+    bool active_ = false;
+};
+
+// ---------------------------------------------------------------------------------------
+// Entity indices
+
+class IEntityIndex {
+public:
+    virtual ~IEntityIndex() = default;
+    virtual const std::string& name() const = 0;
+    virtual void Activate() = 0;
+    virtual void Deactivate() = 0;
+};
+
+// One entity per key; a second entity with a present key is an EntityError. Removing the
+// component or destroying the entity frees the key; a replace moves the entity to its new key.
+class PrimaryEntityIndexBase : public IEntityIndex, public IGroupObserver {
+public:
+    using KeyFn = std::function<long long(Entity*, IComponent*)>;
+    PrimaryEntityIndexBase(std::string name, GroupBase* group, KeyFn getKey);
+    ~PrimaryEntityIndexBase() override;
+    const std::string& name() const override { return name_; }
+    void Activate() override;
+    void Deactivate() override;
+    Entity* GetEntityBase(long long key) const;
+
+    void OnEntityAdded(GroupBase&, Entity*, int, IComponent*) override;
+    void OnEntityRemoved(GroupBase&, Entity*, int, IComponent*) override;
+    void OnEntityUpdated(GroupBase&, Entity*, int, IComponent*, IComponent*) override {}
+
+private:
+    void add(Entity* entity, IComponent* component);
+    std::string name_;
+    GroupBase* group_;
+    KeyFn getKey_;
+    std::unordered_map<long long, Entity*> index_;
+    bool active_ = false;
+};
+
+template <class TEntity>
+class PrimaryEntityIndex : public PrimaryEntityIndexBase {
+public:
+    using PrimaryEntityIndexBase::PrimaryEntityIndexBase;
+    TEntity* GetEntity(long long key) const { return static_cast<TEntity*>(GetEntityBase(key)); }
+};
+
+// ---------------------------------------------------------------------------------------
+// Contexts
+
+class IContext {
+public:
+    virtual ~IContext() = default;
+    virtual const ContextInfo& contextInfo() const = 0;
+    virtual void Reset() = 0;
+    virtual std::string ToString() const = 0;
+};
+
+class ContextBase : public IContext {
+public:
+    ContextBase(int totalComponents, int startCreationIndex, ContextInfo info, AERCFactory aercFactory,
+                EntityFactory entityFactory);
+    ~ContextBase() override;
+    ContextBase(const ContextBase&) = delete;
+    ContextBase& operator=(const ContextBase&) = delete;
+
+    int totalComponents() const { return totalComponents_; }
+    const ContextInfo& contextInfo() const override { return info_; }
+    std::string ToString() const override { return info_.name; }
+
+    Entity* CreateEntityBase();
+    bool HasEntity(const Entity* entity) const;
+    int count() const;
+    int reusableEntitiesCount() const;
+    int retainedEntitiesCount() const;
+    void GetEntitiesBase(std::vector<Entity*>& buffer) const;
+    // Destroys every entity. EntityError if any stays retained afterwards.
+    void DestroyAllEntities();
+
+    // The same group object for an equal matcher; created and filled on first request.
+    GroupBase* GetGroupBase(const Matcher& matcher);
+    std::unique_ptr<Collector> CreateCollector(const Matcher& matcher, GroupEvent event = GroupEvent::Added);
+
+    // Throws EntityError when the name is taken / unknown.
+    void AddEntityIndex(std::unique_ptr<IEntityIndex> index);
+    IEntityIndex* GetEntityIndex(const std::string& name) const;
+    void DeactivateAndRemoveEntityIndices();
+
+    std::vector<IComponent*>& GetComponentPool(int index);
+    void ClearComponentPools();
+    // Destroys all entities, resets the creation index, clears the pools.
+    void Reset() override;
+
+protected:
+    virtual GroupBase* NewGroup(const Matcher& matcher) = 0;
+
+private:
+    friend class Entity;
+    void OnComponentAdded(Entity* e, int index, IComponent* c);
+    void OnComponentRemoved(Entity* e, int index, IComponent* c);
+    void OnComponentReplaced(Entity* e, int index, IComponent* previous, IComponent* current);
+    void OnEntityReleased(Entity* e);
+    void OnEntityDestroyed(Entity* e);
+    void DeleteComponent(int index, IComponent* c);
+
+    int totalComponents_;
+    int startCreationIndex_;
+    int creationIndex_;
+    ContextInfo info_;
+    AERCFactory aercFactory_;
+    EntityFactory entityFactory_;
+    std::vector<std::unique_ptr<Entity>> allEntityObjects_;  // owns every entity object; index = slot
+    std::vector<Entity*> entities_;                           // alive, in creation order
+    std::vector<int> entityPositionBySlot_;
+    std::vector<Entity*> reusable_;
+    std::vector<Entity*> retained_;
+    std::vector<std::vector<IComponent*>> pools_;
+    std::unordered_map<Matcher, std::unique_ptr<GroupBase>, MatcherHash> groups_;
+    std::vector<std::vector<GroupBase*>> groupsForIndex_;
+    std::vector<std::unique_ptr<IEntityIndex>> indices_;
+};
+
+template <class TEntity>
+class Context : public ContextBase {
+public:
+    using ContextBase::ContextBase;
+    TEntity* CreateEntity() { return static_cast<TEntity*>(CreateEntityBase()); }
+    Group<TEntity>* GetGroup(const Matcher& matcher) { return static_cast<Group<TEntity>*>(GetGroupBase(matcher)); }
+    std::vector<TEntity*> GetEntities() const {
+        std::vector<Entity*> tmp;
+        GetEntitiesBase(tmp);
+        std::vector<TEntity*> out;
+        for (Entity* e : tmp) out.push_back(static_cast<TEntity*>(e));
+        return out;
+    }
+
+protected:
+    GroupBase* NewGroup(const Matcher& matcher) override { return new Group<TEntity>(matcher); }
+};
+
+// ---------------------------------------------------------------------------------------
+// Systems
+
+class ISystem {
+public:
+    virtual ~ISystem() = default;
+};
+class IInitializeSystem : public virtual ISystem {
+public:
+    virtual void Initialize() = 0;
+};
+class IExecuteSystem : public virtual ISystem {
+public:
+    virtual void Execute() = 0;
+};
+class ICleanupSystem : public virtual ISystem {
+public:
+    virtual void Cleanup() = 0;
+};
+class ITearDownSystem : public virtual ISystem {
+public:
+    virtual void TearDown() = 0;
+};
+
+class IReactiveSystem : public IExecuteSystem {
+public:
+    virtual void Activate() = 0;
+    virtual void Deactivate() = 0;
+    virtual void Clear() = 0;
+};
+
+// A system group: owns its children and walks them in the order they were added,
+// recursing into child groups, for each of the four passes.
+class Systems : public IInitializeSystem, public IExecuteSystem, public ICleanupSystem, public ITearDownSystem {
+public:
+    Systems() = default;
+    ~Systems() override;
+    Systems& Add(std::unique_ptr<ISystem> system);
+    template <class T, class... Args>
+    T& Add(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *s;
+        Add(std::unique_ptr<ISystem>(std::move(s)));
+        return ref;
+    }
+    void Initialize() override;
+    void Execute() override;
+    void Cleanup() override;
+    void TearDown() override;
+    void ActivateReactiveSystems();
+    void DeactivateReactiveSystems();
+    void ClearReactiveSystems();
+    std::size_t size() const { return all_.size(); }
+
+private:
+    std::vector<std::unique_ptr<ISystem>> all_;
+    std::vector<IInitializeSystem*> initialize_;
+    std::vector<IExecuteSystem*> execute_;
+    std::vector<ICleanupSystem*> cleanup_;
+    std::vector<ITearDownSystem*> tearDown_;
+};
+
+// Collects through its collector from construction on; at each Execute keeps the collected
+// entities that pass Filter (evaluated now), clears the collection, and runs
+// Execute(entities) once when anything is left. Entities collected during the reaction wait
+// for the next run. The kept entities are retained for the duration of the reaction.
+class ReactiveSystemBase : public IReactiveSystem {
+public:
+    explicit ReactiveSystemBase(std::unique_ptr<Collector> collector);
+    ~ReactiveSystemBase() override;
+    void Activate() override;
+    void Deactivate() override;
+    void Clear() override;
+    Collector& collector() { return *collector_; }
+
+protected:
+    std::unique_ptr<Collector> collector_;
+    std::vector<Entity*> buffer_;
+};
+
+template <class TEntity>
+class ReactiveSystem : public ReactiveSystemBase {
+public:
+    explicit ReactiveSystem(std::unique_ptr<Collector> collector) : ReactiveSystemBase(std::move(collector)) {}
+    // Convenience: a collector of additions to the context's group for the matcher.
+    ReactiveSystem(Context<TEntity>* context, const Matcher& trigger, GroupEvent event = GroupEvent::Added)
+        : ReactiveSystemBase(context->CreateCollector(trigger, event)) {}
+
+    void Execute() final {
+        if (collector_->count() == 0) return;
+        for (Entity* e : collector_->collectedEntities()) {
+            if (Filter(static_cast<TEntity*>(e))) {
+                e->Retain(this);
+                typed_.push_back(static_cast<TEntity*>(e));
+            }
+        }
+        collector_->ClearCollectedEntities();
+        if (!typed_.empty()) {
+            try {
+                Execute(typed_);
+            } catch (...) {
+                releaseAll();
+                throw;
+            }
+            releaseAll();
+        }
+    }
+
+protected:
+    virtual bool Filter(TEntity* entity) = 0;
+    virtual void Execute(std::vector<TEntity*>& entities) = 0;
+
+private:
+    void releaseAll() {
+        for (TEntity* e : typed_) e->Release(this);
+        typed_.clear();
+    }
+    std::vector<TEntity*> typed_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Scene-object link: records an entity on a scene object and retains it while linked.
+
+class EntityLink {
+public:
+    EntityLink() = default;
+    ~EntityLink();
+    EntityLink(const EntityLink&) = delete;
+    EntityLink& operator=(const EntityLink&) = delete;
+    // Throws EntityError when already linked.
+    void Link(Entity* entity);
+    // Throws EntityError when not linked.
+    void Unlink();
+    Entity* entity() const { return entity_; }
+    bool isLinked() const { return entity_ != nullptr; }
+
+private:
+    Entity* entity_ = nullptr;
+};
+
+}  // namespace platform::ecs

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the game if needed and runs it: in a window when a display is there, headless
+# otherwise. Any arguments go to the game executable (see README).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ ! -x build/app/hexisland ]; then
+  bash scripts/setup.sh
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build build -j "$(nproc)" --target hexisland >/dev/null
+exec build/app/hexisland --assets assets "$@"
