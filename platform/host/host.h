@@ -1,0 +1,163 @@
+#pragma once
+// The game host: command line, start-up, the frame loop (headless or in a desktop window)
+// and shut-down. Other platform services (input, GUI, audio, drawing) plug in as
+// IHostService objects instead of editing the loop.
+//
+// Start-up, in order:
+//   1. time reset (frame 0), randomness seeded, preferences store opened, assets folder set
+//   2. headless: the log printer subscribes; desktop: SDL video, window, OpenGL 3.3 context
+//   3. IHostService::OnStart for every service, in the order they were added
+//   4. the start scene file is loaded (<assets>/scenes/start.json by default): its objects
+//      are created and woken (Awake, OnEnable) at frame 0
+//   5. IHostService::OnSceneLoaded
+// Every frame, until --frames is reached, Application::Quit() was called or the window
+// closed:
+//   a. desktop: SDL events, each offered to IHostService::HandleSdlEvent; focus and
+//      minimise changes go to the scene (OnApplicationFocus / OnApplicationPause)
+//   b. Time::BeginFrame (fixed step headless, real clock in the window)
+//   c. IHostService::BeginFrame
+//   d. Scene::RunFrame (start phase, physics steps, Update, routines, LateUpdate, destroys)
+//   e. IHostService::Render (desktop: after the clear, before EndFrame; the GUI service
+//      calls Scene::RunGUI here)
+//   f. IHostService::EndFrame; on the last frame the screenshot (--screenshot) is taken
+//   g. desktop: buffer swap and frame pacing (Application::vSyncCount / targetFrameRate)
+// Shut-down: OnApplicationQuit to the scene, the scene torn down (OnDisable, OnDestroy),
+// IHostService::OnShutdown in reverse order, the preferences store closed.
+//
+// Headless, every engine log line goes to standard output as
+// "<frame>\t<type>\t<text>": frames counted from 1, 0 before the first frame; type as
+// platform::log::ToString; tabs, carriage returns and newlines inside the text are written
+// as \t, \r and \n so that one message stays one line.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/log/engine_log.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace platform::scene {
+class Scene;
+}
+
+namespace platform::host {
+
+struct HostOptions {
+    bool headless = false;                     // --headless
+    std::optional<long long> frames;           // --frames N: stop after N frames
+    double dt = 1.0 / 60.0;                    // --dt S: the headless frame step in seconds
+    std::filesystem::path prefsPath;           // --prefs PATH (default DefaultPrefsPath())
+    std::optional<std::uint32_t> seed;         // --seed N (default: from the system)
+    std::filesystem::path assetsDir;           // --assets DIR (default DefaultAssetsDir())
+    std::filesystem::path screenshotPath;      // --screenshot PATH (desktop only)
+    std::string startScene = "scenes/start.json";  // relative to the assets folder
+    int windowWidth = 720;
+    int windowHeight = 1280;
+    std::string windowTitle = "Hex Island";
+};
+
+// $XDG_DATA_HOME/hexisland/prefs.sqlite ($HOME/.local/share when XDG_DATA_HOME is unset).
+std::filesystem::path DefaultPrefsPath();
+// The first existing of $XDG_DATA_HOME/hexisland/assets, <each of $XDG_DATA_DIRS (default
+// /usr/local/share:/usr/share)>/hexisland/assets and ./assets; ./assets when none exists.
+std::filesystem::path DefaultAssetsDir();
+
+// Parses the host's options (CLI11). Returns -1 to go on, otherwise the exit code (0 after
+// --help, 2 for a bad command line); messages go to out / err.
+int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::ostream& out, std::ostream& err);
+
+// "<frame>\t<type>\t<text>" with control characters escaped (see the top of this file).
+std::string FormatLogLine(int frame, platform::log::LogType type, std::string_view text);
+
+class Host;
+
+class IHostService {
+public:
+    virtual ~IHostService() = default;
+    virtual void OnStart(Host& host) { (void)host; }
+    virtual void OnSceneLoaded(Host& host) { (void)host; }
+    // Desktop only: every SDL event of the frame, before BeginFrame.
+    virtual void HandleSdlEvent(Host& host, const SDL_Event& event) {
+        (void)host;
+        (void)event;
+    }
+    virtual void BeginFrame(Host& host) { (void)host; }
+    virtual void Render(Host& host) { (void)host; }
+    virtual void EndFrame(Host& host) { (void)host; }
+    virtual void OnShutdown(Host& host) { (void)host; }
+};
+
+class Host {
+public:
+    explicit Host(HostOptions options);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The running host (nullptr outside Run).
+    static Host* current();
+
+    // Before Run. Services are called in the order they were added (OnShutdown reversed).
+    void AddService(std::unique_ptr<IHostService> service);
+    template <class T>
+    T* FindService() const {
+        for (const auto& s : services_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Runs until the end; returns the process exit code (1 when the start scene cannot be
+    // loaded or the preferences store cannot be set up at all).
+    int Run();
+
+    const HostOptions& options() const { return options_; }
+    bool headless() const { return headless_; }
+    scene::Scene& scene();
+    // Desktop only (nullptr headless).
+    SDL_Window* window() const { return window_; }
+
+    // Focus and pause as the platform reports them; the scene hears only changes.
+    void SetFocus(bool hasFocus);
+    void SetPause(bool paused);
+
+    // Writes the current frame buffer to a PNG file; installed by the GUI service. Without
+    // one, --screenshot logs a warning.
+    using ScreenshotWriter = std::function<bool(const std::filesystem::path& file)>;
+    void SetScreenshotWriter(ScreenshotWriter writer) { screenshotWriter_ = std::move(writer); }
+
+    // The line printer used headless; tests may point it elsewhere before Run.
+    void SetLogOutput(std::ostream* out) { logOut_ = out; }
+
+private:
+    bool StartDesktop();
+    void StopDesktop();
+    void RunFrames();
+    bool PumpSdlEvents();
+    void TakeScreenshot();
+
+    HostOptions options_;
+    bool headless_ = true;
+    std::vector<std::unique_ptr<IHostService>> services_;
+    std::unique_ptr<scene::Scene> scene_;
+    SDL_Window* window_ = nullptr;
+    void* glContext_ = nullptr;
+    bool focused_ = true;
+    bool paused_ = false;
+    bool windowClosed_ = false;
+    ScreenshotWriter screenshotWriter_;
+    std::ostream* logOut_ = nullptr;
+};
+
+// The whole program: parse the command line, build a host, let `configure` add services
+// (and register components), run. Returns the exit code.
+int Main(int argc, const char* const* argv, const std::function<void(Host&)>& configure = {});
+
+}  // namespace platform::host
