@@ -4,8 +4,24 @@
 //
 // This header is the framework's whole public interface. Generated entity code (entity/)
 // and hand-written systems use only what is declared here.
+//
+// Iteration orders (all deterministic, none depends on addresses or hashing):
+// - context entities and group members: the order in which they entered; when one leaves,
+//   the last one takes its place (swap removal);
+// - reusable entities: the last destroyed-and-released entity is reused first;
+// - collectors: the order of first collection since the last clear;
+// - group observers: the order they were added;
+// - system groups: the order of adding, depth-first for nested groups;
+// - destroy callbacks: the order of subscription.
+//
+// Errors: every misuse throws EntityError. When an observer (a collector, an entity index,
+// your own IGroupObserver) throws while being told of a change, the change itself stands:
+// every group and observer is still updated and the first error is rethrown afterwards.
+// Contexts must outlive the entity links that hold their entities; collectors, indices and
+// systems may outlive them (they drop their groups when the context goes).
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -13,11 +29,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::ecs {
 
 // The framework's one error type: a message and a hint on how to avoid it.
+// what() is the message, a line break, then the hint (the message alone without a hint).
 class EntityError : public std::runtime_error {
 public:
     EntityError(std::string message, std::string hint);
@@ -67,6 +85,9 @@ using EntityFactory = std::function<Entity*()>;
 
 // ---------------------------------------------------------------------------------------
 // Matcher: all-of and any-of index sets (no none-of). Equal index sets are equal matchers.
+// Combining matchers: AllOf(matchers) takes single-index and pure all-of matchers, AnyOf(matchers)
+// single-index and pure any-of ones (anything else would change the meaning: EntityError).
+// A matcher without indices matches every entity, but no group can be made for it.
 
 class Matcher {
 public:
@@ -89,12 +110,13 @@ public:
 
     bool Matches(const Entity& entity) const;
     bool operator==(const Matcher& other) const { return allOf_ == other.allOf_ && anyOf_ == other.anyOf_; }
-    std::size_t hash() const;
+    std::size_t hash() const { return hash_; }
     std::string ToString() const;
 
 private:
     void finish();
     std::vector<int> allOf_, anyOf_, indices_;  // each sorted, unique
+    std::size_t hash_ = 0;
     const std::vector<std::string>* names_ = nullptr;
 };
 
@@ -115,21 +137,29 @@ public:
     Entity& operator=(const Entity&) = delete;
 
     int creationIndex() const { return creationIndex_; }
+    // False once destroyed (until the context reuses the object).
     bool isEnabled() const { return enabled_; }
+    // The number of component indices of the context (not the number attached).
     int totalComponents() const;
     ContextBase* context() const { return context_; }
     const ContextInfo& contextInfo() const;
 
-    // Throws EntityError when the index is present already, or the entity is destroyed.
+    // Throws EntityError when the index is present already, the record is null, or the entity
+    // is destroyed. On these refusals nothing changes and the record stays the caller's.
     void AddComponent(int index, IComponent* component);
     // Throws EntityError when absent or destroyed. The record goes back to the pool.
     void RemoveComponent(int index);
     // Adds when absent; when present the old record goes back to the pool and every group
     // holding the entity reports removed, added and updated (so collectors collect again).
+    // Replacing with the record already attached reports the same but pools nothing.
+    // A null record removes the component when present and does nothing otherwise.
+    // Throws EntityError when the entity is destroyed.
     void ReplaceComponent(int index, IComponent* component);
     // Throws EntityError when absent.
     IComponent* GetComponent(int index) const;
-    bool HasComponent(int index) const;
+    bool HasComponent(int index) const {
+        return index >= 0 && index < static_cast<int>(components_.size()) && components_[index] != nullptr;
+    }
     bool HasComponents(const std::vector<int>& indices) const;
     bool HasAnyComponent(const std::vector<int>& indices) const;
     // The attached components in index order, into a caller-owned buffer (cleared first).
@@ -152,12 +182,16 @@ public:
         return new T();
     }
 
-    // Removes every component, raises the destroy notification, leaves every group and goes
-    // back to the context's pool once nothing retains it. Destroying twice throws EntityError.
+    // Raises the destroy notification, then removes every component (leaving every group)
+    // and goes back to the context's pool once nothing retains it. Destroying twice (also from
+    // inside a destroy callback) throws EntityError. If a callback or an observer throws, the
+    // destruction still completes and the first error is rethrown at the end.
     void Destroy();
 
-    // Destroy notification (the entity-bound views subscribe). Called before the entity's
-    // components are removed; callbacks may unsubscribe themselves.
+    // Destroy notification (the entity-bound views subscribe). Called, in subscription order,
+    // before the entity's components are removed; callbacks may unsubscribe themselves or
+    // others. Subscriptions end with the destruction. Ids are never reused, so a stale id
+    // removes nothing.
     CallbackId OnDestroyEntity(DestroyedCallback callback);
     void RemoveOnDestroyEntity(CallbackId id);
 
@@ -174,12 +208,16 @@ private:
     friend class ContextBase;
     void Initialize(ContextBase* context, int creationIndex, int slot, std::unique_ptr<IAERC> aerc);
     void Reactivate(int creationIndex);
-    void InternalDestroy();
+    void InternalDestroy(std::exception_ptr& firstError);
+    void detach(int index, std::exception_ptr& firstError);
+    void checkIndex(int index, const char* action) const;
+    std::string componentName(int index) const;
 
     ContextBase* context_ = nullptr;
     int creationIndex_ = 0;
     int slot_ = -1;  // stable per entity object; groups and collectors index by it
     bool enabled_ = false;
+    bool destroying_ = false;
     std::vector<IComponent*> components_;
     std::unique_ptr<IAERC> aerc_;
     std::vector<std::pair<CallbackId, DestroyedCallback>> destroyCallbacks_;
@@ -196,16 +234,21 @@ public:
 
 enum class GroupEvent { Added, Removed, AddedOrRemoved };
 
+// Observers are told in the order they were added. An observer added while a change is being
+// reported hears from the next change on; one removed meanwhile hears nothing more.
 class IGroupObserver {
 public:
     virtual ~IGroupObserver() = default;
+    // The group is being deleted (its context goes); the observer must forget it.
+    virtual void OnGroupDestroyed(GroupBase& /*group*/) {}
     virtual void OnEntityAdded(GroupBase& group, Entity* entity, int index, IComponent* component) = 0;
     virtual void OnEntityRemoved(GroupBase& group, Entity* entity, int index, IComponent* component) = 0;
     virtual void OnEntityUpdated(GroupBase& group, Entity* entity, int index, IComponent* previous,
                                  IComponent* current) = 0;
 };
 
-// A live set of a context's entities matching a matcher. Iteration order is deterministic.
+// A live set of a context's entities matching a matcher. Members are kept in the order they
+// entered; when one leaves, the last member takes its place. A group retains its members.
 class GroupBase {
 public:
     virtual ~GroupBase();
@@ -219,6 +262,7 @@ public:
     void GetEntitiesBase(std::vector<Entity*>& buffer) const;
     // Direct view of the members; invalid after any change to the group.
     const std::vector<Entity*>& entitiesView() const { return entities_; }
+    ContextBase* context() const { return context_; }
 
     void AddObserver(IGroupObserver* observer);
     void RemoveObserver(IGroupObserver* observer);
@@ -228,17 +272,25 @@ protected:
 
 private:
     friend class ContextBase;
-    // Called by the context on every change that touches one of the matcher's indices.
+    // Called by the context on every change that touches one of the matcher's indices. They
+    // finish their work before rethrowing the first error an observer raised.
     void HandleEntitySilently(Entity* entity);
     void HandleEntity(Entity* entity, int index, IComponent* component);
     void UpdateEntity(Entity* entity, int index, IComponent* previous, IComponent* current);
     bool addSilently(Entity* entity);
-    bool removeSilently(Entity* entity);
+    bool removeSilently(Entity* entity);  // does not release
+    enum class Note { Added, Removed, Updated };
+    void notify(Note note, Entity* entity, int index, IComponent* previous, IComponent* current,
+                std::exception_ptr& firstError);
 
     Matcher matcher_;
+    ContextBase* context_ = nullptr;
     std::vector<Entity*> entities_;
     std::vector<int> positionBySlot_;  // -1 when not a member
-    std::vector<IGroupObserver*> observers_;
+    std::vector<IGroupObserver*> observers_;  // nullptr: removed while dispatching
+    int dispatching_ = 0;
+    bool observersHaveGaps_ = false;
+    bool dying_ = false;
 };
 
 template <class TEntity>
@@ -261,9 +313,11 @@ public:
 
 // ---------------------------------------------------------------------------------------
 // Collector: gathers entities that entered (or left) its groups until cleared. Retains them.
+// Active from construction on; Deactivate stops collecting and clears the collection.
 
 class Collector : public IGroupObserver {
 public:
+    // One event per group; EntityError when the counts differ or a group is null.
     Collector(std::vector<GroupBase*> groups, std::vector<GroupEvent> events);
     ~Collector() override;
     void Activate();
@@ -276,9 +330,11 @@ public:
     void OnEntityAdded(GroupBase&, Entity*, int, IComponent*) override;
     void OnEntityRemoved(GroupBase&, Entity*, int, IComponent*) override;
     void OnEntityUpdated(GroupBase&, Entity*, int, IComponent*, IComponent*) override {}
+    void OnGroupDestroyed(GroupBase& group) override;
 
 private:
     void collect(Entity* entity);
+    bool wants(const GroupBase& group, bool added) const;
     std::vector<GroupBase*> groups_;
     std::vector<GroupEvent> events_;
     std::vector<Entity*> collected_;
@@ -297,8 +353,11 @@ public:
     virtual void Deactivate() = 0;
 };
 
-// One entity per key; a second entity with a present key is an EntityError. Removing the
-// component or destroying the entity frees the key; a replace moves the entity to its new key.
+// One entity per key; a second entity with a present key is an EntityError (that entity keeps
+// its component but is not indexed). Removing the component or destroying the entity frees the
+// key; a replace moves the entity to its new key. The key function gets the entity and the
+// record of the change (nullptr when existing members are indexed on activation and the
+// group's matcher has several indices). Active from construction on.
 class PrimaryEntityIndexBase : public IEntityIndex, public IGroupObserver {
 public:
     using KeyFn = std::function<long long(Entity*, IComponent*)>;
@@ -312,13 +371,18 @@ public:
     void OnEntityAdded(GroupBase&, Entity*, int, IComponent*) override;
     void OnEntityRemoved(GroupBase&, Entity*, int, IComponent*) override;
     void OnEntityUpdated(GroupBase&, Entity*, int, IComponent*, IComponent*) override {}
+    void OnGroupDestroyed(GroupBase& group) override;
 
 private:
     void add(Entity* entity, IComponent* component);
+    void remove(Entity* entity);
     std::string name_;
     GroupBase* group_;
     KeyFn getKey_;
     std::unordered_map<long long, Entity*> index_;
+    // The key each entity is filed under, by slot: removal never depends on the record.
+    std::vector<long long> keyBySlot_;
+    std::vector<char> hasKeyBySlot_;
     bool active_ = false;
 };
 
@@ -355,13 +419,18 @@ public:
     Entity* CreateEntityBase();
     bool HasEntity(const Entity* entity) const;
     int count() const;
+    // Destroyed entities waiting to be reused, and destroyed ones still retained by someone.
     int reusableEntitiesCount() const;
     int retainedEntitiesCount() const;
     void GetEntitiesBase(std::vector<Entity*>& buffer) const;
-    // Destroys every entity. EntityError if any stays retained afterwards.
+    // Direct view of the alive entities; invalid after any entity is created or destroyed.
+    const std::vector<Entity*>& entitiesView() const { return entities_; }
+    // Destroys every entity. EntityError if any stays retained afterwards (clear collectors
+    // and reactive systems, and unlink views, first).
     void DestroyAllEntities();
 
     // The same group object for an equal matcher; created and filled on first request.
+    // EntityError for a matcher without indices or with an index out of range.
     GroupBase* GetGroupBase(const Matcher& matcher);
     std::unique_ptr<Collector> CreateCollector(const Matcher& matcher, GroupEvent event = GroupEvent::Added);
 
@@ -370,6 +439,8 @@ public:
     IEntityIndex* GetEntityIndex(const std::string& name) const;
     void DeactivateAndRemoveEntityIndices();
 
+    // Spare records of an index. The context deletes pooled and attached records when it goes
+    // (or in ClearComponentPools), but never a shared flag instance of ContextInfo.
     std::vector<IComponent*>& GetComponentPool(int index);
     void ClearComponentPools();
     // Destroys all entities, resets the creation index, clears the pools.
@@ -380,12 +451,14 @@ protected:
 
 private:
     friend class Entity;
-    void OnComponentAdded(Entity* e, int index, IComponent* c);
-    void OnComponentRemoved(Entity* e, int index, IComponent* c);
-    void OnComponentReplaced(Entity* e, int index, IComponent* previous, IComponent* current);
+    void OnComponentAdded(Entity* e, int index, IComponent* c, std::exception_ptr& firstError);
+    void OnComponentRemoved(Entity* e, int index, IComponent* c, std::exception_ptr& firstError);
+    void OnComponentReplaced(Entity* e, int index, IComponent* previous, IComponent* current,
+                             std::exception_ptr& firstError);
     void OnEntityReleased(Entity* e);
-    void OnEntityDestroyed(Entity* e);
-    void DeleteComponent(int index, IComponent* c);
+    void OnEntityDestroyed(Entity* e, std::exception_ptr& firstError);
+    bool isShared(IComponent* c) const;
+    void checkIndex(int index) const;
 
     int totalComponents_;
     int startCreationIndex_;
@@ -398,10 +471,12 @@ private:
     std::vector<int> entityPositionBySlot_;
     std::vector<Entity*> reusable_;
     std::vector<Entity*> retained_;
+    std::vector<int> retainedPositionBySlot_;
     std::vector<std::vector<IComponent*>> pools_;
     std::unordered_map<Matcher, std::unique_ptr<GroupBase>, MatcherHash> groups_;
     std::vector<std::vector<GroupBase*>> groupsForIndex_;
     std::vector<std::unique_ptr<IEntityIndex>> indices_;
+    bool tearingDown_ = false;
 };
 
 template <class TEntity>
@@ -417,9 +492,15 @@ public:
         for (Entity* e : tmp) out.push_back(static_cast<TEntity*>(e));
         return out;
     }
+    // Snapshot into a caller-owned buffer (cleared first).
+    void GetEntities(std::vector<TEntity*>& buffer) const {
+        buffer.clear();
+        for (Entity* e : entitiesView()) buffer.push_back(static_cast<TEntity*>(e));
+    }
 
 protected:
     GroupBase* NewGroup(const Matcher& matcher) override { return new Group<TEntity>(matcher); }
+
 };
 
 // ---------------------------------------------------------------------------------------
@@ -454,11 +535,14 @@ public:
 };
 
 // A system group: owns its children and walks them in the order they were added,
-// recursing into child groups, for each of the four passes.
+// recursing into child groups, for each of the four passes. Children added during a pass
+// take part from the next pass on. No pass catches exceptions. Children are deleted in reverse
+// order of adding.
 class Systems : public IInitializeSystem, public IExecuteSystem, public ICleanupSystem, public ITearDownSystem {
 public:
     Systems() = default;
     ~Systems() override;
+    // EntityError for a null system.
     Systems& Add(std::unique_ptr<ISystem> system);
     template <class T, class... Args>
     T& Add(Args&&... args) {
@@ -486,8 +570,11 @@ private:
 
 // Collects through its collector from construction on; at each Execute keeps the collected
 // entities that pass Filter (evaluated now), clears the collection, and runs
-// Execute(entities) once when anything is left. Entities collected during the reaction wait
-// for the next run. The kept entities are retained for the duration of the reaction.
+// Execute(entities) once when anything is left, in collection order. Entities collected
+// during the reaction wait for the next run. The kept entities are retained for the duration
+// of the reaction and released even when it throws; when Filter throws, the collection is
+// kept for the next run. Running a reactive system from inside its own reaction is an
+// EntityError.
 class ReactiveSystemBase : public IReactiveSystem {
 public:
     explicit ReactiveSystemBase(std::unique_ptr<Collector> collector);
@@ -498,8 +585,10 @@ public:
     Collector& collector() { return *collector_; }
 
 protected:
+    [[noreturn]] static void ThrowReentered();
     std::unique_ptr<Collector> collector_;
-    std::vector<Entity*> buffer_;
+    std::vector<Entity*> buffer_;  // the retained batch
+    bool running_ = false;
 };
 
 template <class TEntity>
@@ -512,22 +601,26 @@ public:
 
     void Execute() final {
         if (collector_->count() == 0) return;
-        for (Entity* e : collector_->collectedEntities()) {
-            if (Filter(static_cast<TEntity*>(e))) {
-                e->Retain(this);
-                typed_.push_back(static_cast<TEntity*>(e));
+        if (running_) ThrowReentered();
+        running_ = true;
+        try {
+            // By index: a filter may make the collector collect more.
+            const std::vector<Entity*>& collected = collector_->collectedEntities();
+            for (std::size_t i = 0; i < collected.size(); ++i) {
+                Entity* e = collected[i];
+                if (Filter(static_cast<TEntity*>(e))) {
+                    e->Retain(this);
+                    buffer_.push_back(e);
+                    typed_.push_back(static_cast<TEntity*>(e));
+                }
             }
-        }
-        collector_->ClearCollectedEntities();
-        if (!typed_.empty()) {
-            try {
-                Execute(typed_);
-            } catch (...) {
-                releaseAll();
-                throw;
-            }
+            collector_->ClearCollectedEntities();
+            if (!typed_.empty()) Execute(typed_);
+        } catch (...) {
             releaseAll();
+            throw;
         }
+        releaseAll();
     }
 
 protected:
@@ -535,15 +628,19 @@ protected:
     virtual void Execute(std::vector<TEntity*>& entities) = 0;
 
 private:
+    // Releases what was retained, whatever the reaction did to its vector.
     void releaseAll() {
-        for (TEntity* e : typed_) e->Release(this);
+        running_ = false;
         typed_.clear();
+        for (Entity* e : buffer_) e->Release(this);
+        buffer_.clear();
     }
     std::vector<TEntity*> typed_;
 };
 
 // ---------------------------------------------------------------------------------------
 // Scene-object link: records an entity on a scene object and retains it while linked.
+// Unlink before the entity's context goes; the destructor releases a linked entity.
 
 class EntityLink {
 public:
@@ -551,7 +648,7 @@ public:
     ~EntityLink();
     EntityLink(const EntityLink&) = delete;
     EntityLink& operator=(const EntityLink&) = delete;
-    // Throws EntityError when already linked.
+    // Throws EntityError when already linked or the entity is null or destroyed.
     void Link(Entity* entity);
     // Throws EntityError when not linked.
     void Unlink();

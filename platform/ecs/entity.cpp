@@ -1,0 +1,236 @@
+#include <algorithm>
+
+#include "platform/ecs/ecs.h"
+
+namespace platform::ecs {
+
+Entity::Entity() = default;
+Entity::~Entity() = default;
+
+void Entity::Initialize(ContextBase* context, int creationIndex, int slot, std::unique_ptr<IAERC> aerc) {
+    context_ = context;
+    creationIndex_ = creationIndex;
+    slot_ = slot;
+    components_.assign(static_cast<std::size_t>(context->totalComponents()), nullptr);
+    aerc_ = std::move(aerc);
+    enabled_ = true;
+    destroying_ = false;
+}
+
+void Entity::Reactivate(int creationIndex) {
+    creationIndex_ = creationIndex;
+    enabled_ = true;
+    destroying_ = false;
+}
+
+int Entity::totalComponents() const { return static_cast<int>(components_.size()); }
+
+const ContextInfo& Entity::contextInfo() const { return context_->contextInfo(); }
+
+std::string Entity::componentName(int index) const {
+    if (context_ != nullptr) {
+        const auto& names = context_->contextInfo().componentNames;
+        if (index >= 0 && index < static_cast<int>(names.size())) return names[index];
+    }
+    return std::to_string(index);
+}
+
+void Entity::checkIndex(int index, const char* action) const {
+    if (index < 0 || index >= static_cast<int>(components_.size())) {
+        throw EntityError(std::string("Cannot ") + action + " component index " + std::to_string(index) + " of " +
+                              ToString() + ": the context has " + std::to_string(components_.size()) + " components!",
+                          "Use an index of the context's components lookup.");
+    }
+}
+
+void Entity::AddComponent(int index, IComponent* component) {
+    checkIndex(index, "add");
+    if (!enabled_) {
+        throw EntityError("Cannot add component '" + componentName(index) + "' to " + ToString() + ": it is destroyed!",
+                          "Do not change an entity after destroying it.");
+    }
+    if (component == nullptr) {
+        throw EntityError("Cannot add a null component '" + componentName(index) + "' to " + ToString() + "!",
+                          "Create the record with CreateComponent() first.");
+    }
+    if (components_[index] != nullptr) {
+        throw EntityError("Cannot add component '" + componentName(index) + "' to " + ToString() + ": it has one already!",
+                          "Check HasComponent() before adding, or use ReplaceComponent().");
+    }
+    components_[index] = component;
+    std::exception_ptr firstError;
+    context_->OnComponentAdded(this, index, component, firstError);
+    if (firstError) std::rethrow_exception(firstError);
+}
+
+void Entity::detach(int index, std::exception_ptr& firstError) {
+    IComponent* previous = components_[index];
+    components_[index] = nullptr;
+    context_->OnComponentRemoved(this, index, previous, firstError);
+    context_->GetComponentPool(index).push_back(previous);
+}
+
+void Entity::RemoveComponent(int index) {
+    checkIndex(index, "remove");
+    if (!enabled_) {
+        throw EntityError("Cannot remove component '" + componentName(index) + "' from " + ToString() +
+                              ": it is destroyed!",
+                          "Do not change an entity after destroying it.");
+    }
+    if (components_[index] == nullptr) {
+        throw EntityError("Cannot remove component '" + componentName(index) + "' from " + ToString() +
+                              ": it has none!",
+                          "Check HasComponent() before removing.");
+    }
+    std::exception_ptr firstError;
+    detach(index, firstError);
+    if (firstError) std::rethrow_exception(firstError);
+}
+
+void Entity::ReplaceComponent(int index, IComponent* component) {
+    checkIndex(index, "replace");
+    if (!enabled_) {
+        throw EntityError("Cannot replace component '" + componentName(index) + "' on " + ToString() +
+                              ": it is destroyed!",
+                          "Do not change an entity after destroying it.");
+    }
+    IComponent* previous = components_[index];
+    if (previous == nullptr) {
+        if (component != nullptr) AddComponent(index, component);
+        return;
+    }
+    std::exception_ptr firstError;
+    if (component == nullptr) {
+        detach(index, firstError);
+    } else {
+        components_[index] = component;
+        context_->OnComponentReplaced(this, index, previous, component, firstError);
+        // The same record stays attached: nothing goes to the pool.
+        if (previous != component) context_->GetComponentPool(index).push_back(previous);
+    }
+    if (firstError) std::rethrow_exception(firstError);
+}
+
+IComponent* Entity::GetComponent(int index) const {
+    if (!HasComponent(index)) {
+        if (index < 0 || index >= static_cast<int>(components_.size())) checkIndex(index, "get");
+        throw EntityError("Cannot get component '" + componentName(index) + "' from " + ToString() + ": it has none!",
+                          "Check HasComponent() before getting it.");
+    }
+    return components_[index];
+}
+
+bool Entity::HasComponents(const std::vector<int>& indices) const {
+    for (int i : indices) {
+        if (!HasComponent(i)) return false;
+    }
+    return true;
+}
+
+bool Entity::HasAnyComponent(const std::vector<int>& indices) const {
+    for (int i : indices) {
+        if (HasComponent(i)) return true;
+    }
+    return false;
+}
+
+void Entity::GetComponents(std::vector<IComponent*>& out) const {
+    out.clear();
+    for (IComponent* c : components_) {
+        if (c != nullptr) out.push_back(c);
+    }
+}
+
+void Entity::GetComponentIndices(std::vector<int>& out) const {
+    out.clear();
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i] != nullptr) out.push_back(static_cast<int>(i));
+    }
+}
+
+void Entity::RemoveAllComponents() {
+    if (!enabled_) {
+        throw EntityError("Cannot remove the components of " + ToString() + ": it is destroyed!",
+                          "Do not change an entity after destroying it.");
+    }
+    std::exception_ptr firstError;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i] != nullptr) detach(static_cast<int>(i), firstError);
+    }
+    if (firstError) std::rethrow_exception(firstError);
+}
+
+std::vector<IComponent*>& Entity::GetComponentPool(int index) { return context_->GetComponentPool(index); }
+
+void Entity::Destroy() {
+    if (!enabled_ || destroying_) {
+        throw EntityError("Cannot destroy " + ToString() + ": it is destroyed already!",
+                          "Destroy an entity once; check isEnabled() when unsure.");
+    }
+    destroying_ = true;
+    std::exception_ptr firstError;
+    ++dispatchingDestroy_;
+    // By index and moved out before the call: a callback may subscribe or unsubscribe.
+    for (std::size_t i = 0; i < destroyCallbacks_.size(); ++i) {
+        DestroyedCallback callback = std::move(destroyCallbacks_[i].second);
+        destroyCallbacks_[i].second = nullptr;
+        if (!callback) continue;
+        try {
+            callback(this);
+        } catch (...) {
+            if (!firstError) firstError = std::current_exception();
+        }
+    }
+    --dispatchingDestroy_;
+    destroyCallbacks_.clear();
+    context_->OnEntityDestroyed(this, firstError);
+    if (firstError) std::rethrow_exception(firstError);
+}
+
+void Entity::InternalDestroy(std::exception_ptr& firstError) {
+    enabled_ = false;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i] != nullptr) detach(static_cast<int>(i), firstError);
+    }
+}
+
+Entity::CallbackId Entity::OnDestroyEntity(DestroyedCallback callback) {
+    const CallbackId id = nextCallbackId_++;
+    if (callback) destroyCallbacks_.emplace_back(id, std::move(callback));
+    return id;
+}
+
+void Entity::RemoveOnDestroyEntity(CallbackId id) {
+    auto it = std::find_if(destroyCallbacks_.begin(), destroyCallbacks_.end(),
+                           [id](const auto& entry) { return entry.first == id; });
+    if (it == destroyCallbacks_.end()) return;
+    if (dispatchingDestroy_ > 0) {
+        it->second = nullptr;
+    } else {
+        destroyCallbacks_.erase(it);
+    }
+}
+
+int Entity::retainCount() const { return aerc_ ? aerc_->retainCount() : 0; }
+
+void Entity::Retain(const void* owner) { aerc_->Retain(owner); }
+
+void Entity::Release(const void* owner) {
+    aerc_->Release(owner);
+    if (aerc_->retainCount() == 0 && context_ != nullptr) context_->OnEntityReleased(this);
+}
+
+std::string Entity::ToString() const {
+    std::string out = "Entity_" + std::to_string(creationIndex_) + "(";
+    bool first = true;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i] == nullptr) continue;
+        if (!first) out += ", ";
+        first = false;
+        out += componentName(static_cast<int>(i));
+    }
+    out += ")";
+    return out;
+}
+
+}  // namespace platform::ecs
