@@ -40,8 +40,10 @@
 //   4. routines       waiting routines whose wait is over are resumed
 //   5. LateUpdate
 //   6. end of frame   IFrameListener::OnEndOfFrame, then the destroys requested during
-//                     the frame: per destroyed object, depth-first pre-order, OnDisable
-//                     then OnDestroy of each component; then the memory is freed
+//                     the frame (and those requested by their callbacks): for each
+//                     destroyed object, OnDisable on every component of its subtree
+//                     (depth-first pre-order), then OnDestroy on every one; then the memory
+//                     is freed
 // Components run in the order they were woken. A component added during a frame runs its
 // first Update in the next frame. Objects waiting to be destroyed get no further Start,
 // FixedUpdate, Update or LateUpdate.
@@ -251,6 +253,8 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class SceneBuilder;
+    friend class Transform;
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awake_ = false;
@@ -337,6 +341,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class SceneBuilder;
     void markChanged();
     std::vector<Transform*>& siblings() const;
 
@@ -442,6 +447,7 @@ private:
     friend class Scene;
     friend class Component;
     friend class Transform;
+    friend class SceneBuilder;
     GameObject(Scene* scene, std::string name);
 
     Scene* scene_;
@@ -454,6 +460,7 @@ private:
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::unique_ptr<ecs::EntityLink> entityLink_;
+    const Template* prototypeOf_ = nullptr;  // set on a template's prototype root
 };
 
 // ---------------------------------------------------------------------------------------
@@ -496,9 +503,10 @@ public:
     // resolved first; then the clone is woken (Awake, OnEnable) inside this call. The
     // clone's root keeps the source's local pose when a parent is given, else the pose is
     // taken as a world pose; with a position and rotation those become the root's world
-    // pose. Clones of a template carry the template's root name; clones of a live object
-    // get the name + " (Clone)". Only registered component types can be cloned from a live
-    // object (others are logged and left out).
+    // pose. The clone's root is named after the source's root + "(Clone)". Only registered
+    // component types can be cloned from a live object (others are logged and left out);
+    // references into the cloned hierarchy point at the clone's counterparts, others keep
+    // their target.
     GameObject* Instantiate(const Template& source, Transform* parent = nullptr);
     GameObject* Instantiate(const Template& source, const glm::vec3& position, const glm::quat& rotation,
                             Transform* parent = nullptr);
