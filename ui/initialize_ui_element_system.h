@@ -1,0 +1,23 @@
+#pragma once
+// Screen binding at start-up: records the scene's UiRootSchema in the Ui context (while
+// the system tree is built) and binds every listed screen to a new Ui entity (initialize
+// pass).
+
+#include "entity/contexts.h"
+#include "platform/ecs/ecs.h"
+
+namespace Core::ApplicationStart {
+
+class InitializeUiElementSystem : public platform::ecs::IInitializeSystem {
+public:
+    explicit InitializeUiElementSystem(Contexts* contexts);
+    void Initialize() override;
+
+private:
+    void InitScreens();
+
+    UiContext* _uiContext;
+    Contexts* _contexts;
+};
+
+}  // namespace Core::ApplicationStart
