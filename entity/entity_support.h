@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the generated entity accessors: attaching pooled records without losing them
-// when the framework refuses the change.
+// Helpers of the generated entity accessors: attaching pooled records without losing them,
+// or leaving a half-made change, when the framework refuses it.
 
 #include <string>
 
@@ -8,21 +8,54 @@
 
 namespace entity_support {
 
-// Adds a record taken from the pool (or new); on failure it goes back to the pool.
+inline bool IsAttached(const platform::ecs::Entity& entity, int index, const platform::ecs::IComponent* record) {
+    return entity.HasComponent(index) && entity.GetComponent(index) == record;
+}
+
+// Adds a record taken from the pool (or new). When the framework refuses it the record goes
+// back to the pool; when it was attached but a group observer refused it (a duplicate key of
+// an entity index), the add is taken back so that no half-made change stays behind.
 inline void AddRecord(platform::ecs::Entity& entity, int index, platform::ecs::IComponent* record) {
     try {
         entity.AddComponent(index, record);
     } catch (...) {
-        entity.GetComponentPool(index).push_back(record);
+        if (!IsAttached(entity, index, record)) {
+            entity.GetComponentPool(index).push_back(record);
+            throw;
+        }
+        try {
+            entity.RemoveComponent(index);
+        } catch (...) {
+            // The first error is the one to report.
+        }
         throw;
     }
 }
 
+// Replaces with a record taken from the pool (or new), with the same roll-back: the previous
+// record is put back when an observer refused the new one.
 inline void ReplaceRecord(platform::ecs::Entity& entity, int index, platform::ecs::IComponent* record) {
+    platform::ecs::IComponent* previous = entity.HasComponent(index) ? entity.GetComponent(index) : nullptr;
     try {
         entity.ReplaceComponent(index, record);
     } catch (...) {
-        entity.GetComponentPool(index).push_back(record);
+        if (!IsAttached(entity, index, record)) {
+            entity.GetComponentPool(index).push_back(record);
+            throw;
+        }
+        try {
+            if (previous == nullptr) {
+                entity.RemoveComponent(index);
+            } else {
+                auto& pool = entity.GetComponentPool(index);
+                if (!pool.empty() && pool.back() == previous) {
+                    pool.pop_back();
+                    entity.ReplaceComponent(index, previous);
+                }
+            }
+        } catch (...) {
+            // The first error is the one to report.
+        }
         throw;
     }
 }
@@ -44,12 +77,7 @@ inline void WriteFlag(platform::ecs::Entity& entity, int index, bool value, plat
         entity.RemoveComponent(index);
         return;
     }
-    platform::ecs::IComponent* record = TakeFlagRecord(entity, index, shared);
-    if (record == shared) {
-        entity.AddComponent(index, record);
-    } else {
-        AddRecord(entity, index, record);
-    }
+    AddRecord(entity, index, TakeFlagRecord(entity, index, shared));
 }
 
 [[noreturn]] inline void ThrowUnknownIndex(const platform::ecs::Entity& entity, int index) {
