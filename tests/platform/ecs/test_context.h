@@ -1,0 +1,184 @@
+#pragma once
+// A tiny hand-written context in the shape generated entity code takes: a few data components,
+// one flag with a shared instance, a listener list and a key component for an entity index.
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ecs/ecs.h"
+
+namespace ecs_test {
+
+namespace ecs = platform::ecs;
+
+// Counts live records so tests can see what the context deletes.
+struct Counted : ecs::IComponent {
+    static int& live() {
+        static int n = 0;
+        return n;
+    }
+    Counted() { ++live(); }
+    ~Counted() override { --live(); }
+};
+
+struct MarkedComponent : Counted {
+    const char* fullTypeName() const override { return "Test.MarkedComponent"; }
+};
+struct MoneyComponent : Counted {
+    int value = 0;
+    const char* fullTypeName() const override { return "Test.MoneyComponent"; }
+};
+struct NameComponent : Counted {
+    std::string value;
+    const char* fullTypeName() const override { return "Test.NameComponent"; }
+};
+struct PositionComponent : Counted {
+    int x = 0, y = 0;
+    const char* fullTypeName() const override { return "Test.PositionComponent"; }
+};
+struct HashCodeComponent : Counted {
+    int value = 0;
+    const char* fullTypeName() const override { return "Test.HashCodeComponent"; }
+};
+
+class TestEntity;
+struct IMoneyListener {
+    virtual ~IMoneyListener() = default;
+    virtual void OnMoney(TestEntity* entity, int value) = 0;
+};
+struct MoneyListenerComponent : Counted {
+    std::vector<IMoneyListener*> value;
+    const char* fullTypeName() const override { return "MoneyListenerComponent"; }
+};
+
+namespace Idx {
+enum : int { Marked, Money, Name, Position, HashCode, MoneyListener, Total };
+}
+
+inline const std::vector<std::string>& ComponentNames() {
+    static const std::vector<std::string> names{"Marked", "Money", "Name", "Position", "HashCode", "MoneyListener"};
+    return names;
+}
+
+inline ecs::Matcher M(int index) {
+    ecs::Matcher m = ecs::Matcher::AllOf({index});
+    m.componentNames(&ComponentNames());
+    return m;
+}
+
+class TestEntity : public ecs::Entity {
+public:
+    static MarkedComponent& sharedMarked() {
+        static MarkedComponent* instance = new MarkedComponent();  // lives for the process
+        return *instance;
+    }
+
+    bool isMarked() const { return HasComponent(Idx::Marked); }
+    void isMarked(bool value) {
+        if (value == isMarked()) return;
+        if (!value) {
+            RemoveComponent(Idx::Marked);
+            return;
+        }
+        auto& pool = GetComponentPool(Idx::Marked);
+        ecs::IComponent* record = &sharedMarked();
+        if (!pool.empty()) {
+            record = pool.back();
+            pool.pop_back();
+        }
+        AddComponent(Idx::Marked, record);
+    }
+
+    MoneyComponent* money() const { return static_cast<MoneyComponent*>(GetComponent(Idx::Money)); }
+    bool hasMoney() const { return HasComponent(Idx::Money); }
+    void AddMoney(int v) { AddComponent(Idx::Money, make<MoneyComponent>(Idx::Money, v)); }
+    void ReplaceMoney(int v) { ReplaceComponent(Idx::Money, make<MoneyComponent>(Idx::Money, v)); }
+    void RemoveMoney() { RemoveComponent(Idx::Money); }
+
+    NameComponent* name() const { return static_cast<NameComponent*>(GetComponent(Idx::Name)); }
+    void AddName(const std::string& v) {
+        auto* c = CreateComponent<NameComponent>(Idx::Name);
+        c->value = v;
+        AddComponent(Idx::Name, c);
+    }
+
+    PositionComponent* position() const { return static_cast<PositionComponent*>(GetComponent(Idx::Position)); }
+    void AddPosition(int x, int y) { AddComponent(Idx::Position, makePosition(x, y)); }
+    void ReplacePosition(int x, int y) { ReplaceComponent(Idx::Position, makePosition(x, y)); }
+
+    HashCodeComponent* hashCode() const { return static_cast<HashCodeComponent*>(GetComponent(Idx::HashCode)); }
+    void AddHashCode(int v) { AddComponent(Idx::HashCode, make<HashCodeComponent>(Idx::HashCode, v)); }
+    void ReplaceHashCode(int v) { ReplaceComponent(Idx::HashCode, make<HashCodeComponent>(Idx::HashCode, v)); }
+    void RemoveHashCode() { RemoveComponent(Idx::HashCode); }
+
+    MoneyListenerComponent* moneyListener() const {
+        return static_cast<MoneyListenerComponent*>(GetComponent(Idx::MoneyListener));
+    }
+    bool hasMoneyListener() const { return HasComponent(Idx::MoneyListener); }
+    void AddMoneyListener(IMoneyListener* listener) {
+        auto* c = CreateComponent<MoneyListenerComponent>(Idx::MoneyListener);
+        if (hasMoneyListener()) {
+            c->value = moneyListener()->value;
+        } else {
+            c->value.clear();
+        }
+        c->value.push_back(listener);
+        ReplaceComponent(Idx::MoneyListener, c);
+    }
+
+private:
+    template <class T>
+    T* make(int index, int v) {
+        T* c = CreateComponent<T>(index);
+        c->value = v;
+        return c;
+    }
+    PositionComponent* makePosition(int x, int y) {
+        auto* c = CreateComponent<PositionComponent>(Idx::Position);
+        c->x = x;
+        c->y = y;
+        return c;
+    }
+};
+
+inline ecs::ContextInfo MakeInfo() {
+    ecs::ContextInfo info;
+    info.name = "Test";
+    info.componentNames = ComponentNames();
+    info.componentTypes = {"Test.MarkedComponent", "Test.MoneyComponent",    "Test.NameComponent",
+                           "Test.PositionComponent", "Test.HashCodeComponent", "MoneyListenerComponent"};
+    info.sharedInstances.assign(Idx::Total, nullptr);
+    info.sharedInstances[Idx::Marked] = &TestEntity::sharedMarked();
+    return info;
+}
+
+class TestContext : public ecs::Context<TestEntity> {
+public:
+    TestContext()
+        : ecs::Context<TestEntity>(
+              Idx::Total, 0, MakeInfo(), [](ecs::Entity* e) { return ecs::MakeSafeAERC(e); },
+              []() -> ecs::Entity* { return new TestEntity(); }) {}
+    TestEntity* markedEntity() { return GetGroup(M(Idx::Marked))->GetSingleEntity(); }
+};
+
+// A reactive system whose filter and reaction are given as callables (tests only).
+class LambdaReactive : public ecs::ReactiveSystem<TestEntity> {
+public:
+    LambdaReactive(TestContext* context, const ecs::Matcher& trigger, ecs::GroupEvent event = ecs::GroupEvent::Added)
+        : ecs::ReactiveSystem<TestEntity>(context, trigger, event) {}
+    using ecs::ReactiveSystem<TestEntity>::Execute;
+    std::function<bool(TestEntity*)> filter = [](TestEntity*) { return true; };
+    std::function<void(std::vector<TestEntity*>&)> react = [](std::vector<TestEntity*>&) {};
+    int runs = 0;
+
+protected:
+    bool Filter(TestEntity* e) override { return filter(e); }
+    void Execute(std::vector<TestEntity*>& entities) override {
+        ++runs;
+        react(entities);
+    }
+};
+
+}  // namespace ecs_test
