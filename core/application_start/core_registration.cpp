@@ -1,0 +1,18 @@
+#include "core/application_start/core_registration.h"
+
+#include "core/application_start/game_core.h"
+#include "core/common/ui_helper.h"
+#include "core/configs/game_configs.h"
+#include "core/game_levels/level_schema.h"
+#include "platform/scene/registry.h"
+
+namespace Core {
+
+void RegisterCoreTypes() {
+    Configs::RegisterConfigTypes();
+    GameLevels::RegisterGameLevelTypes();
+    Common::RegisterUiHelper();
+    platform::scene::ComponentRegistry::Register<GameCore>("GameCore");
+}
+
+}  // namespace Core

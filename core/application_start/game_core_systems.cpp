@@ -1,0 +1,49 @@
+#include "core/application_start/game_core_systems.h"
+
+#include "core/application_states/game_state_transition_systems.h"
+#include "core/data_storage/data_storage_systems.h"
+#include "core/game_levels/game_levels_systems.h"
+#include "core/player_data/player_data_systems.h"
+#include "entity/game/game_cleanup_systems.h"
+#include "entity/game/game_event_systems.h"
+
+namespace Core {
+
+GameCoreSystems::GameCoreSystems(Contexts* contexts) {
+    // 1. AdvertisementsGroupSystems: ad service adapter and slot entities (not built yet).
+    // 2. AnalyticGroupSystems: analytics adapters (not built yet).
+    // 3. EditorInputSystem: debug keys (not built yet).
+    // 4.
+    Add<GameLoopSystems>(contexts);
+    // 5.
+    Add<DataStorage::DataStorageGroupSystems>(contexts);
+    // 6. InputGroupSystems: the touch entity and button listeners (not built yet).
+    // 7. AudioGroupSystems: audio channels, music and sounds (not built yet).
+    // 8.
+    Add<ApplicationStart::GameCoreStartGroupSystems>(contexts);
+    // 9.
+    Add<ApplicationStates::GameStateTransitionGroupSystems>(contexts);
+    // 10.
+    Add<GameLevels::GameLevelsGroupSystems>(contexts);
+    // 11.
+    Add<GameEventSystems>(contexts);
+    // 12.
+    Add<GameCleanupSystems>(contexts);
+}
+
+}  // namespace Core
+
+namespace Core::ApplicationStart {
+
+InitializeGameSystem::InitializeGameSystem(Contexts* contexts) {
+    contexts->state()->isStaticAppState(true);
+    contexts->game()->isStaticCurrentGame(true);
+}
+
+GameCoreStartGroupSystems::GameCoreStartGroupSystems(Contexts* contexts) {
+    Add<InitializeGameSystem>(contexts);
+    // InitializeUiElementSystem: binds the scene's screens (not built yet).
+    Add<PlayerData::PlayerDataGroupSystems>(contexts);
+}
+
+}  // namespace Core::ApplicationStart

@@ -1,0 +1,46 @@
+#pragma once
+// Loads every config catalog once at start-up and answers typed config lookups.
+
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "core/configs/config.h"
+
+namespace Core::Configs {
+
+class ConfigsCatalogsManager {
+public:
+    // Loads every catalog from the root of the resource folders, in the order the asset
+    // database lists them, builds their config maps, and marks one catalog of each type
+    // selected: the last one authored as selected, else the first. Throws
+    // "No catalogs found at any Resource folder root" when there is no resource folder at
+    // all; an empty list is accepted. A catalog without configs is logged as a warning.
+    static const std::vector<ConfigsCatalog*>& LoadCatalogs();
+
+    // The config of type T from the first selected catalog, in load order, that holds one.
+    // Throws std::runtime_error "Requested config with type   T   does not exists in any
+    // configs catalogs!" when none does.
+    template <class T>
+    static T* GetConfig() {
+        return static_cast<T*>(FindConfig(typeid(T), TypeName(typeid(T))));
+    }
+
+    // The first loaded catalog whose runtime type is exactly T, or nullptr.
+    template <class T>
+    static T* GetCatalog() {
+        return static_cast<T*>(FindCatalog(typeid(T)));
+    }
+
+    // Forgets the loaded catalogs.
+    static void Reset();
+
+    static const std::vector<ConfigsCatalog*>& catalogs();
+
+    static Config* FindConfig(std::type_index type, const std::string& typeNameForMessage);
+    static ConfigsCatalog* FindCatalog(std::type_index type);
+    // The registered name of a type ("ColorConfig"), or its compiler name when unregistered.
+    static std::string TypeName(std::type_index type);
+};
+
+}  // namespace Core::Configs

@@ -1,0 +1,58 @@
+#include "core/debug/dbg.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log/engine_log.h"
+
+namespace {
+
+using platform::log::EngineLog;
+using platform::log::LogType;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kYellow = 0xFFEB04;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kCyan = 0x00FFFF;
+constexpr std::uint32_t kMagenta = 0xFF00FF;
+constexpr std::uint32_t kRed = 0xFF0000;
+
+std::uint32_t channel(float v) {
+    if (!(v > 0.0f)) return 0;  // also NaN
+    if (v >= 1.0f) return 255;
+    return static_cast<std::uint32_t>(std::lround(v * 255.0f));
+}
+
+std::uint32_t toRgb(DbgColor c) { return (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b); }
+
+void write(LogType type, std::string_view message, std::uint32_t rgb) {
+    EngineLog::Write(type, Dbg::Wrap(message, rgb));
+}
+
+}  // namespace
+
+std::string Dbg::Wrap(std::string_view message, std::uint32_t rgb) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(message.size() + 23);
+    out += "<color=#";
+    for (int shift = 20; shift >= 0; shift -= 4) out += kHex[(rgb >> shift) & 0xF];
+    out += '>';
+    out += message;
+    out += "</color>";
+    return out;
+}
+
+std::string Dbg::Wrap(std::string_view message, DbgColor style) { return Wrap(message, toRgb(style)); }
+
+void Dbg::Log(std::string_view message) { write(LogType::Log, message, kWhite); }
+void Dbg::LogYellow(std::string_view message) { write(LogType::Log, message, kYellow); }
+void Dbg::LogGreen(std::string_view message) { write(LogType::Log, message, kGreen); }
+void Dbg::LogCyan(std::string_view message) { write(LogType::Log, message, kCyan); }
+void Dbg::LogMagenta(std::string_view message) { write(LogType::Log, message, kMagenta); }
+void Dbg::LogWarning(std::string_view message) { write(LogType::Warning, message, kYellow); }
+void Dbg::LogError(std::string_view message) { write(LogType::Error, message, kRed); }
+
+void Dbg::Log(std::string_view message, DbgColor style) { write(LogType::Log, message, toRgb(style)); }
+void Dbg::LogWarning(std::string_view message, DbgColor style) { write(LogType::Warning, message, toRgb(style)); }
+void Dbg::LogError(std::string_view message, DbgColor style) { write(LogType::Error, message, toRgb(style)); }
