@@ -1,0 +1,386 @@
+#include "platform/host/host.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "platform/app/application.h"
+#include "platform/assets/assets.h"
+#include "platform/prefs/player_prefs.h"
+#include "platform/random/random.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_file.h"
+#include "platform/time/time.h"
+
+namespace platform::host {
+
+namespace fs = std::filesystem;
+using log::EngineLog;
+
+namespace {
+
+Host* currentHost = nullptr;
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// XDG wants absolute paths; relative ones are ignored.
+fs::path XdgDir(const char* variable, const char* fallbackBelowHome) {
+    const std::string v = Env(variable);
+    if (!v.empty() && fs::path(v).is_absolute()) return v;
+    const std::string home = Env("HOME");
+    if (!home.empty()) return fs::path(home) / fallbackBelowHome;
+    return {};
+}
+
+bool DisplayAvailable() {
+    // An explicit SDL driver (offscreen, kmsdrm, ...) needs no X or Wayland display.
+    return !Env("SDL_VIDEODRIVER").empty() || !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
+}
+
+template <class F>
+void GuardService(const char* what, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        EngineLog::Exception(e);
+    } catch (...) {
+        EngineLog::Exception(std::string("unknown exception in a host service's ") + what, "");
+    }
+}
+
+}  // namespace
+
+fs::path DefaultPrefsPath() {
+    const fs::path data = XdgDir("XDG_DATA_HOME", ".local/share");
+    if (data.empty()) return "hexisland-prefs.sqlite";
+    return data / "hexisland" / "prefs.sqlite";
+}
+
+fs::path DefaultAssetsDir() {
+    std::vector<fs::path> candidates;
+    const fs::path data = XdgDir("XDG_DATA_HOME", ".local/share");
+    if (!data.empty()) candidates.push_back(data / "hexisland" / "assets");
+    std::string dirs = Env("XDG_DATA_DIRS");
+    if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = dirs.find(':', start);
+        const std::string d = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!d.empty() && fs::path(d).is_absolute()) candidates.push_back(fs::path(d) / "hexisland" / "assets");
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    candidates.push_back("assets");
+    std::error_code ec;
+    for (const auto& c : candidates)
+        if (fs::is_directory(c, ec)) return c;
+    return "assets";
+}
+
+int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::ostream& out, std::ostream& err) {
+    CLI::App app{"Hex Island: raise bridges between hex-tile islands and race the rivals to the goal."};
+    app.name(argc > 0 && argv[0] ? fs::path(argv[0]).filename().string() : "hexisland");
+    long long frames = 0;
+    std::uint32_t seed = 0;
+    std::string prefs, assets, screenshot;
+    app.add_flag("--headless", options.headless, "Run without a window even when a display is there");
+    auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames (N >= 0)");
+    app.add_option("--dt", options.dt, "Seconds per frame when headless (default 1/60)");
+    auto* prefsOpt = app.add_option("--prefs", prefs, "Preferences database file (default under $XDG_DATA_HOME)");
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of the randomness (default: new every run)");
+    auto* assetsOpt = app.add_option("--assets", assets, "Folder of the authored data (scenes, templates, configs)");
+    auto* shotOpt = app.add_option("--screenshot", screenshot, "Window only: write the last frame to this PNG file");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        app.exit(e, out, err);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        app.exit(e, out, err);
+        return 2;
+    }
+    if (framesOpt->count() && frames < 0) {
+        err << "--frames: expected a number of frames >= 0, got " << frames << "\n";
+        return 2;
+    }
+    if (!(options.dt > 0) || options.dt > 10) {
+        err << "--dt: expected seconds per frame in (0, 10], got " << options.dt << "\n";
+        return 2;
+    }
+    if (framesOpt->count()) options.frames = frames;
+    if (seedOpt->count()) options.seed = seed;
+    options.prefsPath = prefsOpt->count() ? fs::path(prefs) : DefaultPrefsPath();
+    options.assetsDir = assetsOpt->count() ? fs::path(assets) : DefaultAssetsDir();
+    if (shotOpt->count()) options.screenshotPath = screenshot;
+    return -1;
+}
+
+std::string FormatLogLine(int frame, log::LogType type, std::string_view text) {
+    std::string line = std::to_string(frame);
+    line += '\t';
+    line += log::ToString(type);
+    line += '\t';
+    line.reserve(line.size() + text.size());
+    for (char c : text) {
+        switch (c) {
+            case '\t': line += "\\t"; break;
+            case '\r': line += "\\r"; break;
+            case '\n': line += "\\n"; break;
+            default: line += c;
+        }
+    }
+    return line;
+}
+
+// ---------------------------------------------------------------------------------------
+
+Host::Host(HostOptions options) : options_(std::move(options)) {
+    if (options_.prefsPath.empty()) options_.prefsPath = DefaultPrefsPath();
+    if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();
+}
+
+Host::~Host() {
+    if (currentHost == this) currentHost = nullptr;
+}
+
+Host* Host::current() { return currentHost; }
+
+void Host::AddService(std::unique_ptr<IHostService> service) {
+    if (service) services_.push_back(std::move(service));
+}
+
+scene::Scene& Host::scene() { return *scene_; }
+
+void Host::SetFocus(bool hasFocus) {
+    if (hasFocus == focused_) return;
+    focused_ = hasFocus;
+    if (scene_) scene_->SendApplicationFocus(hasFocus);
+}
+
+void Host::SetPause(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (scene_) scene_->SendApplicationPause(paused);
+}
+
+int Host::Run() {
+    currentHost = this;
+    int rc = 0;
+
+    time::Time::Reset();
+    time::Time::SetRealtimeSource(nullptr);
+    app::Application::ResetQuitRequest();
+    random::Random::InitState(options_.seed ? *options_.seed : std::random_device{}());
+
+    std::ostream& out = logOut_ ? *logOut_ : std::cout;
+    const log::SubscriptionId printer =
+        EngineLog::Subscribe([&out](const std::string& text, const std::string&, log::LogType type) {
+            out << FormatLogLine(time::Time::frameCount(), type, text) << '\n';
+            out.flush();
+        });
+
+    prefs::PlayerPrefs::SetStore(prefs::MakeSqliteStore(options_.prefsPath.string()));
+    assets::Assets::SetRoot(options_.assetsDir);
+    scene::InstallTemplateLoader();
+
+    headless_ = options_.headless || !DisplayAvailable();
+    if (!headless_ && !StartDesktop()) headless_ = true;
+    app::Application::SetHeadless(headless_);
+    if (headless_) {
+        app::Application::SetScreenSize(options_.windowWidth, options_.windowHeight);
+        if (!options_.screenshotPath.empty())
+            EngineLog::Warning("--screenshot needs a window; it is ignored when running headless");
+    }
+
+    scene_ = std::make_unique<scene::Scene>("start");
+    scene_->MakeActive();
+
+    for (auto& s : services_) GuardService("OnStart", [&] { s->OnStart(*this); });
+
+    bool loaded = false;
+    try {
+        scene::LoadSceneFile(*scene_, options_.startScene);
+        loaded = true;
+    } catch (const assets::LoadError& e) {
+        for (const auto& p : e.problems()) EngineLog::Error("Start scene: " + p);
+        rc = 1;
+    }
+
+    if (loaded) {
+        for (auto& s : services_) GuardService("OnSceneLoaded", [&] { s->OnSceneLoaded(*this); });
+        RunFrames();
+    }
+
+    scene_->SendApplicationQuit();
+    scene_->Clear();
+    for (auto it = services_.rbegin(); it != services_.rend(); ++it)
+        GuardService("OnShutdown", [&] { (*it)->OnShutdown(*this); });
+    scene_.reset();
+    // Closing the store; every write was committed already.
+    prefs::PlayerPrefs::SetStore(nullptr);
+    StopDesktop();
+    time::Time::SetRealtimeSource(nullptr);
+    EngineLog::Unsubscribe(printer);
+    out.flush();
+    currentHost = nullptr;
+    return rc;
+}
+
+void Host::RunFrames() {
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    auto last = started;
+    if (!headless_)
+        time::Time::SetRealtimeSource(
+            [started] { return std::chrono::duration<double>(Clock::now() - started).count(); });
+
+    int appliedSwapInterval = -1;
+    long long done = 0;
+    for (;;) {
+        if (options_.frames && done >= *options_.frames) break;
+        if (app::Application::quitRequested() || windowClosed_) break;
+        if (!headless_ && !PumpSdlEvents()) break;
+
+        double dt = options_.dt;
+        if (!headless_) {
+            const auto now = Clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+        }
+        time::Time::BeginFrame(dt);
+        for (auto& s : services_) GuardService("BeginFrame", [&] { s->BeginFrame(*this); });
+        scene_->RunFrame();
+
+        if (!headless_) {
+            int w = 0, h = 0;
+            SDL_GL_GetDrawableSize(window_, &w, &h);
+            glViewport(0, 0, w, h);
+            glClearColor(0.08f, 0.10f, 0.14f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        for (auto& s : services_) GuardService("Render", [&] { s->Render(*this); });
+        for (auto& s : services_) GuardService("EndFrame", [&] { s->EndFrame(*this); });
+        ++done;
+
+        const bool last_frame = (options_.frames && done >= *options_.frames) || app::Application::quitRequested();
+        if (!headless_) {
+            if (last_frame && !options_.screenshotPath.empty()) TakeScreenshot();
+            const int wanted = app::Application::vSyncCount() > 0 ? 1 : 0;
+            if (wanted != appliedSwapInterval) {
+                SDL_GL_SetSwapInterval(wanted);
+                appliedSwapInterval = wanted;
+            }
+            SDL_GL_SwapWindow(window_);
+            const int fps = app::Application::targetFrameRate();
+            if (wanted == 0 && fps > 0) {
+                const auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+                if (next > Clock::now()) std::this_thread::sleep_until(next);
+            }
+        }
+    }
+}
+
+bool Host::PumpSdlEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        for (auto& s : services_) GuardService("HandleSdlEvent", [&] { s->HandleSdlEvent(*this, event); });
+        switch (event.type) {
+            case SDL_QUIT: windowClosed_ = true; break;
+            case SDL_APP_WILLENTERBACKGROUND: SetPause(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: SetPause(false); break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocus(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: SetFocus(false); break;
+                    case SDL_WINDOWEVENT_MINIMIZED: SetPause(true); break;
+                    case SDL_WINDOWEVENT_RESTORED: SetPause(false); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        int w = 0, h = 0;
+                        SDL_GL_GetDrawableSize(window_, &w, &h);
+                        app::Application::SetScreenSize(w, h);
+                        break;
+                    }
+                    default: break;
+                }
+                break;
+            default: break;
+        }
+    }
+    return !windowClosed_;
+}
+
+bool Host::StartDesktop() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        EngineLog::Warning(std::string("No display (") + SDL_GetError() + "); running headless");
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options_.windowWidth, options_.windowHeight,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        EngineLog::Warning(std::string("Cannot open a window (") + SDL_GetError() + "); running headless");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    glContext_ = SDL_GL_CreateContext(window_);
+    if (!glContext_) {
+        EngineLog::Warning(std::string("No OpenGL 3.3 context (") + SDL_GetError() + "); running headless");
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, glContext_);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    app::Application::SetScreenSize(w, h);
+    return true;
+}
+
+void Host::StopDesktop() {
+    if (glContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext_));
+    glContext_ = nullptr;
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+void Host::TakeScreenshot() {
+    if (!screenshotWriter_) {
+        EngineLog::Warning("--screenshot: no screenshot writer is installed (the GUI service provides it)");
+        return;
+    }
+    bool ok = false;
+    GuardService("screenshot", [&] { ok = screenshotWriter_(options_.screenshotPath); });
+    if (!ok) EngineLog::Error("--screenshot: could not write " + options_.screenshotPath.string());
+}
+
+int Main(int argc, const char* const* argv, const std::function<void(Host&)>& configure) {
+    HostOptions options;
+    const int rc = ParseCommandLine(argc, argv, options, std::cout, std::cerr);
+    if (rc >= 0) return rc;
+    Host host(std::move(options));
+    if (configure) configure(host);
+    return host.Run();
+}
+
+}  // namespace platform::host
