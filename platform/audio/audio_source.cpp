@@ -109,7 +109,7 @@ void RegisterAudioComponents() {
                 float x = s.settings_.volume;
                 FieldTraits<float>::Read(v, x, c);
                 if (x < 0.0f || x > 1.0f)
-                    c.Error("volume " + v.dump() + " is outside 0..1");
+                    c.Error(v.dump() + " is outside 0..1");
                 else
                     s.settings_.volume = x;
             },
@@ -120,7 +120,7 @@ void RegisterAudioComponents() {
                 float x = s.settings_.pitch;
                 FieldTraits<float>::Read(v, x, c);
                 if (x < -3.0f || x > 3.0f)
-                    c.Error("pitch " + v.dump() + " is outside -3..3");
+                    c.Error(v.dump() + " is outside -3..3");
                 else
                     s.settings_.pitch = x;
             },

@@ -167,8 +167,8 @@ TEST_F(AudioSourceTest, SceneFilesDeclareSourcesWithClipsByPath) {
     EXPECT_FALSE(source->isPlaying());
 
     const std::pair<const char*, const char*> bad[] = {
-        {R"({"volume": 2})", "volume 2 is outside 0..1"},
-        {R"({"pitch": -4})", "pitch -4 is outside -3..3"},
+        {R"({"volume": 2})", "AudioSource: volume: 2 is outside 0..1"},
+        {R"({"pitch": -4})", "AudioSource: pitch: -4 is outside -3..3"},
         {R"({"clip": "audio/missing.wav"})", "audio/missing.wav"},
     };
     for (const auto& [fields, problem] : bad) {
