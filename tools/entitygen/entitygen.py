@@ -1455,8 +1455,9 @@ def write_outputs(out_dir, files):
             with open(path, "w", encoding="utf-8", newline="\n") as f:
                 f.write(text)
             written += 1
-    # Generated files that no table produces any more.
+    # Generated files that no table produces any more (also of a context whose table went).
     folders = {rel.split("/")[0] for rel in files}
+    folders.update(n for n in os.listdir(out_dir) if os.path.isdir(os.path.join(out_dir, n)))
     removed = 0
     for folder in sorted(folders):
         full = os.path.join(out_dir, folder)
