@@ -70,6 +70,7 @@ protected:
     void Build(const nlohmann::ordered_json& audioFields, double step = 0.125) {
         Contexts::DestroySharedInstance();
         platform::time::Time::Reset();
+        platform::time::Time::maximumDeltaTime(1.0f);  // long fixed steps are taken whole
         platform::audio::RegisterAudioComponents();
         Core::Configs::RegisterConfigTypes();
         Core::Audio::RegisterAudioConfig();
