@@ -98,6 +98,19 @@ void InputEventQueue::BuildFrame(InputState& state) {
     for (Track& t : tracks_)
         if (!t.edgeThisFrame) t.phase = t.movedThisFrame ? TouchPhase::Moved : TouchPhase::Stationary;
 
+    // Fingers of a touch screen drive the mouse the way a phone does: the oldest touch is
+    // the pointer and its phases are the primary button's edges (unless the mouse holds it).
+    if (!tracks_.empty() && !tracks_.front().fromPointer && !held_[0] && !up_[0] && !down_[0]) {
+        const Track& t = tracks_.front();
+        pointerPosition_ = t.position;
+        const bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        down_[0] = t.phase == TouchPhase::Began;
+        up_[0] = ended;
+        fingerHolds_ = !ended;
+    } else {
+        fingerHolds_ = false;
+    }
+
     state.touches.clear();
     for (const Track& t : tracks_) {
         Touch touch;
@@ -110,6 +123,7 @@ void InputEventQueue::BuildFrame(InputState& state) {
     state.mousePosition = glm::vec3(pointerPosition_, 0.0f);
     state.buttonDown = down_;
     state.buttonHeld = held_;
+    state.buttonHeld[0] = held_[0] || fingerHolds_;
     state.buttonUp = up_;
     buildKeys(state);
 }

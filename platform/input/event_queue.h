@@ -40,7 +40,9 @@ public:
 
     // When on (the default), the primary button stands for touch 0 (finger id 0): button
     // down begins it, moves while held move it, button up ends it. Real fingers then get
-    // the finger ids from 1.
+    // the finger ids from 1. Either way, while the oldest touch is a finger and the mouse
+    // does not hold the primary button, that finger drives the mouse position and the
+    // primary button, as on a phone.
     void SetPointerIsTouch(bool on) { pointerIsTouch_ = on; }
     bool pointerIsTouch() const { return pointerIsTouch_; }
 
@@ -93,6 +95,7 @@ private:
     std::array<bool, kMouseButtonCount> held_{};
     std::array<bool, kMouseButtonCount> down_{};
     std::array<bool, kMouseButtonCount> up_{};
+    bool fingerHolds_ = false;  // the oldest touch is a finger standing in for button 0
     std::bitset<kKeyCodeCount> keysHeld_;
     std::vector<Track> tracks_;  // oldest first
 };
