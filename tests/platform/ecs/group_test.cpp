@@ -179,8 +179,7 @@ TEST(EcsGroupTest, ReplaceReportsRemovedAddedUpdated) {
 
 // An observer that removes another during a dispatch: the removed one hears nothing more.
 TEST(EcsGroupTest, ObserverRemovedDuringDispatchIsSkipped) {
-    TestContext ctx;
-    auto* g = ctx.GetGroup(M(Idx::Money));
+    // Observers are declared before the context: they must not die before its groups.
     Recorder second;
     struct Remover : ecs::IGroupObserver {
         ecs::GroupBase* group;
@@ -189,6 +188,8 @@ TEST(EcsGroupTest, ObserverRemovedDuringDispatchIsSkipped) {
         void OnEntityRemoved(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*) override {}
         void OnEntityUpdated(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*, ecs::IComponent*) override {}
     } first;
+    TestContext ctx;
+    auto* g = ctx.GetGroup(M(Idx::Money));
     first.group = g;
     first.victim = &second;
     g->AddObserver(&first);

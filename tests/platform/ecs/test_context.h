@@ -62,10 +62,17 @@ inline const std::vector<std::string>& ComponentNames() {
     return names;
 }
 
-inline ecs::Matcher M(int index) {
-    ecs::Matcher m = ecs::Matcher::AllOf({index});
-    m.componentNames(&ComponentNames());
-    return m;
+// One matcher per component, built on first use and kept, as the generated matchers are.
+inline const ecs::Matcher& M(int index) {
+    static const std::vector<ecs::Matcher> matchers = [] {
+        std::vector<ecs::Matcher> all;
+        for (int i = 0; i < Idx::Total; ++i) {
+            all.push_back(ecs::Matcher::AllOf({i}));
+            all.back().componentNames(&ComponentNames());
+        }
+        return all;
+    }();
+    return matchers.at(static_cast<std::size_t>(index));
 }
 
 class TestEntity : public ecs::Entity {
@@ -93,24 +100,24 @@ public:
 
     MoneyComponent* money() const { return static_cast<MoneyComponent*>(GetComponent(Idx::Money)); }
     bool hasMoney() const { return HasComponent(Idx::Money); }
-    void AddMoney(int v) { AddComponent(Idx::Money, make<MoneyComponent>(Idx::Money, v)); }
-    void ReplaceMoney(int v) { ReplaceComponent(Idx::Money, make<MoneyComponent>(Idx::Money, v)); }
+    void AddMoney(int v) { add(Idx::Money, make<MoneyComponent>(Idx::Money, v)); }
+    void ReplaceMoney(int v) { replace(Idx::Money, make<MoneyComponent>(Idx::Money, v)); }
     void RemoveMoney() { RemoveComponent(Idx::Money); }
 
     NameComponent* name() const { return static_cast<NameComponent*>(GetComponent(Idx::Name)); }
     void AddName(const std::string& v) {
         auto* c = CreateComponent<NameComponent>(Idx::Name);
         c->value = v;
-        AddComponent(Idx::Name, c);
+        add(Idx::Name, c);
     }
 
     PositionComponent* position() const { return static_cast<PositionComponent*>(GetComponent(Idx::Position)); }
-    void AddPosition(int x, int y) { AddComponent(Idx::Position, makePosition(x, y)); }
-    void ReplacePosition(int x, int y) { ReplaceComponent(Idx::Position, makePosition(x, y)); }
+    void AddPosition(int x, int y) { add(Idx::Position, makePosition(x, y)); }
+    void ReplacePosition(int x, int y) { replace(Idx::Position, makePosition(x, y)); }
 
     HashCodeComponent* hashCode() const { return static_cast<HashCodeComponent*>(GetComponent(Idx::HashCode)); }
-    void AddHashCode(int v) { AddComponent(Idx::HashCode, make<HashCodeComponent>(Idx::HashCode, v)); }
-    void ReplaceHashCode(int v) { ReplaceComponent(Idx::HashCode, make<HashCodeComponent>(Idx::HashCode, v)); }
+    void AddHashCode(int v) { add(Idx::HashCode, make<HashCodeComponent>(Idx::HashCode, v)); }
+    void ReplaceHashCode(int v) { replace(Idx::HashCode, make<HashCodeComponent>(Idx::HashCode, v)); }
     void RemoveHashCode() { RemoveComponent(Idx::HashCode); }
 
     MoneyListenerComponent* moneyListener() const {
@@ -125,10 +132,28 @@ public:
             c->value.clear();
         }
         c->value.push_back(listener);
-        ReplaceComponent(Idx::MoneyListener, c);
+        replace(Idx::MoneyListener, c);
     }
 
 private:
+    // A refused record is still ours: back to the pool. Once attached it is the entity's,
+    // even when an observer threw while being told.
+    void add(int index, ecs::IComponent* c) {
+        try {
+            AddComponent(index, c);
+        } catch (...) {
+            if (!HasComponent(index) || GetComponent(index) != c) GetComponentPool(index).push_back(c);
+            throw;
+        }
+    }
+    void replace(int index, ecs::IComponent* c) {
+        try {
+            ReplaceComponent(index, c);
+        } catch (...) {
+            if (!HasComponent(index) || GetComponent(index) != c) GetComponentPool(index).push_back(c);
+            throw;
+        }
+    }
     template <class T>
     T* make(int index, int v) {
         T* c = CreateComponent<T>(index);
