@@ -31,6 +31,7 @@ namespace Core::Audio {
 void RegisterAudioConfig() {
     using platform::assets::TypeRegistry;
     Core::Configs::RegisterConfigTypes();
+    platform::audio::RegisterAudioAssetLoaders();  // the clips are read by path
     TypeRegistry::Record<AudioConfig::SoundClip>("AudioConfig.SoundClip")
         .Field("clip", &AudioConfig::SoundClip::clip)
         .Field("volume", &AudioConfig::SoundClip::volume)

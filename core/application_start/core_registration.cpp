@@ -5,6 +5,8 @@
 #include "core/configs/game_configs.h"
 #include "core/game_levels/level_schema.h"
 #include "platform/scene/registry.h"
+#include "ui/ui_registration.h"
+#include "audio/audio_config.h"
 
 namespace Core {
 
@@ -13,6 +15,8 @@ void RegisterCoreTypes() {
     GameLevels::RegisterGameLevelTypes();
     Common::RegisterUiHelper();
     platform::scene::ComponentRegistry::Register<GameCore>("GameCore");
+    Audio::RegisterAudioConfig();
+    Ui::RegisterUiComponents();
 }
 
 }  // namespace Core
