@@ -33,9 +33,11 @@ bool AudioRecorder::runningAt(const Voice& v, double now) const {
 void AudioRecorder::Apply(VoiceId id, SourceCall call, const SourceSettings& settings) {
     const double now = clock_ ? clock_() : 0.0;
     auto it = voices_.find(id);
-    AudioCall record{frame_ ? frame_() : 0, now, it == voices_.end() ? std::string(1, '?') : it->second.object,
-                     call, ClipName(settings.clip), settings.volume, settings.pitch, settings.loop};
-    calls_.push_back(std::move(record));
+    if (recordCalls_) {
+        AudioCall record{frame_ ? frame_() : 0, now, it == voices_.end() ? std::string(1, '?') : it->second.object,
+                         call, ClipName(settings.clip), settings.volume, settings.pitch, settings.loop};
+        calls_.push_back(std::move(record));
+    }
     if (it == voices_.end()) return;
     Voice& v = it->second;
 

@@ -40,6 +40,8 @@ public:
 
     float listenerVolume() const { return listenerVolume_; }
     const std::vector<AudioCall>& calls() const { return calls_; }
+    // Off: keeps the playing flags only (a long run that nobody reads the calls of).
+    void SetRecordCalls(bool on) { recordCalls_ = on; }
     void ClearCalls() { calls_.clear(); }
     int voiceCount() const { return static_cast<int>(voices_.size()); }
 
@@ -60,6 +62,7 @@ private:
     std::vector<AudioCall> calls_;
     VoiceId next_ = 1;
     float listenerVolume_ = 1.0f;
+    bool recordCalls_ = true;
 };
 
 }  // namespace platform::audio

@@ -20,6 +20,7 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(int frequency) {
     } else {
         b->sdlAudioInit_ = true;
         Mix_Init(MIX_INIT_OGG);  // WAV needs nothing; a missing Ogg decoder shows when a clip fails
+        b->mixInit_ = true;
         if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
             problem = Mix_GetError();
         else
@@ -28,7 +29,7 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(int frequency) {
     if (!b->open_) {
         EngineLog::Warning("Audio: no audio device could be opened (" + problem + "); the game runs silent");
         b->timing_ = std::make_unique<AudioRecorder>();
-        b->timing_->ClearCalls();
+        b->timing_->SetRecordCalls(false);  // only its timing is wanted
     }
     return b;
 }
@@ -38,8 +39,8 @@ SdlMixerBackend::~SdlMixerBackend() {
         Mix_HaltChannel(-1);
         for (auto& [clip, chunk] : chunks_) Mix_FreeChunk(chunk);
         Mix_CloseAudio();
-        Mix_Quit();
     }
+    if (mixInit_) Mix_Quit();
     if (sdlAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -102,7 +103,6 @@ void SdlMixerBackend::Apply(VoiceId id, SourceCall call, const SourceSettings& s
     if (!open_) {
         v.settings = settings;
         timing_->Apply(v.timing, call, settings);
-        timing_->ClearCalls();  // only its timing is wanted
         return;
     }
     const bool clipChanged = settings.clip != v.settings.clip;

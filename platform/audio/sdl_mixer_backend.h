@@ -44,6 +44,7 @@ private:
 
     bool open_ = false;
     bool sdlAudioInit_ = false;
+    bool mixInit_ = false;
     bool pitchNoted_ = false;
     float listenerVolume_ = 1.0f;
     std::unique_ptr<AudioRecorder> timing_;  // used when silent
