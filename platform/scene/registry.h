@@ -59,11 +59,13 @@ public:
 void InstallTemplateLoader();
 
 namespace detail {
-std::string BindReference(Object* target, const std::function<bool(Object*)>& accept, const char* typeName,
+std::string BindReference(Object* target, const std::function<bool(Object*)>& accept, const std::type_info& wanted,
                           const std::function<void(Object*)>& assign);
 const Template* ReadTemplatePath(const assets::Json& value, assets::ReadContext& context,
                                  const std::function<std::string(const Template&)>& check);
 void ReadQuaternion(const assets::Json& value, glm::quat& out, assets::ReadContext& context);
+// The registered name of a type, or its C++ name.
+std::string TypeName(const std::type_info& type);
 }  // namespace detail
 
 }  // namespace platform::scene
@@ -77,14 +79,14 @@ struct FieldTraits<scene::Ref<T>> {
             out.reset();
             return;
         }
-        if (!value.is_object() || !value.contains("ref")) {
+        if (!value.is_object() || (!value.contains("ref") && !value.contains("external"))) {
             context.Error(std::string("expected a reference {\"ref\": \"id\"} or null, got ") + JsonTypeName(value));
             return;
         }
         scene::Ref<T>* slot = &out;
         context.DeferReference(value, [slot](scene::Object* target) {
             return scene::detail::BindReference(
-                target, [](scene::Object* o) { return dynamic_cast<T*>(o) != nullptr; }, typeid(T).name(),
+                target, [](scene::Object* o) { return dynamic_cast<T*>(o) != nullptr; }, typeid(T),
                 [slot](scene::Object* o) { slot->reset(dynamic_cast<T*>(o)); });
         });
     }
@@ -116,7 +118,7 @@ struct FieldTraits<scene::PrefabRef<T>> {
         }
         const scene::Template* t = scene::detail::ReadTemplatePath(value, context, [](const scene::Template& tpl) {
             return scene::PrefabRef<T>(&tpl).prototype() ? std::string()
-                                                         : std::string("the template's root has no ") + typeid(T).name();
+                                                         : "the template's root has no " + scene::detail::TypeName(typeid(T));
         });
         if (t) out = scene::PrefabRef<T>(t);
     }

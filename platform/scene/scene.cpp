@@ -48,7 +48,7 @@ void Object::markDead() { const_cast<detail::Life&>(*life_).alive = false; }
 
 namespace detail {
 void ThrowMissingReference(bool wasAssigned, const char* typeName) {
-    const std::string name = assets::detail::Demangle(typeName);
+    const std::string name = assets::detail::Demangle(typeName);  // typeid(T).name()
     if (wasAssigned) throw MissingReferenceError("The " + name + " this reference points to has been destroyed");
     throw MissingReferenceError("A reference to a " + name + " was used without being assigned");
 }
@@ -294,8 +294,10 @@ struct Scene::Impl {
     static bool Due(const Routine::promise_type& p) {
         if (time::Time::frameCount() <= p.waitFrame) return false;
         switch (p.wait) {
-            case WaitKind::GameTime: return time::Time::timeAsDouble() >= p.waitUntil - 1e-9;
-            case WaitKind::RealTime: return time::Time::realtimeSinceStartupAsDouble() >= p.waitUntil - 1e-9;
+            // Waits are given in float seconds: a small tolerance keeps 3 x 0.1 s from
+            // missing a 0.3 s wait by a rounding error.
+            case WaitKind::GameTime: return time::Time::timeAsDouble() >= p.waitUntil - 1e-5;
+            case WaitKind::RealTime: return time::Time::realtimeSinceStartupAsDouble() >= p.waitUntil - 1e-5;
             default: return true;
         }
     }
@@ -652,6 +654,12 @@ void GameObject::layer(int value) {
     layer_ = value;
 }
 
+bool GameObject::isDestroyPending() const {
+    for (const Transform* t = transform_; t; t = t->parent_)
+        if (t->gameObject_->destroyPending_) return true;
+    return false;
+}
+
 bool GameObject::activeInHierarchy() const {
     for (const Transform* t = transform_; t; t = t->parent_)
         if (!t->gameObject_->activeSelf_) return false;
@@ -683,7 +691,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
-    if (scene_ && !destroyed_ && !destroyPending_ && activeInHierarchy()) scene_->impl_->WakeComponent(*raw);
+    if (scene_ && !destroyed_ && !isDestroyPending() && activeInHierarchy()) scene_->impl_->WakeComponent(*raw);
     return raw;
 }
 

@@ -380,8 +380,8 @@ public:
     Scene* scene() const { return scene_; }
     // An inert object of a template (never woken, never updated).
     bool isPrototype() const { return scene_ == nullptr; }
-    // Destroy was called; the object goes at the end of the frame.
-    bool isDestroyPending() const { return destroyPending_; }
+    // Destroy was called on it or an ancestor; it goes at the end of the frame.
+    bool isDestroyPending() const;
 
     // Adds a component; on an object active in the hierarchy it is woken and enabled
     // inside this call.

@@ -563,13 +563,15 @@ void LoadSceneFile(Scene& scene, std::string_view path) {
 
 namespace detail {
 
-std::string BindReference(Object* target, const std::function<bool(Object*)>& accept, const char* typeName,
+std::string TypeName(const std::type_info& type) { return assets::detail::TypeName(type); }
+
+std::string BindReference(Object* target, const std::function<bool(Object*)>& accept, const std::type_info& type,
                           const std::function<void(Object*)>& assign) {
     if (accept(target)) {
         assign(target);
         return {};
     }
-    const std::string wanted = assets::detail::Demangle(typeName);
+    const std::string wanted = assets::detail::TypeName(type);
     if (auto* c = dynamic_cast<Component*>(target)) {
         // A component reference where the object is wanted.
         if (accept(c->gameObject())) {

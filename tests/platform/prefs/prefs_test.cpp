@@ -1,0 +1,151 @@
+#include "platform/prefs/player_prefs.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/log/engine_log.h"
+
+using platform::log::EngineLog;
+using platform::log::LogType;
+using platform::prefs::IPreferencesStore;
+using platform::prefs::MakeMemoryStore;
+using platform::prefs::MakeSqliteStore;
+using platform::prefs::PlayerPrefs;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              ("prefs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        sub = EngineLog::Subscribe([this](const std::string& text, const std::string&, LogType type) {
+            if (type == LogType::Error) errors.push_back(text);
+        });
+    }
+    void TearDown() override {
+        EngineLog::Unsubscribe(sub);
+        PlayerPrefs::SetStore(nullptr);
+    }
+    static std::string ReadBytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    fs::path dir;
+    std::vector<std::string> errors;
+    platform::log::SubscriptionId sub = 0;
+};
+
+// The behaviour every store shares.
+void CheckStore(IPreferencesStore& s) {
+    EXPECT_FALSE(s.HasKey("a"));
+    EXPECT_EQ(s.GetString("a"), std::nullopt);
+    s.SetString("a", "Данные");
+    s.SetInt("n", -42);
+    s.SetString("empty", "");
+    EXPECT_EQ(s.GetString("a"), "Данные");
+    EXPECT_EQ(s.GetInt("n"), -42);
+    EXPECT_EQ(s.GetString("empty"), "");
+    EXPECT_TRUE(s.HasKey("empty"));
+    // A key holds one value of one kind; reading it as the other kind gives nothing.
+    EXPECT_EQ(s.GetInt("a"), std::nullopt);
+    EXPECT_EQ(s.GetString("n"), std::nullopt);
+    s.SetInt("a", 7);
+    EXPECT_EQ(s.GetInt("a"), 7);
+    EXPECT_EQ(s.GetString("a"), std::nullopt);
+    s.DeleteKey("a");
+    EXPECT_FALSE(s.HasKey("a"));
+    s.DeleteKey("never there");
+}
+
+TEST_F(PrefsTest, MemoryAndSqliteStoresBehaveAlike) {
+    auto memory = MakeMemoryStore();
+    CheckStore(*memory);
+    auto sqlite = MakeSqliteStore((dir / "p.sqlite").string());
+    CheckStore(*sqlite);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PrefsTest, AMissingFileIsCreatedAndValuesSurviveReopening) {
+    const fs::path file = dir / "deeper" / "folder" / "prefs.sqlite";
+    {
+        auto s = MakeSqliteStore(file.string());
+        EXPECT_TRUE(fs::exists(file));
+        s->SetString("playerData", R"({"Core.PlayerData.PlayerMoneyComponent":5})");
+        s->SetInt("tulvoconsole.size", 2);
+        s->SetInt("gone", 1);
+        s->DeleteKey("gone");
+    }
+    auto s = MakeSqliteStore(file.string());
+    EXPECT_EQ(s->GetString("playerData"), R"({"Core.PlayerData.PlayerMoneyComponent":5})");
+    EXPECT_EQ(s->GetInt("tulvoconsole.size"), 2);
+    EXPECT_FALSE(s->HasKey("gone"));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PrefsTest, AFileThatIsNotADatabaseIsReportedAndLeftUntouched) {
+    const fs::path file = dir / "prefs.sqlite";
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 37 + 11) % 256);
+    std::ofstream(file, std::ios::binary) << garbage;
+
+    auto s = MakeSqliteStore(file.string());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(file.string()), std::string::npos);
+    EXPECT_NE(errors[0].find("not a readable database"), std::string::npos);
+    // The game goes on with defaults in memory.
+    EXPECT_FALSE(s->HasKey("playerData"));
+    s->SetInt("level", 3);
+    EXPECT_EQ(s->GetInt("level"), 3);
+    s.reset();
+    EXPECT_EQ(ReadBytes(file), garbage) << "the file is never overwritten";
+}
+
+TEST_F(PrefsTest, EveryWriteIsOnDiskWhenTheCallReturns) {
+    const fs::path file = dir / "prefs.sqlite";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto s = MakeSqliteStore(file.string());
+        s->SetInt("level", 12);
+        s->SetString("playerData", "{}");
+        // Killed without any chance to flush or close.
+        raise(SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto s = MakeSqliteStore(file.string());
+    EXPECT_EQ(s->GetInt("level"), 12);
+    EXPECT_EQ(s->GetString("playerData"), "{}");
+}
+
+TEST_F(PrefsTest, TheFacadeUsesTheInstalledStoreAndDefaults) {
+    EXPECT_EQ(PlayerPrefs::GetInt("x", 5), 5);
+    EXPECT_EQ(PlayerPrefs::GetString("y", "def"), "def");
+    PlayerPrefs::SetStore(MakeSqliteStore((dir / "p.sqlite").string()));
+    PlayerPrefs::SetInt("x", 9);
+    PlayerPrefs::SetString("y", "v");
+    PlayerPrefs::Save();
+    PlayerPrefs::SetStore(MakeSqliteStore((dir / "p.sqlite").string()));
+    EXPECT_EQ(PlayerPrefs::GetInt("x", 5), 9);
+    EXPECT_EQ(PlayerPrefs::GetString("y"), "v");
+    EXPECT_TRUE(PlayerPrefs::HasKey("x"));
+    PlayerPrefs::DeleteKey("x");
+    EXPECT_EQ(PlayerPrefs::GetInt("x", 5), 5);
+    PlayerPrefs::SetStore(nullptr);
+    EXPECT_FALSE(PlayerPrefs::HasKey("y")) << "a fresh in-memory store";
+}
+
+}  // namespace
