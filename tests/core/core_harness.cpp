@@ -37,8 +37,7 @@ AssetsCopy::AssetsCopy() {
             ("hexisland-core-assets-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(root_);
     fs::create_directories(root_);
-    for (const char* part : {"Resources", "levels", "scenes"})
-        fs::copy(SourceAssets() / part, root_ / part, fs::copy_options::recursive);
+    fs::copy(SourceAssets(), root_, fs::copy_options::recursive);
 }
 
 AssetsCopy::~AssetsCopy() {

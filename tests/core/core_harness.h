@@ -30,7 +30,7 @@ void RegisterTypesOnce();
 // The repository's authored assets.
 std::filesystem::path SourceAssets();
 
-// A private copy of the authored assets (without media) that a test may change.
+// A private copy of the authored assets that a test may change.
 class AssetsCopy {
 public:
     AssetsCopy();
