@@ -235,7 +235,8 @@ public:
 enum class GroupEvent { Added, Removed, AddedOrRemoved };
 
 // Observers are told in the order they were added. An observer added while a change is being
-// reported hears from the next change on; one removed meanwhile hears nothing more.
+// reported hears from the next change on; one removed meanwhile hears nothing more. An observer
+// must be removed from its groups before it dies (collectors and indices do this themselves).
 class IGroupObserver {
 public:
     virtual ~IGroupObserver() = default;

@@ -198,6 +198,32 @@ TEST_F(EcsEntityTest, DestroyNotificationSeesComponentsAndMayUnsubscribe) {
     EXPECT_TRUE(calls.empty());
 }
 
+// A bound view deletes itself from its callback and unsubscribes in its destructor.
+TEST_F(EcsEntityTest, DestroyCallbackMayDeleteItsOwner) {
+    struct View {
+        ecs::Entity* entity;
+        ecs::Entity::CallbackId id;
+        ecs::EntityLink link;
+        int* deleted;
+        View(ecs::Entity* e, int* d) : entity(e), deleted(d) {
+            link.Link(e);
+            id = e->OnDestroyEntity([this](ecs::Entity*) { delete this; });
+        }
+        ~View() {
+            entity->RemoveOnDestroyEntity(id);
+            link.Unlink();
+            ++*deleted;
+        }
+    };
+    TestEntity* e = ctx.CreateEntity();
+    int deleted = 0;
+    new View(e, &deleted);
+    new View(e, &deleted);
+    e->Destroy();
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(ctx.reusableEntitiesCount(), 1);
+}
+
 TEST_F(EcsEntityTest, DestroyCompletesWhenCallbackThrowsOrDestroysAgain) {
     ecs::Group<TestEntity>* money = ctx.GetGroup(M(Idx::Money));
     TestEntity* e = ctx.CreateEntity();

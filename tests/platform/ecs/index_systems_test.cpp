@@ -157,6 +157,24 @@ TEST(EcsSystemsTest, FourPassesWalkChildrenInOrderRecursing) {
     EXPECT_THROW(root.Add(std::unique_ptr<ecs::ISystem>()), EntityError);
 }
 
+TEST(EcsSystemsTest, ChildrenAreDeletedInReverseOrder) {
+    struct Noted : ecs::IExecuteSystem {
+        Noted(Log* log, std::string name) : log(log), name(std::move(name)) {}
+        ~Noted() override { log->lines.push_back(name); }
+        void Execute() override {}
+        Log* log;
+        std::string name;
+    };
+    Log log;
+    {
+        ecs::Systems root;
+        root.Add<Noted>(&log, "first");
+        root.Add<ecs::Systems>().Add<Noted>(&log, "nested");
+        root.Add<Noted>(&log, "last");
+    }
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"last", "nested", "first"}));
+}
+
 TEST(EcsSystemsTest, ExceptionEndsThePass) {
     struct Thrower : ecs::IExecuteSystem {
         void Execute() override { throw std::runtime_error("boom"); }
