@@ -153,6 +153,89 @@ void GuiBase::EndScrollView() {
     if (mainPass_) OnScrollViewEnd();
 }
 
+void GuiBase::SyncEditText(EditState& state, const std::string& text) {
+    if (state.text == text) return;
+    state.text = text;
+    state.caret = -1;
+    state.selectionStart = state.selectionEnd = -1;
+}
+
+namespace {
+
+std::size_t PreviousCodePoint(const std::string& s, std::size_t pos) {
+    if (pos == 0) return 0;
+    --pos;
+    while (pos > 0 && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) --pos;
+    return pos;
+}
+
+std::size_t NextCodePoint(const std::string& s, std::size_t pos) {
+    if (pos >= s.size()) return s.size();
+    DecodeUtf8(s, pos);
+    return pos;
+}
+
+}  // namespace
+
+bool GuiBase::ApplyEditKey(EditState& state, const KeyPress& key) {
+    std::string& text = state.text;
+    std::size_t caret = state.caret < 0 ? text.size() : std::min<std::size_t>(state.caret, text.size());
+    const bool hasSelection = state.selectionStart >= 0 && state.selectionEnd >= 0 &&
+                              state.selectionStart != state.selectionEnd;
+    auto eraseSelection = [&] {
+        const std::size_t a = std::min<std::size_t>(std::min(state.selectionStart, state.selectionEnd), text.size());
+        const std::size_t b = std::min<std::size_t>(std::max(state.selectionStart, state.selectionEnd), text.size());
+        text.erase(a, b - a);
+        caret = a;
+    };
+    bool handled = true;
+    switch (key.key) {
+        case input::KeyCode::Backspace:
+            if (hasSelection) eraseSelection();
+            else if (caret > 0) {
+                const std::size_t p = PreviousCodePoint(text, caret);
+                text.erase(p, caret - p);
+                caret = p;
+            }
+            break;
+        case input::KeyCode::Delete:
+            if (hasSelection) eraseSelection();
+            else if (caret < text.size()) text.erase(caret, NextCodePoint(text, caret) - caret);
+            break;
+        case input::KeyCode::LeftArrow: caret = PreviousCodePoint(text, caret); break;
+        case input::KeyCode::RightArrow: caret = NextCodePoint(text, caret); break;
+        case input::KeyCode::Home: caret = 0; break;
+        case input::KeyCode::End: caret = text.size(); break;
+        default:
+            if (key.character >= 32 && key.character != 127) {
+                if (hasSelection) eraseSelection();
+                std::string typed;
+                AppendUtf8(typed, key.character);
+                text.insert(caret, typed);
+                caret += typed.size();
+            } else {
+                handled = false;
+            }
+            break;
+    }
+    if (handled) {
+        state.caret = caret >= text.size() ? -1 : static_cast<int>(caret);
+        state.selectionStart = state.selectionEnd = -1;
+    }
+    return handled;
+}
+
+std::string GuiBase::EditInKeyPass(const std::string& name, const std::string& text) {
+    if (name.empty()) return text;
+    EditState& state = editState(name);
+    SyncEditText(state, text);
+    if (!TakesTyping(name) || event_.type != EventType::KeyDown) return text;
+    if (!ApplyEditKey(state, KeyPress{event_.keyCode, event_.character})) return text;
+    event_.Use();
+    state.changedByGui = true;
+    return state.text;
+}
+
 TextLayout GuiBase::Layout(const GuiStyle& style, std::string_view text, float wrapWidth) {
     const float size = FontSize(style);
     const std::vector<TextRun> runs =

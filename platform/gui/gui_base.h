@@ -4,6 +4,7 @@
 // measurement on top of a font metric that the implementation supplies.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,6 +87,35 @@ protected:
     std::string TakeControlName();
     // The control focused when the frame's passes began.
     const std::string& focusedAtFrameStart() const { return focusedAtFrameStart_; }
+    // True when the named field takes typing in this frame: it has the keyboard focus and had
+    // it when the frame began.
+    bool TakesTyping(const std::string& name) const {
+        return !name.empty() && focused_ == name && focusedAtFrameStart_ == name;
+    }
+
+    // The editor of a text field: its caret and selection (byte offsets; -1: at the end)
+    // and the text it showed last.
+    struct EditState {
+        std::string text;
+        int caret = -1;
+        int selectionStart = -1;  // with selectionEnd, a selection when they differ
+        int selectionEnd = -1;
+        bool changedByGui = false;  // caret or text changed by SetFocusedEditorText and friends
+    };
+    EditState& editState(const std::string& name) { return edits_[name]; }
+    const EditState* findEditState(const std::string& name) const {
+        auto it = edits_.find(name);
+        return it == edits_.end() ? nullptr : &it->second;
+    }
+    // Takes the text a caller passes in: a text that differs from what the field showed last
+    // was changed from outside, and the caret goes to its end.
+    void SyncEditText(EditState& state, const std::string& text);
+    // Applies one key press to the editor: characters, Backspace, Delete, the left and right
+    // arrows, Home and End. False for other keys (they are left to the caller).
+    static bool ApplyEditKey(EditState& state, const KeyPress& key);
+    // A text field's part of a key pass: applies and consumes the pass's key press when the
+    // field takes typing. Returns the field's text.
+    std::string EditInKeyPass(const std::string& name, const std::string& text);
     // Focus changed by the implementation itself (the user clicked into or out of a field).
     void SetFocusedName(std::string name) { focused_ = std::move(name); }
 
@@ -104,6 +134,7 @@ private:
     std::string focused_;
     std::string focusedAtFrameStart_;
     std::vector<ScrollFrame> scrollStack_;
+    std::map<std::string, EditState> edits_;
 };
 
 }  // namespace platform::gui

@@ -79,14 +79,15 @@ const RecordingGui::DrawCall* RecordingGui::FindButton(std::string_view text) co
 }
 
 int RecordingGui::caret(const std::string& controlName) const {
-    auto it = fields_.find(controlName);
-    return it == fields_.end() ? -1 : it->second.caret;
+    const EditState* state = findEditState(controlName);
+    if (!state || state->caret < 0) return -1;
+    return static_cast<int>(CountCodePoints(std::string_view(state->text).substr(0, state->caret)));
 }
 
 std::optional<std::string> RecordingGui::editorText(const std::string& controlName) const {
-    auto it = fields_.find(controlName);
-    if (it == fields_.end()) return std::nullopt;
-    return it->second.editorText;
+    auto it = editorTexts_.find(controlName);
+    if (it == editorTexts_.end()) return std::nullopt;
+    return it->second;
 }
 
 float RecordingGui::MeasureText(std::string_view plain, float fontSize) {
@@ -147,39 +148,22 @@ void RecordingGui::DrawTexture(const Rect& rect, const Texture& texture) {
 
 std::string RecordingGui::TextField(const Rect& rect, const std::string& text, const GuiStyle& style) {
     const std::string name = TakeControlName();
-    if (!mainPass_) return text;
+    if (!mainPass_) return EditInKeyPass(name, text);
     std::string result = text;
-    FieldState& state = fields_[name];
-    const bool focused = !name.empty() && NameOfFocusedControl() == name && focusedAtFrameStart() == name;
-    if (focused) {
-        // Work on code points so the caret never splits a character.
-        std::vector<char32_t> cps;
-        for (std::size_t pos = 0; pos < result.size();) cps.push_back(DecodeUtf8(result, pos));
-        int caret = state.caret < 0 ? static_cast<int>(cps.size()) : std::min<int>(state.caret, cps.size());
-        for (const KeyPress& k : typing_) {
-            switch (k.key) {
-                case KeyCode::Backspace:
-                    if (caret > 0) cps.erase(cps.begin() + --caret);
-                    continue;
-                case KeyCode::Delete:
-                    if (caret < static_cast<int>(cps.size())) cps.erase(cps.begin() + caret);
-                    continue;
-                case KeyCode::LeftArrow: caret = std::max(0, caret - 1); continue;
-                case KeyCode::RightArrow: caret = std::min<int>(cps.size(), caret + 1); continue;
-                case KeyCode::Home: caret = 0; continue;
-                case KeyCode::End: caret = static_cast<int>(cps.size()); continue;
-                default: break;
-            }
-            if (k.character >= 32 && k.character != 127) cps.insert(cps.begin() + caret++, k.character);
+    if (!name.empty()) {
+        EditState& state = editState(name);
+        SyncEditText(state, text);
+        if (TakesTyping(name)) {
+            // Key presses no key pass handed to a field.
+            for (const KeyPress& k : typing_) ApplyEditKey(state, k);
+            typing_.clear();
         }
-        result.clear();
-        for (char32_t c : cps) AppendUtf8(result, c);
-        state.caret = caret == static_cast<int>(cps.size()) ? -1 : caret;
-        typing_.clear();
-    }
-    if (auto it = fieldEdits_.find(name); it != fieldEdits_.end()) {
-        result = it->second;
-        fieldEdits_.erase(it);
+        result = state.text;
+        if (auto it = fieldEdits_.find(name); it != fieldEdits_.end()) {
+            result = it->second;
+            fieldEdits_.erase(it);
+            SyncEditText(state, result);
+        }
     }
     DrawCall call = Make(DrawKind::TextField, rect, result, &style);
     call.controlName = name;
@@ -190,13 +174,18 @@ std::string RecordingGui::TextField(const Rect& rect, const std::string& text, c
 void RecordingGui::SetFocusedEditorText(const std::string& text) {
     const std::string name = NameOfFocusedControl();
     if (name.empty()) return;
-    fields_[name].editorText = text;
+    EditState& state = editState(name);
+    state.text = text;
+    state.changedByGui = true;
+    editorTexts_[name] = text;
 }
 
 void RecordingGui::MoveFocusedCaretToEnd() {
     const std::string name = NameOfFocusedControl();
     if (name.empty()) return;
-    fields_[name].caret = -1;
+    EditState& state = editState(name);
+    state.caret = -1;
+    state.selectionStart = state.selectionEnd = -1;
 }
 
 Vec2 RecordingGui::ScrollInput(const Rect& screenRect) {

@@ -11,8 +11,9 @@
 //
 // Metrics: a code point is fontSize * charWidth pixels wide, a line fontSize * lineHeight
 // high (tags of rich text take no room). Typed characters, Backspace, Delete, the left and
-// right arrows, Home and End reach a text field that had the keyboard focus when the frame
-// began and is drawn in the main pass; key presses a pass consumed do not.
+// right arrows, Home and End reach a text field that has the keyboard focus (and had it when
+// the frame began) in the pass of their key press, in order, unless the GUI code consumed the
+// press first; a key press whose pass drew no such field reaches it in the main pass.
 
 #include <map>
 #include <optional>
@@ -74,7 +75,8 @@ public:
     const DrawCall* FindButton(std::string_view text) const;
     // Clicks requested but not matched by any button in the last main pass.
     const std::vector<std::string>& unmatchedClicks() const { return unmatchedClicks_; }
-    // Caret of a field (code points from the start) and the text last given to its editor.
+    // Caret of a field (code points from the start, -1 at the end) and the text last given
+    // to its editor.
     int caret(const std::string& controlName) const;
     std::optional<std::string> editorText(const std::string& controlName) const;
     int mainPassCount() const { return mainPasses_; }
@@ -97,10 +99,6 @@ protected:
     void OnScrollViewEnd() override;
 
 private:
-    struct FieldState {
-        int caret = -1;  // -1: at the end
-        std::optional<std::string> editorText;
-    };
     DrawCall Make(DrawKind kind, const Rect& rect, std::string text, const GuiStyle* style);
 
     Vec2 screen_;
@@ -112,7 +110,7 @@ private:
     std::vector<std::string> clicks_;
     std::vector<std::string> unmatchedClicks_;
     std::optional<Vec2> pendingScroll_;
-    std::map<std::string, FieldState> fields_;
+    std::map<std::string, std::string> editorTexts_;
     int mainPasses_ = 0;
 };
 

@@ -69,6 +69,27 @@ TEST(RecordingGui, TypingReachesTheFocusedFieldButNotConsumedKeys) {
     EXPECT_EQ(h.text, "ab-Ж!");
 }
 
+TEST(RecordingGui, KeyPressesReachTheFieldInOrderWithinAFrame) {
+    RecordingGui gui;
+    gui.FocusControl("f");
+    std::string text;
+    std::vector<std::string> submitted;
+    gui.TypeText("ab");
+    gui.PressKey(KeyCode::Return);
+    gui.TypeText("c");
+    gui.RunGui([&] {
+        if (gui.currentEvent().type == EventType::KeyDown && gui.currentEvent().keyCode == KeyCode::Return) {
+            gui.currentEvent().Use();
+            submitted.push_back(text);
+            text.clear();
+        }
+        gui.SetNextControlName("f");
+        text = gui.TextField({0, 0, 100, 20}, text, gui.skin().textField);
+    });
+    EXPECT_EQ(submitted, std::vector<std::string>{"ab"});
+    EXPECT_EQ(text, "c");
+}
+
 TEST(RecordingGui, FocusGivenDuringAFrameTakesEffectNextFrame) {
     FieldHarness h;
     h.gui.TypeText("x");
