@@ -35,7 +35,7 @@ void AudioRecorder::Apply(VoiceId id, SourceCall call, const SourceSettings& set
     auto it = voices_.find(id);
     if (recordCalls_) {
         AudioCall record{frame_ ? frame_() : 0, now, it == voices_.end() ? std::string(1, '?') : it->second.object,
-                         call, ClipName(settings.clip), settings.volume, settings.pitch, settings.loop};
+                         id, call, ClipName(settings.clip), settings.volume, settings.pitch, settings.loop};
         calls_.push_back(std::move(record));
     }
     if (it == voices_.end()) return;

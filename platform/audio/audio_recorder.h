@@ -18,6 +18,7 @@ struct AudioCall {
     int frame = 0;      // platform::time::Time::frameCount() of the call
     double time = 0;    // game time of the call
     std::string object;
+    VoiceId voice = 0;  // tells apart several sources on one object
     SourceCall call = SourceCall::Play;
     std::string clip;  // ClipName: "<none>" for the empty clip
     float volume = 1.0f;

@@ -106,6 +106,7 @@ TEST_F(RecorderTest, RecordsEveryCallWithFrameTimeAndSettings) {
     EXPECT_EQ(c.frame, 2);
     EXPECT_DOUBLE_EQ(c.time, 0.5);
     EXPECT_EQ(c.object, "-sounds");
+    EXPECT_EQ(c.voice, v);
     EXPECT_EQ(c.call, SourceCall::Play);
     EXPECT_EQ(c.clip, "one");
     EXPECT_EQ(c.volume, 0.5f);
