@@ -39,6 +39,7 @@ ContextBase::ContextBase(int totalComponents, int startCreationIndex, ContextInf
     info_.sharedInstances.resize(static_cast<std::size_t>(totalComponents_), nullptr);
     pools_.resize(static_cast<std::size_t>(totalComponents_));
     groupsForIndex_.resize(static_cast<std::size_t>(totalComponents_));
+    uniqueIndicesForIndex_.resize(static_cast<std::size_t>(totalComponents_));
 }
 
 ContextBase::~ContextBase() {
@@ -209,6 +210,19 @@ void ContextBase::Reset() {
     DestroyAllEntities();
     creationIndex_ = startCreationIndex_;
     ClearComponentPools();
+}
+
+void ContextBase::registerUniqueIndex(PrimaryEntityIndexBase* index, bool add) {
+    const std::vector<int>& indices = index->group_->matcher().indices();
+    if (indices.size() != 1) return;
+    auto& list = uniqueIndicesForIndex_[indices.front()];
+    auto it = std::find(list.begin(), list.end(), index);
+    if (add && it == list.end()) list.push_back(index);
+    if (!add && it != list.end()) list.erase(it);
+}
+
+void ContextBase::checkUniqueKeys(Entity* e, int index, IComponent* c) {
+    for (PrimaryEntityIndexBase* unique : uniqueIndicesForIndex_[index]) unique->checkChange(e, index, c);
 }
 
 void ContextBase::OnComponentAdded(Entity* e, int index, IComponent* c, std::exception_ptr& firstError) {

@@ -354,11 +354,13 @@ public:
     virtual void Deactivate() = 0;
 };
 
-// One entity per key; a second entity with a present key is an EntityError (that entity keeps
-// its component but is not indexed). Removing the component or destroying the entity frees the
-// key; a replace moves the entity to its new key. The key function gets the entity and the
-// record of the change (nullptr when existing members are indexed on activation and the
-// group's matcher has several indices). Active from construction on.
+// One entity per key. Giving a second entity a present key is an EntityError raised before the
+// record is attached, so nothing changes and the record stays the caller's (for a group over
+// several indices the key is only known once attached: then the change stands and the entity
+// is not indexed). Removing the component or destroying the entity frees the key; a replace
+// moves the entity to its new key. The key function gets the entity and the record of the
+// change (nullptr when existing members are indexed on activation and the group's matcher has
+// several indices). Active from construction on.
 class PrimaryEntityIndexBase : public IEntityIndex, public IGroupObserver {
 public:
     using KeyFn = std::function<long long(Entity*, IComponent*)>;
@@ -375,8 +377,11 @@ public:
     void OnGroupDestroyed(GroupBase& group) override;
 
 private:
+    friend class ContextBase;
     void add(Entity* entity, IComponent* component);
     void remove(Entity* entity);
+    // Refuses an add or replace at `index` that would file the entity under another's key.
+    void checkChange(Entity* entity, int index, IComponent* component);
     std::string name_;
     GroupBase* group_;
     KeyFn getKey_;
@@ -460,6 +465,9 @@ private:
     void OnEntityDestroyed(Entity* e, std::exception_ptr& firstError);
     bool isShared(IComponent* c) const;
     void checkIndex(int index) const;
+    friend class PrimaryEntityIndexBase;
+    void checkUniqueKeys(Entity* e, int index, IComponent* c);
+    void registerUniqueIndex(PrimaryEntityIndexBase* index, bool add);
 
     int totalComponents_;
     int startCreationIndex_;
@@ -477,6 +485,7 @@ private:
     std::unordered_map<Matcher, std::unique_ptr<GroupBase>, MatcherHash> groups_;
     std::vector<std::vector<GroupBase*>> groupsForIndex_;
     std::vector<std::unique_ptr<IEntityIndex>> indices_;
+    std::vector<std::vector<PrimaryEntityIndexBase*>> uniqueIndicesForIndex_;  // single-index groups only
     bool tearingDown_ = false;
 };
 

@@ -57,6 +57,7 @@ void Entity::AddComponent(int index, IComponent* component) {
         throw EntityError("Cannot add component '" + componentName(index) + "' to " + ToString() + ": it has one already!",
                           "Check HasComponent() before adding, or use ReplaceComponent().");
     }
+    context_->checkUniqueKeys(this, index, component);
     components_[index] = component;
     std::exception_ptr firstError;
     context_->OnComponentAdded(this, index, component, firstError);
@@ -103,6 +104,7 @@ void Entity::ReplaceComponent(int index, IComponent* component) {
     if (component == nullptr) {
         detach(index, firstError);
     } else {
+        context_->checkUniqueKeys(this, index, component);
         components_[index] = component;
         context_->OnComponentReplaced(this, index, previous, component, firstError);
         // The same record stays attached: nothing goes to the pool.

@@ -25,6 +25,7 @@ void PrimaryEntityIndexBase::Activate() {
     if (active_ || group_ == nullptr) return;
     active_ = true;
     group_->AddObserver(this);
+    if (ContextBase* context = group_->context()) context->registerUniqueIndex(this, true);
     const std::vector<int>& indices = group_->matcher().indices();
     for (Entity* e : group_->entitiesView()) {
         IComponent* record = indices.size() == 1 ? e->GetComponent(indices.front()) : nullptr;
@@ -35,7 +36,10 @@ void PrimaryEntityIndexBase::Activate() {
 void PrimaryEntityIndexBase::Deactivate() {
     if (!active_) return;
     active_ = false;
-    if (group_ != nullptr) group_->RemoveObserver(this);
+    if (group_ != nullptr) {
+        group_->RemoveObserver(this);
+        if (ContextBase* context = group_->context()) context->registerUniqueIndex(this, false);
+    }
     index_.clear();
     keyBySlot_.clear();
     hasKeyBySlot_.clear();
@@ -60,14 +64,28 @@ void PrimaryEntityIndexBase::OnGroupDestroyed(GroupBase&) {
     hasKeyBySlot_.clear();
 }
 
+namespace {
+
+[[noreturn]] void throwDuplicate(const std::string& name, long long key, const Entity* entity) {
+    throw EntityError("Entity index '" + name + "' already has an entity for key " + std::to_string(key) +
+                          ": cannot add " + entity->ToString() + "!",
+                      "Keys of a primary entity index are unique; check GetEntity(key) first.");
+}
+
+}  // namespace
+
+void PrimaryEntityIndexBase::checkChange(Entity* entity, int, IComponent* component) {
+    // Only registered for a group over this one index: the entity is a member after the change.
+    if (!active_ || component == nullptr || !entity->isEnabled()) return;
+    const long long key = getKey_(entity, component);
+    auto it = index_.find(key);
+    if (it != index_.end() && it->second != entity) throwDuplicate(name_, key, entity);
+}
+
 void PrimaryEntityIndexBase::add(Entity* entity, IComponent* component) {
     const long long key = getKey_(entity, component);
     auto it = index_.find(key);
-    if (it != index_.end() && it->second != entity) {
-        throw EntityError("Entity index '" + name_ + "' already has an entity for key " + std::to_string(key) +
-                              ": cannot add " + entity->ToString() + "!",
-                          "Keys of a primary entity index are unique; check GetEntity(key) first.");
-    }
+    if (it != index_.end() && it->second != entity) throwDuplicate(name_, key, entity);
     const int slot = entity->slot();
     if (slot >= static_cast<int>(keyBySlot_.size())) {
         keyBySlot_.resize(static_cast<std::size_t>(slot) + 1, 0);

@@ -38,7 +38,7 @@ TEST_F(EcsIndexTest, LooksUpByKey) {
     EXPECT_EQ(index->GetEntity(8), e);
 }
 
-TEST_F(EcsIndexTest, DuplicateKeyIsAnErrorAndLeavesEverythingConsistent) {
+TEST_F(EcsIndexTest, DuplicateKeyIsRefusedBeforeAnythingChanges) {
     auto collector = ctx.CreateCollector(M(Idx::HashCode));
     auto* group = ctx.GetGroup(M(Idx::HashCode));
     TestEntity* dup = ctx.CreateEntity();
@@ -50,13 +50,46 @@ TEST_F(EcsIndexTest, DuplicateKeyIsAnErrorAndLeavesEverythingConsistent) {
         EXPECT_NE(err.message().find("'HashCode'"), std::string::npos) << err.message();
     }
     EXPECT_EQ(index->GetEntity(7), existing);
-    // The change stands, and every group and observer heard of it.
-    EXPECT_TRUE(dup->HasComponent(Idx::HashCode));
-    EXPECT_TRUE(group->ContainsEntity(dup));
-    EXPECT_EQ(collector->count(), 1);
-    // Removing the refused entity's component does not free the owner's key.
-    dup->RemoveHashCode();
+    EXPECT_FALSE(dup->HasComponent(Idx::HashCode));
+    EXPECT_FALSE(group->ContainsEntity(dup));
+    EXPECT_EQ(collector->count(), 0);
+    EXPECT_EQ(ctx.GetComponentPool(Idx::HashCode).size(), 1u);  // the refused record, back with its owner
+
+    // A replace onto a taken key is refused too and keeps the old key and record.
+    dup->AddHashCode(8);
+    HashCodeComponent* record = dup->hashCode();
+    EXPECT_THROW(dup->ReplaceHashCode(7), EntityError);
+    EXPECT_EQ(dup->hashCode(), record);
+    EXPECT_EQ(index->GetEntity(8), dup);
     EXPECT_EQ(index->GetEntity(7), existing);
+    // Its own key again is fine.
+    dup->ReplaceHashCode(8);
+    EXPECT_EQ(index->GetEntity(8), dup);
+}
+
+// Over several indices the key is known only after the change: it stands, everyone hears of
+// it, the error follows, and the owner keeps its key.
+TEST(EcsIndexMultiTest, DuplicateKeyOverSeveralIndicesLeavesEverythingConsistent) {
+    TestContext ctx;
+    const ecs::Matcher matcher = ecs::Matcher::AllOf({Idx::HashCode, Idx::Name});
+    auto key = [](ecs::Entity* e, ecs::IComponent*) -> long long {
+        return static_cast<TestEntity*>(e)->hashCode()->value;
+    };
+    ecs::PrimaryEntityIndex<TestEntity> index("Named", ctx.GetGroup(matcher), key);
+    auto collector = ctx.CreateCollector(matcher);
+    TestEntity* owner = ctx.CreateEntity();
+    owner->AddName("a");
+    owner->AddHashCode(7);
+    TestEntity* dup = ctx.CreateEntity();
+    dup->AddName("b");
+    EXPECT_THROW(dup->AddHashCode(7), EntityError);
+    EXPECT_TRUE(dup->HasComponent(Idx::HashCode));
+    EXPECT_TRUE(ctx.GetGroup(matcher)->ContainsEntity(dup));
+    EXPECT_EQ(collector->count(), 2);
+    EXPECT_TRUE(ctx.GetComponentPool(Idx::HashCode).empty());  // attached, so not handed back
+    EXPECT_EQ(index.GetEntity(7), owner);
+    dup->RemoveHashCode();  // not indexed: frees nothing
+    EXPECT_EQ(index.GetEntity(7), owner);
 }
 
 TEST_F(EcsIndexTest, RemoveAndDestroyFreeTheKey) {
