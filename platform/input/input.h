@@ -17,7 +17,9 @@
 //     button-down) in that frame and Ended (button-up) in the next, so no tap is lost; the
 //     same holds for keys and mouse buttons;
 //   - when the pointer stands for a touch (mouse on the desktop, scripted touches), the
-//     primary button and touch 0 move together and mousePosition() is the touch position.
+//     primary button and touch 0 move together and mousePosition() is the touch position;
+//     touch-screen fingers likewise drive mousePosition() and the primary button, as on a
+//     phone (the oldest finger, while the mouse does not hold the button).
 
 #include <array>
 #include <bitset>
