@@ -198,6 +198,8 @@ int Host::Run() {
     if (!headless_ && !StartDesktop()) headless_ = true;
     app::Application::SetHeadless(headless_);
     if (headless_) {
+        // The fixed step is exact: never clamp it.
+        if (options_.dt > time::Time::maximumDeltaTime()) time::Time::maximumDeltaTime(static_cast<float>(options_.dt));
         app::Application::SetScreenSize(options_.windowWidth, options_.windowHeight);
         if (!options_.screenshotPath.empty())
             EngineLog::Warning("--screenshot needs a window; it is ignored when running headless");

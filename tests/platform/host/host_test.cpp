@@ -1,0 +1,245 @@
+#include "platform/host/host.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/app/application.h"
+#include "platform/prefs/player_prefs.h"
+#include "platform/random/random.h"
+#include "platform/scene/registry.h"
+#include "platform/time/time.h"
+
+using namespace platform;
+using platform::host::Host;
+using platform::host::HostOptions;
+using platform::log::EngineLog;
+using platform::log::LogType;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes what happens to it to the engine log, so the host's printer shows it.
+struct Probe : scene::Component {
+    int throwAt = -1;
+    int quitAt = -1;
+    int saveAt = -1;
+    bool logTime = false;
+    bool logRandom = false;
+    void Awake() override {
+        EngineLog::Info("awake");
+        if (logRandom) EngineLog::Info("random " + std::to_string(random::Random::Range(0, 1000000)));
+    }
+    void Start() override { EngineLog::Info("start"); }
+    void Update() override {
+        const int f = time::Time::frameCount();
+        EngineLog::Info("update");
+        if (logTime) EngineLog::Info("time " + std::to_string(time::Time::time()));
+        if (f == saveAt) prefs::PlayerPrefs::SetInt("saved", f);
+        if (f == quitAt) app::Application::Quit();
+        if (f == throwAt) throw std::runtime_error("boom");
+    }
+    void OnApplicationFocus(bool f) override { EngineLog::Info(f ? "focus on" : "focus off"); }
+    void OnApplicationQuit() override { EngineLog::Info("quit"); }
+    void OnDestroy() override { EngineLog::Warning("destroy"); }
+};
+
+struct RecordingService : host::IHostService {
+    std::vector<std::string>* out;
+    explicit RecordingService(std::vector<std::string>* o) : out(o) {}
+    void Note(const std::string& s) { out->push_back(std::to_string(time::Time::frameCount()) + ":" + s); }
+    void OnStart(Host&) override { Note("OnStart"); }
+    void OnSceneLoaded(Host& h) override {
+        Note("OnSceneLoaded");
+        EXPECT_EQ(h.scene().rootObjects().size(), 1u);
+    }
+    void BeginFrame(Host& h) override {
+        Note("BeginFrame");
+        if (time::Time::frameCount() == 2) h.SetFocus(false);
+        if (time::Time::frameCount() == 3) h.SetFocus(false);  // no change, not sent
+    }
+    void Render(Host&) override { Note("Render"); }
+    void EndFrame(Host&) override { Note("EndFrame"); }
+    void OnShutdown(Host&) override { Note("OnShutdown"); }
+};
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              ("host_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "assets/scenes");
+        scene::ComponentRegistry::Register<Probe>("Probe")
+            .Field("throwAt", &Probe::throwAt)
+            .Field("quitAt", &Probe::quitAt)
+            .Field("saveAt", &Probe::saveAt)
+            .Field("logTime", &Probe::logTime)
+            .Field("logRandom", &Probe::logRandom);
+        options.headless = true;
+        options.assetsDir = dir / "assets";
+        options.prefsPath = dir / "prefs.sqlite";
+        options.seed = 5;
+    }
+    void Scene(const std::string& probeFields) {
+        std::ofstream(dir / "assets/scenes/start.json")
+            << R"({"objects": [{"name": "Probe", "components": [{"type": "Probe", "fields": )" << probeFields
+            << "}]}]}";
+    }
+    std::vector<std::string> Run(int expectedRc = 0) {
+        Host h(options);
+        std::ostringstream out;
+        h.SetLogOutput(&out);
+        for (auto& s : services) h.AddService(std::move(s));
+        services.clear();
+        EXPECT_EQ(h.Run(), expectedRc);
+        std::vector<std::string> lines;
+        std::istringstream in(out.str());
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    fs::path dir;
+    HostOptions options;
+    std::vector<std::unique_ptr<host::IHostService>> services;
+};
+
+TEST_F(HostTest, PrintsEveryLogLineWithItsFrameAndStopsAfterTheFrames) {
+    Scene(R"({"throwAt": 2})");
+    options.frames = 3;
+    EXPECT_EQ(Run(), (std::vector<std::string>{"0\tLog\tawake", "1\tLog\tstart", "1\tLog\tupdate", "2\tLog\tupdate",
+                                               "2\tException\tboom", "3\tLog\tupdate", "3\tLog\tquit",
+                                               "3\tWarning\tdestroy"}));
+}
+
+TEST_F(HostTest, QuitEndsTheLoopAfterTheFrameAndSavesNothingLost) {
+    Scene(R"({"quitAt": 2, "saveAt": 2})");
+    options.frames = 100;
+    const auto lines = Run();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "2\tLog\tquit");
+    EXPECT_EQ(lines.back(), "2\tWarning\tdestroy");
+    auto store = prefs::MakeSqliteStore(options.prefsPath.string());
+    EXPECT_EQ(store->GetInt("saved"), 2);
+}
+
+TEST_F(HostTest, TheFixedStepAndTheSeedMakeRunsRepeatable) {
+    Scene(R"({"logTime": true, "logRandom": true})");
+    options.frames = 2;
+    options.dt = 0.5;
+    const auto first = Run();
+    EXPECT_EQ(first[1].substr(0, 8), "0\tLog\tra");
+    EXPECT_NE(std::find(first.begin(), first.end(), "2\tLog\ttime 1.000000"), first.end());
+    EXPECT_EQ(Run(), first);
+    options.seed = 6;
+    EXPECT_NE(Run()[1], first[1]);
+}
+
+TEST_F(HostTest, ServicesAreCalledAroundTheScene) {
+    Scene("{}");
+    options.frames = 3;
+    std::vector<std::string> calls;
+    services.push_back(std::make_unique<RecordingService>(&calls));
+    const auto lines = Run();
+    EXPECT_EQ(calls, (std::vector<std::string>{"0:OnStart", "0:OnSceneLoaded", "1:BeginFrame", "1:Render", "1:EndFrame",
+                                               "2:BeginFrame", "2:Render", "2:EndFrame", "3:BeginFrame", "3:Render",
+                                               "3:EndFrame", "3:OnShutdown"}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "2\tLog\tfocus off"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "3\tLog\tfocus off"), 0);
+}
+
+TEST_F(HostTest, ABadStartSceneEndsTheRunWithItsProblems) {
+    std::ofstream(dir / "assets/scenes/start.json") << R"({"objects": [{"name": "X", "components": [{"type": "Missing"}]}]})";
+    options.frames = 3;
+    EXPECT_EQ(Run(1), (std::vector<std::string>{"0\tError\tStart scene: scenes/start.json: X: Missing: unknown component type \"Missing\""}));
+    fs::remove(dir / "assets/scenes/start.json");
+    const auto lines = Run(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("0\tError\tStart scene: scenes/start.json: file not found", 0), 0u);
+}
+
+TEST_F(HostTest, AWindowWhenTheVideoDriverAllowsOneElseHeadless) {
+    Scene("{}");
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    options.headless = false;
+    options.frames = 2;
+    const auto lines = Run();
+    if (app::Application::isHeadless()) {
+        // No usable video driver here: the host said why and went on headless.
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind("0\tWarning\t", 0), 0u);
+    } else {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "2\tLog\tupdate"), 1);
+    }
+}
+
+TEST(HostFormatTest, LogLinesKeepOneMessageOnOneLine) {
+    using host::FormatLogLine;
+    EXPECT_EQ(FormatLogLine(0, LogType::Log, "<color=#FFFFFF>abc</color>"), "0\tLog\t<color=#FFFFFF>abc</color>");
+    EXPECT_EQ(FormatLogLine(12, LogType::Error, "a\tb\nc\r"), "12\tError\ta\\tb\\nc\\r");
+    EXPECT_EQ(FormatLogLine(3, LogType::Exception, "Данные: playerData сохранены"),
+              "3\tException\tДанные: playerData сохранены");
+    EXPECT_EQ(FormatLogLine(1, LogType::Warning, ""), "1\tWarning\t");
+    EXPECT_EQ(FormatLogLine(1, LogType::Assert, "x"), "1\tAssert\tx");
+}
+
+TEST(HostCommandLineTest, ParsesTheHostsOptions) {
+    struct Case {
+        std::vector<const char*> args;
+        int rc;
+    };
+    const Case cases[] = {
+        {{"hexisland"}, -1},
+        {{"hexisland", "--headless", "--frames", "5", "--dt", "0.02", "--seed", "7", "--prefs", "/tmp/p.sqlite",
+          "--assets", "data", "--screenshot", "shot.png"},
+         -1},
+        {{"hexisland", "--help"}, 0},
+        {{"hexisland", "--frames", "-1"}, 2},
+        {{"hexisland", "--frames", "many"}, 2},
+        {{"hexisland", "--dt", "0"}, 2},
+        {{"hexisland", "--seed", "-3"}, 2},
+        {{"hexisland", "--level", "3"}, 2},
+    };
+    for (const Case& c : cases) {
+        HostOptions o;
+        std::ostringstream out, err;
+        EXPECT_EQ(host::ParseCommandLine(static_cast<int>(c.args.size()), c.args.data(), o, out, err), c.rc)
+            << c.args.back() << " " << err.str();
+    }
+    HostOptions o;
+    std::ostringstream out, err;
+    const Case& full = cases[1];
+    ASSERT_EQ(host::ParseCommandLine(static_cast<int>(full.args.size()), full.args.data(), o, out, err), -1);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 5);
+    EXPECT_DOUBLE_EQ(o.dt, 0.02);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.prefsPath, "/tmp/p.sqlite");
+    EXPECT_EQ(o.assetsDir, "data");
+    EXPECT_EQ(o.screenshotPath, "shot.png");
+
+    HostOptions defaults;
+    const char* none[] = {"hexisland"};
+    host::ParseCommandLine(1, none, defaults, out, err);
+    EXPECT_FALSE(defaults.frames.has_value());
+    EXPECT_FALSE(defaults.seed.has_value());
+    EXPECT_EQ(defaults.prefsPath, host::DefaultPrefsPath());
+}
+
+TEST(HostPathsTest, DefaultsFollowTheXdgBaseDirectories) {
+    const fs::path base = fs::path(::testing::TempDir()) / "xdg_paths";
+    fs::remove_all(base);
+    fs::create_directories(base / "share2/hexisland/assets");
+    setenv("XDG_DATA_HOME", (base / "home").c_str(), 1);
+    setenv("XDG_DATA_DIRS", ("relative/ignored:" + (base / "share1").string() + ":" + (base / "share2").string()).c_str(), 1);
+    EXPECT_EQ(host::DefaultPrefsPath(), base / "home/hexisland/prefs.sqlite");
+    EXPECT_EQ(host::DefaultAssetsDir(), base / "share2/hexisland/assets");
+    fs::create_directories(base / "home/hexisland/assets");
+    EXPECT_EQ(host::DefaultAssetsDir(), base / "home/hexisland/assets");
+    setenv("XDG_DATA_HOME", "not/absolute", 1);
+    setenv("HOME", (base / "user").c_str(), 1);
+    EXPECT_EQ(host::DefaultPrefsPath(), base / "user/.local/share/hexisland/prefs.sqlite");
+}
+
+}  // namespace
