@@ -198,7 +198,7 @@ void ConsoleBackend::AddName(CommandRegistry& kind, const std::shared_ptr<Comman
     m_commandsTrie.Add(TrieEntry<std::string>{entry->name(), entry->name()});
 }
 
-void ConsoleBackend::RemoveName(const std::string& name) {
+void ConsoleBackend::RemoveName(std::string name) {
     m_commandDictionary.Remove(name);
     m_variableDictionary.Remove(name);
     m_attributeCommandsDictionary.Remove(name);

@@ -104,7 +104,7 @@ private:
     // Logs the refusal and answers false when the name is registered as another kind.
     bool RefuseOtherKind(const std::string& name, const char* kind);
     void AddName(CommandRegistry& kind, const std::shared_ptr<Command>& entry);
-    void RemoveName(const std::string& name);
+    void RemoveName(std::string name);  // a copy: the entry may own the text
 
     CommandRegistry m_commandDictionary;
     CommandRegistry m_variableDictionary;
