@@ -14,11 +14,13 @@
 // - system groups: the order of adding, depth-first for nested groups;
 // - destroy callbacks: the order of subscription.
 //
-// Errors: every misuse throws EntityError. When an observer (a collector, an entity index,
-// your own IGroupObserver) throws while being told of a change, the change itself stands:
-// every group and observer is still updated and the first error is rethrown afterwards.
-// Contexts must outlive the entity links that hold their entities; collectors, indices and
-// systems may outlive them (they drop their groups when the context goes).
+// Errors: every misuse throws EntityError; the refusals listed per operation are raised before
+// anything changes. When an observer (a collector, an entity index over several indices, your
+// own IGroupObserver) throws while being told of a change, the change itself stands: every
+// group and observer is still updated and the first error is rethrown afterwards.
+// Lifetimes: entity links must be unlinked before their entity's context goes. Collectors,
+// entity indices and reactive systems may be deleted after their context (they let go of its
+// groups when it goes) but must not be used then.
 
 #include <cstdint>
 #include <exception>

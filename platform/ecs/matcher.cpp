@@ -85,6 +85,10 @@ void Matcher::finish() {
     indices_ = allOf_;
     indices_.insert(indices_.end(), anyOf_.begin(), anyOf_.end());
     sortUnique(indices_);
+    if (indices_.empty()) {
+        hash_ = 0;  // as a default-constructed matcher, which is equal
+        return;
+    }
     // Two sequences told apart by a separator that no index takes.
     std::size_t h = 1469598103934665603ull;
     auto mix = [&h](std::size_t v) {
