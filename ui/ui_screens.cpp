@@ -30,25 +30,57 @@ void UIScreen::Open() {
 
 void UiMainMenuScreen::Init(platform::ecs::Entity* entity) {
     UIScreen::Init(entity);
-    Contexts::sharedInstance()->state()->CreateEntity()->AddAnyMainMenuListener(this);
+    _listenerEntity = Contexts::sharedInstance()->state()->CreateEntity();
+    _listenerEntity->AddAnyMainMenuListener(this);
+}
+void UiMainMenuScreen::OnDestroy() {
+    if (_listenerEntity != nullptr && _listenerEntity->isEnabled() && _listenerEntity->hasAnyMainMenuListener()) {
+        _listenerEntity->RemoveAnyMainMenuListener(this, false);
+    }
+    _listenerEntity = nullptr;
+    UIScreen::OnDestroy();
 }
 void UiMainMenuScreen::OnAnyMainMenu(StateEntity*) { Open(); }
 
 void UiGameScreen::Init(platform::ecs::Entity* entity) {
     UIScreen::Init(entity);
-    Contexts::sharedInstance()->state()->CreateEntity()->AddAnyGameListener(this);
+    _listenerEntity = Contexts::sharedInstance()->state()->CreateEntity();
+    _listenerEntity->AddAnyGameListener(this);
+}
+void UiGameScreen::OnDestroy() {
+    if (_listenerEntity != nullptr && _listenerEntity->isEnabled() && _listenerEntity->hasAnyGameListener()) {
+        _listenerEntity->RemoveAnyGameListener(this, false);
+    }
+    _listenerEntity = nullptr;
+    UIScreen::OnDestroy();
 }
 void UiGameScreen::OnAnyGame(StateEntity*) { Open(); }
 
 void UiVictoryScreen::Init(platform::ecs::Entity* entity) {
     UIScreen::Init(entity);
-    Contexts::sharedInstance()->state()->CreateEntity()->AddAnyVictoryListener(this);
+    _listenerEntity = Contexts::sharedInstance()->state()->CreateEntity();
+    _listenerEntity->AddAnyVictoryListener(this);
+}
+void UiVictoryScreen::OnDestroy() {
+    if (_listenerEntity != nullptr && _listenerEntity->isEnabled() && _listenerEntity->hasAnyVictoryListener()) {
+        _listenerEntity->RemoveAnyVictoryListener(this, false);
+    }
+    _listenerEntity = nullptr;
+    UIScreen::OnDestroy();
 }
 void UiVictoryScreen::OnAnyVictory(StateEntity*) { Open(); }
 
 void UiDefeatScreen::Init(platform::ecs::Entity* entity) {
     UIScreen::Init(entity);
-    Contexts::sharedInstance()->state()->CreateEntity()->AddAnyDefeatListener(this);
+    _listenerEntity = Contexts::sharedInstance()->state()->CreateEntity();
+    _listenerEntity->AddAnyDefeatListener(this);
+}
+void UiDefeatScreen::OnDestroy() {
+    if (_listenerEntity != nullptr && _listenerEntity->isEnabled() && _listenerEntity->hasAnyDefeatListener()) {
+        _listenerEntity->RemoveAnyDefeatListener(this, false);
+    }
+    _listenerEntity = nullptr;
+    UIScreen::OnDestroy();
 }
 void UiDefeatScreen::OnAnyDefeat(StateEntity*) { Open(); }
 

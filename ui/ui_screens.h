@@ -31,24 +31,44 @@ class UiMainMenuScreen : public UIScreen, public IAnyMainMenuListener {
 public:
     void Init(platform::ecs::Entity* entity) override;
     void OnAnyMainMenu(StateEntity* entity) override;
+    // A destroyed screen leaves its listener list, so no notification reaches it.
+    void OnDestroy() override;
+
+private:
+    StateEntity* _listenerEntity = nullptr;
 };
 
 class UiGameScreen : public UIScreen, public IAnyGameListener {
 public:
     void Init(platform::ecs::Entity* entity) override;
     void OnAnyGame(StateEntity* entity) override;
+    // A destroyed screen leaves its listener list, so no notification reaches it.
+    void OnDestroy() override;
+
+private:
+    StateEntity* _listenerEntity = nullptr;
 };
 
 class UiVictoryScreen : public UIScreen, public IAnyVictoryListener {
 public:
     void Init(platform::ecs::Entity* entity) override;
     void OnAnyVictory(StateEntity* entity) override;
+    // A destroyed screen leaves its listener list, so no notification reaches it.
+    void OnDestroy() override;
+
+private:
+    StateEntity* _listenerEntity = nullptr;
 };
 
 class UiDefeatScreen : public UIScreen, public IAnyDefeatListener {
 public:
     void Init(platform::ecs::Entity* entity) override;
     void OnAnyDefeat(StateEntity* entity) override;
+    // A destroyed screen leaves its listener list, so no notification reaches it.
+    void OnDestroy() override;
+
+private:
+    StateEntity* _listenerEntity = nullptr;
 };
 
 // A two-page store screen. It registers for nothing, so nothing opens it yet; the paging
