@@ -54,8 +54,9 @@ public:
     static std::vector<std::string> names();
 };
 
-// Makes the asset database load templates ("object" files). Called by everything here that
-// reads templates; call it yourself only to load templates before any scene exists.
+// Makes the asset database load templates ("object" files). Creating a Scene, loading a scene
+// file and reading a template field call it; call it yourself only to load templates before
+// any scene exists.
 void InstallTemplateLoader();
 
 namespace detail {

@@ -9,6 +9,7 @@
 #include "platform/assets/detail.h"
 #include "platform/ecs/ecs.h"
 #include "platform/log/engine_log.h"
+#include "platform/scene/registry.h"
 #include "platform/scene/vector_math.h"
 #include "platform/time/time.h"
 
@@ -351,6 +352,7 @@ struct Scene::Impl {
 
 Scene::Scene(std::string name) : name_(std::move(name)), impl_(std::make_unique<Impl>(*this)) {
     if (!activeScene) activeScene = this;
+    InstallTemplateLoader();
 }
 
 Scene::~Scene() {

@@ -168,6 +168,8 @@ TEST_F(RoutineTest, StopCoroutineAndStopAllCoroutines) {
     EXPECT_EQ(r1, 0);
     EXPECT_EQ(r2, 1);
     EXPECT_EQ(r3, 2) << "other components' routines are untouched";
+    scene.Clear();  // the routines still running point at this test's locals
+    EXPECT_TRUE(d3);
 }
 
 Routine Child(Host* h) {
@@ -214,6 +216,7 @@ TEST_F(RoutineTest, AnExceptionEndsTheRoutineAndIsLogged) {
     EXPECT_TRUE(log.Contains(LogType::Exception, "routine failed"));
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "1:never"), 0);
     EXPECT_EQ(resumes, 2);
+    scene.Clear();
 }
 
 TEST_F(RoutineTest, CannotStartOnAnInactiveObject) {
