@@ -76,7 +76,9 @@ GuiBase::GuiBase() : skin_(MakeDefaultSkin()) {}
 
 void GuiBase::SetSkin(std::shared_ptr<GuiSkin> skin) { skin_ = skin ? std::move(skin) : MakeDefaultSkin(); }
 
-void GuiBase::QueueKey(input::KeyCode key, char32_t character) { queue_.push_back({key, character}); }
+void GuiBase::QueueKey(input::KeyCode key, char32_t character, int nativeCode) {
+    queue_.push_back({key, character, nativeCode});
+}
 
 void GuiBase::RunGui(const std::function<void()>& onGui) {
     focusedAtFrameStart_ = focused_;
@@ -230,7 +232,7 @@ std::string GuiBase::EditInKeyPass(const std::string& name, const std::string& t
     EditState& state = editState(name);
     SyncEditText(state, text);
     if (!TakesTyping(name) || event_.type != EventType::KeyDown) return text;
-    if (!ApplyEditKey(state, KeyPress{event_.keyCode, event_.character})) return text;
+    if (!ApplyEditKey(state, KeyPress{event_.keyCode, event_.character, 0})) return text;
     event_.Use();
     state.changedByGui = true;
     return state.text;

@@ -18,6 +18,17 @@ namespace platform::gui {
 struct KeyPress {
     input::KeyCode key = input::KeyCode::None;
     char32_t character = 0;
+    int nativeCode = 0;  // the implementation's own key code (SDL scan code), 0 for none
+};
+
+// The editor of a text field: its caret and selection (byte offsets; -1: at the end) and the
+// text it showed last.
+struct TextEditState {
+    std::string text;
+    int caret = -1;
+    int selectionStart = -1;  // with selectionEnd, a selection when they differ
+    int selectionEnd = -1;
+    bool changedByGui = false;  // changed by key passes, SetFocusedEditorText and friends
 };
 
 // A skin with plain, readable defaults.
@@ -32,7 +43,7 @@ public:
     // Clears the queue.
     void RunGui(const std::function<void()>& onGui);
     // A key press for the next RunGui (the implementations queue their input through it).
-    void QueueKey(input::KeyCode key, char32_t character = 0);
+    void QueueKey(input::KeyCode key, char32_t character = 0, int nativeCode = 0);
     const std::vector<KeyPress>& queuedKeys() const { return queue_; }
 
     // --- IGui ---
@@ -83,6 +94,7 @@ protected:
     Rect ToScreen(const Rect& rect) const;
     // The current clip rectangle on screen.
     Rect clipRect() const;
+    std::vector<KeyPress>& keyQueue() { return queue_; }
     // Takes the name given by SetNextControlName (empty when none).
     std::string TakeControlName();
     // The control focused when the frame's passes began.
@@ -93,15 +105,7 @@ protected:
         return !name.empty() && focused_ == name && focusedAtFrameStart_ == name;
     }
 
-    // The editor of a text field: its caret and selection (byte offsets; -1: at the end)
-    // and the text it showed last.
-    struct EditState {
-        std::string text;
-        int caret = -1;
-        int selectionStart = -1;  // with selectionEnd, a selection when they differ
-        int selectionEnd = -1;
-        bool changedByGui = false;  // caret or text changed by SetFocusedEditorText and friends
-    };
+    using EditState = TextEditState;
     EditState& editState(const std::string& name) { return edits_[name]; }
     const EditState* findEditState(const std::string& name) const {
         auto it = edits_.find(name);

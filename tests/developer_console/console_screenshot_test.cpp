@@ -1,0 +1,193 @@
+// The console on a real (offscreen) OpenGL window through Dear ImGui: the toggle key opens
+// it, and a screenshot shows the panel with its rows, the input line and the suggestions.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+
+#include "developer_console/console.h"
+#include "developer_console/console_skin.h"
+#include "platform/gui/framebuffer_png.h"
+#include "platform/gui/imgui_gui.h"
+#include "platform/input/input.h"
+#include "platform/input/sdl_source.h"
+#include "platform/log/engine_log.h"
+#include "platform/prefs/player_prefs.h"
+#include "platform/scene/scene.h"
+#include "platform/time/time.h"
+
+namespace developer_console {
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 640;
+constexpr float kClear[3] = {0.20f, 0.45f, 0.25f};  // the "game" behind the console
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string version;
+
+    Window() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window = SDL_CreateWindow("console", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+                                  SDL_WINDOW_OPENGL);
+        if (!window) return;
+        context = SDL_GL_CreateContext(window);
+        if (!context) return;
+        SDL_GL_MakeCurrent(window, context);
+        version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    }
+    ~Window() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+void PushKey(SDL_Window* window, SDL_Scancode scancode, SDL_Keycode sym, const char* text) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+    if (text) {
+        SDL_Event t{};
+        t.type = SDL_TEXTINPUT;
+        t.text.windowID = SDL_GetWindowID(window);
+        std::strncpy(t.text.text, text, sizeof(t.text.text) - 1);
+        SDL_PushEvent(&t);
+    }
+    SDL_Event up = e;
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    SDL_PushEvent(&up);
+}
+
+void TypeText(SDL_Window* window, const std::string& text) {
+    for (char c : text) {
+        const char s[2] = {c, 0};
+        SDL_Scancode sc = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(c));
+        PushKey(window, sc, static_cast<SDL_Keycode>(c), s);
+    }
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+}
+
+bool Near(const Rgb& p, const Rgb& q, int tolerance) {
+    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
+}
+
+TEST(ConsoleScreenshot, TheToggleKeyOpensThePanel) {
+    Window w;
+    ASSERT_NE(w.window, nullptr) << SDL_GetError();
+    ASSERT_NE(w.context, nullptr) << SDL_GetError();
+    std::cout << "OpenGL " << w.version << " (" << SDL_GetCurrentVideoDriver() << ")\n";
+
+    platform::prefs::PlayerPrefs::SetStore(platform::prefs::MakeMemoryStore());
+    platform::time::Time::Reset();
+    auto input = std::make_shared<platform::input::SdlInputSource>();
+    platform::input::Input::SetSource(input);
+    auto gui = std::make_unique<platform::gui::ImGuiGui>(w.window, w.context);
+    platform::gui::Gui::SetCurrent(gui.get());
+    {
+        platform::scene::Scene scene("Screenshot");
+        Console* console = scene.CreateGameObject("DeveloperConsole")->AddComponent<Console>();
+        Console::ExecuteLine("console.list");
+        platform::log::EngineLog::Info("Созданны новые данные игрока");
+        platform::log::EngineLog::Warning("LoadDataSystem файл с данными не найден");
+        platform::log::EngineLog::Info("<color=#00FF00>Level is cleaned</color>");
+        for (int i = 0; i < 3; ++i) platform::log::EngineLog::Error("Отсутсвует компонент для кнопки");
+
+        std::vector<std::uint8_t> pixels;
+        auto frame = [&] {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                gui->ProcessEvent(e);
+                input->HandleEvent(e);
+            }
+            platform::input::Input::Poll();
+            platform::time::Time::BeginFrame(0.1);
+            gui->BeginFrame(0.1f);
+            scene.RunFrame();
+            gui->RunGui([&] { scene.RunGUI(); });
+            glViewport(0, 0, kWidth, kHeight);
+            glClearColor(kClear[0], kClear[1], kClear[2], 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            gui->Render();
+            pixels = platform::gui::ReadFramebufferRgba(kWidth, kHeight);
+            SDL_GL_SwapWindow(w.window);
+        };
+
+        frame();
+        EXPECT_FALSE(console->window()->consoleShown());
+        PushKey(w.window, SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, "`");
+        frame();
+        EXPECT_TRUE(console->window()->consoleShown());
+        for (int i = 0; i < 5; ++i) frame();
+        EXPECT_FLOAT_EQ(console->window()->currentPosition(), 0.0f);
+        EXPECT_EQ(gui->NameOfFocusedControl(), "ifield");
+        TypeText(w.window, "console.s");
+        frame();
+        frame();
+        EXPECT_EQ(console->window()->consoleInput(), "console.s");  // no back-quote typed
+        frame();
+
+        const std::string path = "console_screenshot.png";
+        ASSERT_TRUE(platform::gui::SaveFramebufferPng(path, kWidth, kHeight));
+        std::cout << "screenshot: " << path << "\n";
+
+        // The panel covers the top third: its colour over the cleared frame, and text in it.
+        const int panel = kHeight / 3;
+        const auto& pc = kDefaultPanelColor;
+        auto blend = [&](float c, float clear) {
+            return static_cast<int>(std::lround((c * pc.a + clear * (1.0f - pc.a)) * 255.0f));
+        };
+        const Rgb panelRgb{blend(pc.r, kClear[0]), blend(pc.g, kClear[1]), blend(pc.b, kClear[2])};
+        const Rgb clearRgb{static_cast<int>(std::lround(kClear[0] * 255)), static_cast<int>(std::lround(kClear[1] * 255)),
+                           static_cast<int>(std::lround(kClear[2] * 255))};
+        int bandPixels = 0, panelLike = 0, textLike = 0;
+        for (int y = 4; y < panel - 4; ++y)
+            for (int x = 0; x < kWidth - 12; ++x) {
+                const Rgb p = PixelAt(pixels, x, y);
+                ++bandPixels;
+                if (Near(p, panelRgb, 24)) ++panelLike;
+                if (p.r + p.g + p.b > 3 * 150) ++textLike;
+            }
+        EXPECT_GT(panelLike, bandPixels / 2) << "the top band is not the panel's colour";
+        EXPECT_GT(textLike, bandPixels / 500) << "no text in the panel";
+        // Below the panel, right of the input line and the suggestions: the game shows.
+        int gamePixels = 0, below = 0;
+        for (int y = panel + 140; y < kHeight; y += 3)
+            for (int x = kWidth / 2; x < kWidth; x += 3) {
+                ++below;
+                if (Near(PixelAt(pixels, x, y), clearRgb, 3)) ++gamePixels;
+            }
+        EXPECT_EQ(gamePixels, below);
+        // The input field's dark frame sits just under the panel.
+        EXPECT_FALSE(Near(PixelAt(pixels, kWidth / 2, panel + 30), clearRgb, 10));
+    }
+    platform::gui::Gui::SetCurrent(nullptr);
+    gui.reset();
+    platform::input::Input::Reset();
+}
+
+}  // namespace
+}  // namespace developer_console
