@@ -17,8 +17,8 @@
 //   b. Time::BeginFrame (fixed step headless, real clock in the window)
 //   c. IHostService::BeginFrame
 //   d. Scene::RunFrame (start phase, physics steps, Update, routines, LateUpdate, destroys)
-//   e. IHostService::Render (desktop: after the clear, before EndFrame; the GUI service
-//      calls Scene::RunGUI here)
+//   e. desktop: the frame buffer is cleared; then IHostService::Render in both modes (the
+//      GUI service calls Scene::RunGUI here)
 //   f. IHostService::EndFrame; on the last frame the screenshot (--screenshot) is taken
 //   g. desktop: buffer swap and frame pacing (Application::vSyncCount / targetFrameRate)
 // Shut-down: OnApplicationQuit to the scene, the scene torn down (OnDisable, OnDestroy),

@@ -44,9 +44,10 @@
 //                     destroyed object, OnDisable on every component of its subtree
 //                     (depth-first pre-order), then OnDestroy on every one; then the memory
 //                     is freed
-// Components run in the order they were woken. A component added during a frame runs its
-// first Update in the next frame. Objects waiting to be destroyed get no further Start,
-// FixedUpdate, Update or LateUpdate.
+// Components run in the order they were woken. The start phase runs again before each
+// physics step and before Update, so a component added in a physics step gets Start and
+// Update in that frame; one added during Update or later runs from the next frame. Objects
+// waiting to be destroyed get no further Start, FixedUpdate, Update or LateUpdate.
 //
 // Exceptions. Every callback is called inside a catch: an exception that escapes it is
 // written to the engine log as an exception with its message (platform::log), and the loop
