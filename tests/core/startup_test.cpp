@@ -100,7 +100,13 @@ TEST(CoreStartup, SecondRunRestoresTheSavedValuesAndLoadsTheSavedLevel) {
                      "\"Core.PlayerData.PlayerMoneyComponent\":7,\"Core.PlayerData.PlayerTotalScoreComponent\":11}");
     CoreHarness h(core_test::SourceAssets(), std::move(store));
     h.LoadScene();
+    struct Listener : IAnyMainMenuListener {
+        int frame = 0;
+        void OnAnyMainMenu(StateEntity*) override { frame = platform::time::Time::frameCount(); }
+    } listener;
+    h.contexts()->state()->CreateEntity()->AddAnyMainMenuListener(&listener);
     h.RunFrame();
+    EXPECT_EQ(listener.frame, 1) << "the main menu opens in frame 1 with saved data too";
     EXPECT_TRUE(h.log().Find(White("Созданны новые данные игрока")).empty());
     EXPECT_TRUE(h.log().Find(White("LoadDataSystem файл с данными не найден")).empty());
     GameEntity* player = h.contexts()->game()->currentPlayerDataEntity();
