@@ -4,4 +4,6 @@
 #include "app/modules.h"
 #include "platform/host/host.h"
 
-int main(int argc, char** argv) { return platform::host::Main(argc, argv, hexisland::RegisterModules); }
+int main(int argc, char** argv) {
+    return platform::host::Main(argc, argv, hexisland::RegisterModules, hexisland::ExtraOptions());
+}

@@ -59,6 +59,9 @@ struct DriverAllocations {
 #if defined(__SANITIZE_ADDRESS__)
     DriverAllocations() { __lsan_disable(); }
     ~DriverAllocations() { __lsan_enable(); }
+#else
+    DriverAllocations() {}
+    ~DriverAllocations() {}
 #endif
 };
 
@@ -102,7 +105,8 @@ fs::path DefaultAssetsDir() {
     return "assets";
 }
 
-int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::ostream& out, std::ostream& err) {
+int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::ostream& out, std::ostream& err,
+                     const std::vector<ExtraOption>& extraOptions) {
     CLI::App app{"Hex Island: raise bridges between hex-tile islands and race the rivals to the goal."};
     app.name(argc > 0 && argv[0] ? fs::path(argv[0]).filename().string() : "hexisland");
     long long frames = 0;
@@ -115,6 +119,11 @@ int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, st
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the randomness (default: new every run)");
     auto* assetsOpt = app.add_option("--assets", assets, "Folder of the authored data (scenes, templates, configs)");
     auto* shotOpt = app.add_option("--screenshot", screenshot, "Window only: write the last frame to this PNG file");
+    std::vector<std::pair<std::string, CLI::Option*>> extras;
+    std::vector<std::string> extraValues(extraOptions.size());
+    for (std::size_t i = 0; i < extraOptions.size(); ++i)
+        extras.emplace_back(extraOptions[i].name,
+                            app.add_option(extraOptions[i].name, extraValues[i], extraOptions[i].help));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -137,6 +146,8 @@ int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, st
     options.prefsPath = prefsOpt->count() ? fs::path(prefs) : DefaultPrefsPath();
     options.assetsDir = assetsOpt->count() ? fs::path(assets) : DefaultAssetsDir();
     if (shotOpt->count()) options.screenshotPath = screenshot;
+    for (std::size_t i = 0; i < extras.size(); ++i)
+        if (extras[i].second->count()) options.extra[extras[i].first] = extraValues[i];
     return -1;
 }
 
@@ -392,12 +403,20 @@ void Host::TakeScreenshot() {
     if (!ok) EngineLog::Error("--screenshot: could not write " + options_.screenshotPath.string());
 }
 
-int Main(int argc, const char* const* argv, const std::function<void(Host&)>& configure) {
+int Main(int argc, const char* const* argv, const std::function<void(Host&)>& configure,
+         const std::vector<ExtraOption>& extraOptions) {
     HostOptions options;
-    const int rc = ParseCommandLine(argc, argv, options, std::cout, std::cerr);
+    const int rc = ParseCommandLine(argc, argv, options, std::cout, std::cerr, extraOptions);
     if (rc >= 0) return rc;
     Host host(std::move(options));
-    if (configure) configure(host);
+    if (configure) {
+        try {
+            configure(host);
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << "\n";
+            return 2;
+        }
+    }
     return host.Run();
 }
 

@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,13 @@ class Scene;
 
 namespace platform::host {
 
+// An option of a platform service that the host's command line takes on its behalf
+// ("--script FILE"); its value lands in HostOptions::extra under the name.
+struct ExtraOption {
+    std::string name;  // "--script"
+    std::string help;
+};
+
 struct HostOptions {
     bool headless = false;                     // --headless
     std::optional<long long> frames;           // --frames N: stop after N frames
@@ -62,6 +70,7 @@ struct HostOptions {
     int windowWidth = 720;
     int windowHeight = 1280;
     std::string windowTitle = "Hex Island";
+    std::map<std::string, std::string> extra;  // values of the ExtraOptions that were given
 };
 
 // $XDG_DATA_HOME/hexisland/prefs.sqlite ($HOME/.local/share when XDG_DATA_HOME is unset).
@@ -70,9 +79,11 @@ std::filesystem::path DefaultPrefsPath();
 // /usr/local/share:/usr/share)>/hexisland/assets and ./assets; ./assets when none exists.
 std::filesystem::path DefaultAssetsDir();
 
-// Parses the host's options (CLI11). Returns -1 to go on, otherwise the exit code (0 after
-// --help, 2 for a bad command line); messages go to out / err.
-int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::ostream& out, std::ostream& err);
+// Parses the host's options (CLI11) and the services' extra ones. Returns -1 to go on,
+// otherwise the exit code (0 after --help, 2 for a bad command line); messages go to out /
+// err.
+int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::ostream& out, std::ostream& err,
+                     const std::vector<ExtraOption>& extraOptions = {});
 
 // "<frame>\t<type>\t<text>" with control characters escaped (see the top of this file).
 std::string FormatLogLine(int frame, platform::log::LogType type, std::string_view text);
@@ -121,8 +132,9 @@ public:
     const HostOptions& options() const { return options_; }
     bool headless() const { return headless_; }
     scene::Scene& scene();
-    // Desktop only (nullptr headless).
+    // Desktop only (nullptr headless): the window and its OpenGL context (an SDL_GLContext).
     SDL_Window* window() const { return window_; }
+    void* glContext() const { return glContext_; }
 
     // Focus and pause as the platform reports them; the scene hears only changes.
     void SetFocus(bool hasFocus);
@@ -157,7 +169,9 @@ private:
 };
 
 // The whole program: parse the command line, build a host, let `configure` add services
-// (and register components), run. Returns the exit code.
-int Main(int argc, const char* const* argv, const std::function<void(Host&)>& configure = {});
+// (and register components), run. Returns the exit code; an exception thrown by
+// `configure` (a bad script file, say) is printed to standard error and gives 2.
+int Main(int argc, const char* const* argv, const std::function<void(Host&)>& configure = {},
+         const std::vector<ExtraOption>& extraOptions = {});
 
 }  // namespace platform::host

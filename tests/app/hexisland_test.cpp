@@ -73,6 +73,9 @@ TEST_F(HexislandTest, HelpAndBadOptions) {
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
     EXPECT_EQ(RunGame("--frames nope").rc, 2);
     EXPECT_EQ(RunGame("--unknown").rc, 2);
+    // The services' own options are known too, and checked before the run.
+    const Result badScript = RunGame(Common() + Assets() + " --frames 1 --script " + (dir / "missing.txt").string());
+    EXPECT_EQ(badScript.rc, 2) << badScript.out;
 }
 
 }  // namespace

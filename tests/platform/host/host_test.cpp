@@ -227,6 +227,25 @@ TEST(HostCommandLineTest, ParsesTheHostsOptions) {
     EXPECT_EQ(defaults.prefsPath, host::DefaultPrefsPath());
 }
 
+TEST(HostCommandLineTest, ServicesOptionsAreTakenOnTheirBehalf) {
+    const std::vector<host::ExtraOption> extra = {{"--script", "input script"}, {"--trace", "trace list"}};
+    const char* args[] = {"hexisland", "--script", "play.txt", "--headless"};
+    HostOptions o;
+    std::ostringstream out, err;
+    ASSERT_EQ(host::ParseCommandLine(4, args, o, out, err, extra), -1) << err.str();
+    EXPECT_EQ(o.extra, (std::map<std::string, std::string>{{"--script", "play.txt"}}));
+    const char* unknown[] = {"hexisland", "--script", "play.txt"};
+    EXPECT_EQ(host::ParseCommandLine(3, unknown, o, out, err), 2) << "unknown without the declaration";
+    const char* help[] = {"hexisland", "--help"};
+    EXPECT_EQ(host::ParseCommandLine(2, help, o, out, err, extra), 0);
+    EXPECT_NE(out.str().find("--trace"), std::string::npos);
+}
+
+TEST(HostMainTest, AFailingConfigurationEndsWithStatusTwo) {
+    const char* args[] = {"hexisland", "--headless", "--frames", "1"};
+    EXPECT_EQ(host::Main(4, args, [](Host&) { throw std::runtime_error("bad script"); }), 2);
+}
+
 TEST(HostPathsTest, DefaultsFollowTheXdgBaseDirectories) {
     const fs::path base = fs::path(::testing::TempDir()) / "xdg_paths";
     fs::remove_all(base);
