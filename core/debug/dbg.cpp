@@ -1,6 +1,5 @@
 #include "core/debug/dbg.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/log/engine_log.h"
