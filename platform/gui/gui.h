@@ -121,7 +121,8 @@ public:
     // True inside the main pass (drawing happens).
     virtual bool isMainPass() const = 0;
 
-    // The skin that controls without an explicit style use (never null: a default one).
+    // The skin of the GUI code (never null: a default one). Every pass starts with the skin
+    // set outside the passes; one set inside a pass lasts for the rest of that pass.
     virtual void SetSkin(std::shared_ptr<GuiSkin> skin) = 0;
     virtual GuiSkin& skin() = 0;
 

@@ -72,9 +72,12 @@ std::shared_ptr<GuiSkin> MakeDefaultSkin() {
     return skin;
 }
 
-GuiBase::GuiBase() : skin_(MakeDefaultSkin()) {}
+GuiBase::GuiBase() : skin_(MakeDefaultSkin()), baseSkin_(skin_) {}
 
-void GuiBase::SetSkin(std::shared_ptr<GuiSkin> skin) { skin_ = skin ? std::move(skin) : MakeDefaultSkin(); }
+void GuiBase::SetSkin(std::shared_ptr<GuiSkin> skin) {
+    skin_ = skin ? std::move(skin) : MakeDefaultSkin();
+    if (!inPass_) baseSkin_ = skin_;  // set by the host: every pass starts with it
+}
 
 void GuiBase::QueueKey(input::KeyCode key, char32_t character, int nativeCode) {
     queue_.push_back({key, character, nativeCode});
@@ -85,12 +88,14 @@ void GuiBase::RunGui(const std::function<void()>& onGui) {
     std::vector<KeyPress> keys;
     keys.swap(queue_);
     std::vector<KeyPress> unused;
+    inPass_ = true;
     for (const KeyPress& key : keys) {
         event_ = GuiEvent{EventType::KeyDown, key.key, key.character};
         mainPass_ = false;
         scrollStack_.clear();
         nextControlName_.clear();
         tint_ = Color{};
+        skin_ = baseSkin_;
         if (onGui) onGui();
         if (event_.type != EventType::Used) unused.push_back(key);
     }
@@ -99,10 +104,14 @@ void GuiBase::RunGui(const std::function<void()>& onGui) {
     scrollStack_.clear();
     nextControlName_.clear();
     tint_ = Color{};
+    skin_ = baseSkin_;
     BeginMainPass(unused);
     if (onGui) onGui();
     EndMainPass();
     mainPass_ = false;
+    inPass_ = false;
+    skin_ = baseSkin_;
+    tint_ = Color{};
     scrollStack_.clear();
 }
 

@@ -131,6 +131,8 @@ private:
         Rect clip;
     };
     std::shared_ptr<GuiSkin> skin_;
+    std::shared_ptr<GuiSkin> baseSkin_;
+    bool inPass_ = false;
     Color tint_{};
     GuiEvent event_;
     std::vector<KeyPress> queue_;

@@ -8,6 +8,11 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+
+#if defined(HEX_SANITIZE)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "developer_console/console.h"
 #include "developer_console/console_skin.h"
@@ -26,6 +31,16 @@ namespace {
 constexpr int kWidth = 960;
 constexpr int kHeight = 640;
 constexpr float kClear[3] = {0.20f, 0.45f, 0.25f};  // the "game" behind the console
+
+// The GL driver keeps allocations of its own for the life of the process (and is unloaded
+// before the leak check could name it); the check skips what this thread allocates while
+// the window, the driver and the GUI's GL objects are set up and torn down.
+struct DriverAllocationsIgnored {
+#if defined(HEX_SANITIZE)
+    DriverAllocationsIgnored() { __lsan_disable(); }
+    ~DriverAllocationsIgnored() { __lsan_enable(); }
+#endif
+};
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -47,6 +62,7 @@ struct Window {
         version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     }
     ~Window() {
+        [[maybe_unused]] DriverAllocationsIgnored ignore;
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
@@ -96,6 +112,7 @@ bool Near(const Rgb& p, const Rgb& q, int tolerance) {
 }
 
 TEST(ConsoleScreenshot, TheToggleKeyOpensThePanel) {
+    std::optional<DriverAllocationsIgnored> ignoreDriver(std::in_place);
     Window w;
     ASSERT_NE(w.window, nullptr) << SDL_GetError();
     ASSERT_NE(w.context, nullptr) << SDL_GetError();
@@ -136,7 +153,8 @@ TEST(ConsoleScreenshot, TheToggleKeyOpensThePanel) {
             SDL_GL_SwapWindow(w.window);
         };
 
-        frame();
+        frame();  // the first frame compiles the GUI's shaders
+        ignoreDriver.reset();
         EXPECT_FALSE(console->window()->consoleShown());
         PushKey(w.window, SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, "`");
         frame();

@@ -196,6 +196,24 @@ TEST(RecordingGui, TintAndTexturesAreRecorded) {
     EXPECT_FLOAT_EQ(gui.frame()[1].tint.a, 1.0f);
 }
 
+TEST(RecordingGui, EveryPassStartsWithTheHostsSkinAndTint) {
+    RecordingGui gui;
+    auto host = std::make_shared<GuiSkin>();
+    host->name = "host";
+    gui.SetSkin(host);
+    auto own = std::make_shared<GuiSkin>();
+    own->name = "own";
+    std::vector<std::string> seen;
+    gui.PressKey(KeyCode::A, 'a');
+    gui.RunGui([&] {
+        seen.push_back(gui.skin().name + "/" + std::to_string(gui.color().a));
+        gui.SetSkin(own);
+        gui.SetColor({1, 1, 1, 0.5f});
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"host/1.000000", "host/1.000000"}));
+    EXPECT_EQ(gui.skin().name, "host");
+}
+
 TEST(Gui, CurrentIsWhatTheHostSet) {
     EXPECT_EQ(Gui::current(), nullptr);
     RecordingGui gui;
