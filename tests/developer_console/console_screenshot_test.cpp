@@ -7,12 +7,9 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
-#include <optional>
 
-#if defined(HEX_SANITIZE)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "developer_console/console.h"
 #include "developer_console/console_skin.h"
@@ -32,15 +29,18 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 640;
 constexpr float kClear[3] = {0.20f, 0.45f, 0.25f};  // the "game" behind the console
 
-// The GL driver keeps allocations of its own for the life of the process (and is unloaded
-// before the leak check could name it); the check skips what this thread allocates while
-// the window, the driver and the GUI's GL objects are set up and torn down.
-struct DriverAllocationsIgnored {
-#if defined(HEX_SANITIZE)
-    DriverAllocationsIgnored() { __lsan_disable(); }
-    ~DriverAllocationsIgnored() { __lsan_enable(); }
-#endif
-};
+// The GL driver keeps allocations of its own for the life of the process. It stays loaded
+// to the end (SDL would unload it first), so the leak check can name it and skip it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libEGL_mesa.so\nleak:libEGL.so\nleak:libLLVM\nleak:libglapi.so\n"
+           "leak:libGLdispatch.so\nleak:libgallium\n";
+}
+
+void KeepGlDriverLoaded() {
+    for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libglapi.so.0", "libGLdispatch.so.0",
+                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -48,6 +48,7 @@ struct Window {
     std::string version;
 
     Window() {
+        KeepGlDriverLoaded();
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -62,7 +63,6 @@ struct Window {
         version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     }
     ~Window() {
-        [[maybe_unused]] DriverAllocationsIgnored ignore;
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
@@ -112,7 +112,6 @@ bool Near(const Rgb& p, const Rgb& q, int tolerance) {
 }
 
 TEST(ConsoleScreenshot, TheToggleKeyOpensThePanel) {
-    std::optional<DriverAllocationsIgnored> ignoreDriver(std::in_place);
     Window w;
     ASSERT_NE(w.window, nullptr) << SDL_GetError();
     ASSERT_NE(w.context, nullptr) << SDL_GetError();
@@ -153,8 +152,7 @@ TEST(ConsoleScreenshot, TheToggleKeyOpensThePanel) {
             SDL_GL_SwapWindow(w.window);
         };
 
-        frame();  // the first frame compiles the GUI's shaders
-        ignoreDriver.reset();
+        frame();
         EXPECT_FALSE(console->window()->consoleShown());
         PushKey(w.window, SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, "`");
         frame();
