@@ -160,6 +160,18 @@ bool ImGuiGui::ProcessEvent(const SDL_Event& event) {
             while (pos < text.size()) QueueKey(input::KeyCode::None, DecodeUtf8(text, pos), 0);
             return true;
         }
+        case SDL_MOUSEMOTION:
+            if (event.motion.windowID == SDL_GetWindowID(window_))
+                lastMouse_ = Vec2{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.windowID == SDL_GetWindowID(window_))
+                lastMouse_ = Vec2{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE) lastMouse_.reset();
+            break;
         default: break;
     }
     ImGui_ImplSDL2_ProcessEvent(&event);
@@ -173,6 +185,9 @@ void ImGuiGui::BeginMainPass(const std::vector<KeyPress>& unusedKeys) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
+    // The back end reads the pointer only while SDL gives the window the mouse or keyboard
+    // focus; where the video driver tracks no focus, the events' own positions stand in.
+    if (io.MousePos.x == -FLT_MAX && lastMouse_) io.MousePos = ImVec2(lastMouse_->x, lastMouse_->y);
     if (pendingDelta_ > 0.0f) io.DeltaTime = pendingDelta_;
     pendingDelta_ = 0.0f;
     if (!(io.DeltaTime > 0.0f)) io.DeltaTime = 1.0f / 60.0f;
@@ -206,7 +221,6 @@ void ImGuiGui::BeginMainPass(const std::vector<KeyPress>& unusedKeys) {
 
     ImGui::NewFrame();
     frameOpen_ = true;
-    ++frameNumber_;
     controlCounter_ = 0;
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
@@ -350,8 +364,6 @@ std::string ImGuiGui::TextField(const Rect& rect, const std::string& text, const
 
     EditState& state = editState(name);
     FieldSync& sync = fieldSync_[name];
-    if (sync.lastFrame + 1 != frameNumber_) sync.wasActive = false;  // not drawn last frame
-    sync.lastFrame = frameNumber_;
     SyncEditText(state, text);
     // Our editor changed (typing in a key pass, text from outside, caret moves): ImGui's
     // editor takes it over the next time it runs its callback.
@@ -389,9 +401,13 @@ std::string ImGuiGui::TextField(const Rect& rect, const std::string& text, const
     ImGui::PopFont();
 
     if (!ctx.push) sync.push = false;  // taken over by ImGui's editor
-    if (active) SetFocusedName(name);
-    else if (sync.wasActive && NameOfFocusedControl() == name) SetFocusedName("");  // clicked elsewhere
-    sync.wasActive = active;
+    if (active) {
+        SetFocusedName(name);  // also when the user clicked into it
+    } else if (NameOfFocusedControl() == name) {
+        // Still ours (ImGui lets go on a click elsewhere, as on a button): it is activated
+        // again from the next frame on and then takes our caret.
+        sync.push = true;
+    }
     state.text = buffer;
     sync.imguiText = buffer;
     return buffer;

@@ -23,8 +23,10 @@
 //     what is left (shortcuts such as Ctrl+V) goes to ImGui in the main pass. Enter and Tab
 //     therefore never leave or cycle an ImGui text field by themselves; Escape is not passed
 //     to a focused field (ImGui would revert its text).
-//   - Focus is by control name; a field given the focus is activated from the next frame on.
-//     Text set from outside (or by SetFocusedEditorText) is pushed into ImGui's editor.
+//   - Focus is by control name; a field given the focus is activated from the next frame on
+//     and keeps it until ClearFocus or another field takes it (a click on a button or on
+//     empty space does not take it away). Text set from outside (or by SetFocusedEditorText)
+//     is pushed into ImGui's editor.
 //   - Fonts are built once at fixed sizes (Latin and Cyrillic glyphs); a style's font size
 //     draws with the nearest larger built font scaled to the size.
 //   - Only one ImGuiGui may exist at a time (ImGui keeps one global context here).
@@ -32,6 +34,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,10 +90,8 @@ protected:
 
 private:
     struct FieldSync {
-        bool wasActive = false;
-        bool push = false;       // write our editor state into ImGui's
-        std::string imguiText;   // the text ImGui's editor held after the last frame
-        long long lastFrame = -1;
+        bool push = false;      // write our editor state into ImGui's
+        std::string imguiText;  // the text ImGui's editor held after the last frame
     };
     ImFont* PickFont(float size) const;
     void DrawBackground(const Rect& screen, const GuiStyle& style, const Color& fill);
@@ -105,11 +106,11 @@ private:
     bool frameOpen_ = false;
     bool frameRendered_ = false;
     int controlCounter_ = 0;
-    long long frameNumber_ = 0;
     std::map<std::string, FieldSync> fieldSync_;
     // Keys handed to ImGui: released in the next main pass when their release came.
     std::vector<int> releaseNext_;
     std::vector<int> heldKeys_;
+    std::optional<Vec2> lastMouse_;
     struct Upload {
         std::weak_ptr<const Image> image;
         unsigned int glTexture = 0;

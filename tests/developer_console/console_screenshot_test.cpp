@@ -199,6 +199,39 @@ TEST(ConsoleScreenshot, TheToggleKeyOpensThePanel) {
         EXPECT_EQ(gamePixels, below);
         // The input field's dark frame sits just under the panel.
         EXPECT_FALSE(Near(PixelAt(pixels, kWidth / 2, panel + 30), clearRgb, 10));
+
+        // A click on the "size" segment button (the mouse stands for a finger); the field
+        // keeps the keyboard.
+        auto clickAt = [&](int x, int y) {
+            SDL_WarpMouseInWindow(w.window, x, y);
+            SDL_Event down{};
+            down.type = SDL_MOUSEBUTTONDOWN;
+            down.button.windowID = SDL_GetWindowID(w.window);
+            down.button.button = SDL_BUTTON_LEFT;
+            down.button.state = SDL_PRESSED;
+            down.button.clicks = 1;
+            down.button.x = x;
+            down.button.y = y;
+            SDL_PushEvent(&down);
+            frame();
+            SDL_Event up = down;
+            up.type = SDL_MOUSEBUTTONUP;
+            up.button.state = SDL_RELEASED;
+            SDL_PushEvent(&up);
+            frame();
+        };
+        const float rowY = kHeight / 3.0f + 5.0f + (42 + 4) + 5.0f;  // below the input line
+        clickAt(20, static_cast<int>(rowY + 20));
+        EXPECT_EQ(console->window()->consoleInput(), "console.size");
+        TypeText(w.window, " 2");
+        frame();
+        frame();
+        EXPECT_EQ(console->window()->consoleInput(), "console.size 2");
+        PushKey(w.window, SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr);
+        frame();
+        EXPECT_EQ(console->window()->consoleSize(), 2);
+        EXPECT_EQ(console->window()->consoleInput(), "");
+        EXPECT_EQ(gui->NameOfFocusedControl(), "ifield");
     }
     platform::gui::Gui::SetCurrent(nullptr);
     gui.reset();
