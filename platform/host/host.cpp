@@ -293,7 +293,7 @@ void Host::RunFrames() {
             int w = 0, h = 0;
             SDL_GL_GetDrawableSize(window_, &w, &h);
             glViewport(0, 0, w, h);
-            glClearColor(0.08f, 0.10f, 0.14f, 1.0f);
+            glClearColor(0.30f, 0.56f, 0.74f, 1.0f);  // sea blue, so the dark console panel stands out
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         for (auto& s : services_) GuardService("Render", [&] { s->Render(*this); });

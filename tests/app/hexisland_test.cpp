@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <png.h>
 
 namespace fs = std::filesystem;
 
@@ -79,3 +83,68 @@ TEST_F(HexislandTest, HelpAndBadOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* At(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+};
+
+Image ReadPng(const fs::path& file) {
+    Image img;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, file.c_str())) return img;
+    png.format = PNG_FORMAT_RGBA;
+    img.width = static_cast<int>(png.width);
+    img.height = static_cast<int>(png.height);
+    img.rgba.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, img.rgba.data(), 0, nullptr)) img = Image{};
+    return img;
+}
+
+int Brightness(const unsigned char* p) { return (p[0] + p[1] + p[2]) / 3; }
+
+}  // namespace
+
+// The desktop host under SDL's offscreen driver: the toggle key (scripted) opens the console
+// over the game, and the screenshot shows the dark panel with light text at the top while
+// the rest of the frame keeps the game's clear colour.
+TEST_F(HexislandTest, TheToggleKeyOpensTheConsoleInTheWindow) {
+    std::ofstream(dir / "script.txt") << "2 key backquote\n";
+    const fs::path shot = dir / "console.png";
+    // The slide runs on real time: 400 uncapped frames leave it time to open fully. The GL
+    // driver keeps allocations of its own until exit; they are not ours to check here.
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                            std::string(HEXISLAND_BIN) + " --frames 400 --prefs " + (dir / "prefs.sqlite").string() +
+                            " --assets " + HEX_SOURCE_DIR + "/assets --script " + (dir / "script.txt").string() +
+                            " --screenshot " + shot.string() + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+    ASSERT_EQ(pclose(pipe), 0) << out;
+
+    const Image img = ReadPng(shot);
+    ASSERT_GT(img.width, 0) << "no readable screenshot\n" << out;
+
+    // The panel's band: dark background across the top rows.
+    const int bandY = img.height / 50;
+    int dark = 0;
+    for (int x = 0; x < img.width; ++x) dark += Brightness(img.At(x, bandY)) < 70;
+    EXPECT_GT(dark, img.width * 9 / 10) << "no panel across the top";
+
+    // Text rows inside the panel: some light pixels in its upper part.
+    int light = 0;
+    for (int y = 0; y < img.height / 3; ++y)
+        for (int x = 0; x < img.width; ++x) light += Brightness(img.At(x, y)) > 180;
+    EXPECT_GT(light, 200) << "no text in the panel";
+
+    // Below the panel the frame is the clear colour, not the panel's.
+    const unsigned char* bottom = img.At(img.width / 2, img.height - 5);
+    EXPECT_GT(bottom[2], 120);
+    EXPECT_GT(Brightness(bottom), 70);
+}
