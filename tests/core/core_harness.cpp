@@ -10,6 +10,7 @@
 #include "core/application_start/game_core.h"
 #include "core/configs/configs_catalogs_manager.h"
 #include "core/debug/dbg.h"
+#include "developer_console/console_registration.h"
 #include "entity/contexts.h"
 #include "platform/assets/assets.h"
 #include "platform/random/random.h"
@@ -27,6 +28,8 @@ void RegisterTypesOnce() {
     done = true;
     platform::ui::RegisterUiComponents();
     Core::RegisterCoreTypes();
+    // The shipped start scene holds the developer console.
+    developer_console::RegisterConsoleComponent();
 }
 
 fs::path SourceAssets() { return fs::path(HEX_SOURCE_DIR) / "assets"; }
