@@ -15,6 +15,15 @@ namespace Adapters {
 
 using EventParameterValue = std::variant<int32_t, bool, float, std::string>;
 
+// The value's default text form: integers in decimal, "True"/"False", floats in their
+// shortest round-trip form ("0", "100", "0.5"), texts as they are.
+std::string ToText(const EventParameterValue& value);
+// General conversion to a 32-bit integer: integers unchanged, booleans 1/0, floats rounded
+// to the nearest integer (halves to even), texts parsed as decimal (blanks around allowed).
+// Throws std::invalid_argument for a text that is no integer and std::overflow_error for a
+// value outside the 32-bit range (or a float that is not finite).
+int32_t ToInt32(const EventParameterValue& value);
+
 // Keys enumerate in the order they were added; consumers rely on it.
 class EventParameterMap {
 public:
