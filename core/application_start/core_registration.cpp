@@ -1,5 +1,6 @@
 #include "core/application_start/core_registration.h"
 
+#include "adapters/analytics/analytics_config.h"
 #include "core/application_start/game_core.h"
 #include "core/common/ui_helper.h"
 #include "core/configs/game_configs.h"
@@ -17,6 +18,7 @@ void RegisterCoreTypes() {
     platform::scene::ComponentRegistry::Register<GameCore>("GameCore");
     Audio::RegisterAudioConfig();
     Ui::RegisterUiComponents();
+    Adapters::RegisterAnalyticsConfigTypes();
 }
 
 }  // namespace Core
