@@ -1,5 +1,6 @@
 #include "core/application_start/core_registration.h"
 
+#include "adapters/advertisement/advertisement_config.h"
 #include "adapters/analytics/analytics_config.h"
 #include "core/application_start/game_core.h"
 #include "core/common/ui_helper.h"
@@ -19,6 +20,7 @@ void RegisterCoreTypes() {
     Audio::RegisterAudioConfig();
     Ui::RegisterUiComponents();
     Adapters::RegisterAnalyticsConfigTypes();
+    Adapters::GoogleAdMob::RegisterAdvertisementConfigTypes();
 }
 
 }  // namespace Core
