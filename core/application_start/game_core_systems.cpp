@@ -9,13 +9,15 @@
 #include "entity/game/game_event_systems.h"
 #include "input/editor_input_system.h"
 #include "input/input_group_systems.h"
+#include "services/advertisement/advertisement_systems.h"
 #include "services/analytics/analytic_group_systems.h"
 #include "ui/initialize_ui_element_system.h"
 
 namespace Core {
 
 GameCoreSystems::GameCoreSystems(Contexts* contexts) {
-    // 1. AdvertisementsGroupSystems: ad service adapter and slot entities (not built yet).
+    // 1. AdvertisementsGroupSystems: the ad service adapter and the three ad slots.
+    Add<Advertisement::AdvertisementsGroupSystems>(contexts);
     // 2. AnalyticGroupSystems: level analytics and the publisher adapter.
     Add<Analytics::AnalyticGroupSystems>(contexts);
     // 3. EditorInputSystem: debug keys.
