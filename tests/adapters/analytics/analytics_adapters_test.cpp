@@ -57,7 +57,7 @@ struct LogCapture {
     std::vector<platform::log::LogType> types;
 };
 
-class SdkTest : public ::testing::Test {
+class AnalyticsSdkTest : public ::testing::Test {
 protected:
     void SetUp() override { PublisherAnalyticsSdk::Install(sdk); }
     void TearDown() override { PublisherAnalyticsSdk::Install(nullptr); }
@@ -131,7 +131,7 @@ TEST(EventGameLevelParametersTest, Int32Conversion) {
 // ---------------------------------------------------------------------------------------
 // Publisher adapter
 
-TEST_F(SdkTest, LevelStartSendsOnlyTheLevelNumberAsDecimalText) {
+TEST_F(AnalyticsSdkTest, LevelStartSendsOnlyTheLevelNumberAsDecimalText) {
     Adapters::KestroAnalytics::Kestro kestro;
     kestro.GameLevelStart(Record(0, 0, "start"));
     kestro.GameLevelStart(Record(-3, 9, "start"));
@@ -150,7 +150,7 @@ TEST_F(SdkTest, LevelStartSendsOnlyTheLevelNumberAsDecimalText) {
     }
 }
 
-TEST_F(SdkTest, LevelFinishSendsCompletedOnlyForAnExactWinWithScoreZeroAndNoProperties) {
+TEST_F(AnalyticsSdkTest, LevelFinishSendsCompletedOnlyForAnExactWinWithScoreZeroAndNoProperties) {
     Adapters::KestroAnalytics::Kestro kestro;
     struct Case {
         const char* result;  // nullptr: key absent
@@ -179,7 +179,7 @@ TEST_F(SdkTest, LevelFinishSendsCompletedOnlyForAnExactWinWithScoreZeroAndNoProp
     }
 }
 
-TEST_F(SdkTest, HeadlessSdkLogsEachCall) {
+TEST_F(AnalyticsSdkTest, HeadlessSdkLogsEachCall) {
     LogCapture log;
     Adapters::KestroAnalytics::Kestro kestro;
     kestro.GameLevelStart(Record(4, 0, "start"));
