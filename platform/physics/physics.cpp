@@ -1,0 +1,842 @@
+#include "platform/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/scene/registry.h"
+
+namespace platform::physics {
+
+using scene::GameObject;
+using scene::Ref;
+using scene::Scene;
+
+namespace {
+
+constexpr int kColliderObject = 1;  // user index of a standalone collider object
+constexpr int kBodyObject = 2;      // user index of a rigid body
+constexpr int kGroupDynamic = 1;
+constexpr int kGroupStatic = 2;
+// Points closer than this count as touching (Bullet keeps points a little apart too).
+constexpr float kTouchDistance = 0.01f;
+// Zero scale would make degenerate shapes; hidden objects keep a tiny one instead.
+constexpr float kMinScale = 1e-4f;
+
+glm::vec3 gGravity{0.0f, -9.81f, 0.0f};
+bool gQueriesHitTriggers = true;
+std::uint64_t gNextOrder = 1;
+
+btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btTransform Pose(const glm::vec3& p, const glm::quat& r) { return btTransform(ToBt(r), ToBt(p)); }
+
+glm::vec3 SafeScale(const glm::vec3& s) {
+    return {std::max(std::abs(s.x), kMinScale), std::max(std::abs(s.y), kMinScale), std::max(std::abs(s.z), kMinScale)};
+}
+float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+void Deliver(GameObject* object, const std::function<void(scene::Component&)>& call) {
+    if (!object || !object->activeInHierarchy()) return;
+    std::vector<Ref<scene::Component>> targets;
+    for (const auto& c : object->components()) targets.emplace_back(c.get());
+    for (auto& ref : targets) {
+        scene::Component* c = ref.get();
+        if (c && c->isAwake() && c->gameObject()->activeInHierarchy()) Scene::Guard([&] { call(*c); });
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+class PhysicsWorld final : public scene::IFrameListener {
+public:
+    explicit PhysicsWorld(Scene& scene)
+        : scene_(scene), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+        world_.setGravity(ToBt(gGravity));
+        scene.AddFrameListener(this);
+    }
+    ~PhysicsWorld() override {
+        scene_.RemoveFrameListener(this);
+        for (auto& [c, st] : colliders_)
+            if (st.object) world_.removeCollisionObject(st.object.get());
+        for (Rigidbody* rb : bodies_) world_.removeRigidBody(rb->body_.get());
+    }
+
+    static std::map<const Scene*, std::unique_ptr<PhysicsWorld>>& worlds() {
+        static std::map<const Scene*, std::unique_ptr<PhysicsWorld>> w;
+        return w;
+    }
+    static PhysicsWorld* Find(const Scene* scene) {
+        auto it = worlds().find(scene);
+        return it == worlds().end() ? nullptr : it->second.get();
+    }
+    static PhysicsWorld& Of(Scene& scene) {
+        auto& slot = worlds()[&scene];
+        if (!slot) slot = std::make_unique<PhysicsWorld>(scene);
+        return *slot;
+    }
+    static void SetGravityEverywhere() {
+        for (auto& [s, w] : worlds()) w->world_.setGravity(ToBt(gGravity));
+    }
+
+    // ---- membership ----
+
+    void Add(Collider& c) {
+        c.world_ = this;
+        c.order_ = gNextOrder++;
+        colliders_[&c];
+        order_.push_back(&c);
+        Rebuild(*c.gameObject());
+    }
+    void Remove(Collider& c) {
+        auto it = colliders_.find(&c);
+        if (it != colliders_.end()) {
+            if (it->second.object) world_.removeCollisionObject(it->second.object.get());
+            const bool onBody = it->second.body != nullptr;
+            colliders_.erase(it);
+            std::erase(order_, &c);
+            if (onBody) Rebuild(*c.gameObject());
+        }
+        std::erase(order_, &c);
+        c.world_ = nullptr;
+        DropPairsOf(&c);
+        ReleaseIfEmpty();
+    }
+    void Add(Rigidbody& rb) {
+        rb.world_ = this;
+        bodies_.push_back(&rb);
+        Rebuild(*rb.gameObject());
+    }
+    void Remove(Rigidbody& rb) {
+        world_.removeRigidBody(rb.body_.get());
+        std::erase(bodies_, &rb);
+        rb.world_ = nullptr;
+        bodyParts_.erase(&rb);
+        lastPose_.erase(&rb);
+        Rebuild(*rb.gameObject());
+        ReleaseIfEmpty();
+    }
+    void MarkDirty(GameObject& o) {
+        if (std::find(dirty_.begin(), dirty_.end(), &o) == dirty_.end()) dirty_.push_back(&o);
+    }
+
+    // ---- the step ----
+
+    void OnPhysicsStep(Scene&, float dt) override {
+        SyncTransforms();
+        world_.stepSimulation(dt, 0, dt);
+        WriteBack();
+        DeliverContacts();
+    }
+
+    // Puts every Bullet object where its transform says and rebuilds changed shapes.
+    void SyncTransforms() {
+        auto dirty = std::move(dirty_);
+        dirty_.clear();
+        for (GameObject* o : dirty) Rebuild(*o);
+        for (Collider* c : order_) {
+            ColliderState& st = colliders_[c];
+            if (!st.object) continue;
+            scene::Transform* t = c->transform();
+            const glm::vec3 scale = SafeScale(t->lossyScale());
+            if (scale != st.scale) {
+                world_.removeCollisionObject(st.object.get());
+                st.shape = c->MakeShape(scale);
+                st.scale = scale;
+                st.object->setCollisionShape(st.shape.get());
+                AddStandalone(*c, st);
+            }
+            const glm::vec3 p = t->TransformPoint(c->center());
+            const glm::quat r = t->rotation();
+            if (p != st.position || r != st.rotation) {
+                st.position = p;
+                st.rotation = r;
+                st.object->setWorldTransform(Pose(p, r));
+                world_.updateSingleAabb(st.object.get());
+            }
+        }
+        for (Rigidbody* rb : bodies_) {
+            scene::Transform* t = rb->transform();
+            auto& parts = bodyParts_[rb];
+            if (SafeScale(t->lossyScale()) != parts.scale) {
+                Rebuild(*rb->gameObject());
+            }
+            const glm::vec3 p = t->position();
+            const glm::quat r = t->rotation();
+            auto& last = lastPose_[rb];
+            if (rb->isKinematic_ || !last.valid || p != last.position || r != last.rotation) {
+                btRigidBody* b = rb->body_.get();
+                b->setWorldTransform(Pose(p, r));
+                b->setInterpolationWorldTransform(b->getWorldTransform());
+                world_.updateSingleAabb(b);
+                if (!last.valid) b->activate(true);
+                last = {true, p, r};
+            }
+        }
+    }
+
+    void WriteBack() {
+        for (Rigidbody* rb : bodies_) {
+            if (rb->isKinematic_) continue;
+            const btTransform& w = rb->body_->getWorldTransform();
+            scene::Transform* t = rb->transform();
+            const glm::vec3 p = ToGlm(w.getOrigin());
+            const glm::quat r = glm::normalize(ToGlm(w.getRotation()));
+            auto& last = lastPose_[rb];
+            if (p != last.position || r != last.rotation) t->SetPositionAndRotation(p, r);
+            last = {true, t->position(), t->rotation()};
+        }
+    }
+
+    // ---- queries ----
+
+    bool Accepts(const Collider* c, int layerMask, QueryTriggerInteraction triggers) const {
+        if (!c || !c->isActiveAndEnabled()) return false;
+        if (!(layerMask & (1 << c->gameObject()->layer()))) return false;
+        const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? gQueriesHitTriggers
+                                                                                 : triggers == QueryTriggerInteraction::Collide;
+        return hitTriggers || !c->isTrigger();
+    }
+    // The collider an object (and a compound child index) stands for.
+    Collider* ColliderOf(const btCollisionObject* o, int childIndex) const {
+        if (!o) return nullptr;
+        if (o->getUserIndex() == kColliderObject) return static_cast<Collider*>(o->getUserPointer());
+        if (o->getUserIndex() == kBodyObject) {
+            auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
+            auto it = bodyParts_.find(rb);
+            if (it == bodyParts_.end() || it->second.colliders.empty()) return nullptr;
+            const auto& list = it->second.colliders;
+            return childIndex >= 0 && childIndex < static_cast<int>(list.size()) ? list[childIndex] : list.front();
+        }
+        return nullptr;
+    }
+    // Whether any collider behind the object passes the filter (for the broad phase).
+    bool AnyAccepted(const btCollisionObject* o, int layerMask, QueryTriggerInteraction triggers) const {
+        if (o->getUserIndex() == kColliderObject) return Accepts(ColliderOf(o, -1), layerMask, triggers);
+        if (o->getUserIndex() == kBodyObject) {
+            auto it = bodyParts_.find(static_cast<Rigidbody*>(o->getUserPointer()));
+            if (it == bodyParts_.end()) return false;
+            for (Collider* c : it->second.colliders)
+                if (Accepts(c, layerMask, triggers)) return true;
+        }
+        return false;
+    }
+
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+                 QueryTriggerInteraction triggers) {
+        const float len = glm::length(direction);
+        if (!(len > 0.0f) || !std::isfinite(len) || !(maxDistance > 0.0f)) return false;
+        if (!std::isfinite(maxDistance)) maxDistance = 1e6f;
+        SyncTransforms();
+        const glm::vec3 dir = direction / len;
+        const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+
+        struct Callback : btCollisionWorld::RayResultCallback {
+            const PhysicsWorld* self;
+            int mask;
+            QueryTriggerInteraction triggers;
+            Collider* best = nullptr;
+            btVector3 normal;
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                return self->AnyAccepted(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+            }
+            btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+                // A ray starting inside a shape reports it at fraction 0: that shape is not hit.
+                if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
+                int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+                Collider* c = self->ColliderOf(r.m_collisionObject, child);
+                if (!self->Accepts(c, mask, triggers)) return m_closestHitFraction;
+                m_closestHitFraction = r.m_hitFraction;
+                m_collisionObject = r.m_collisionObject;
+                best = c;
+                normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                            : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                return r.m_hitFraction;
+            }
+        } cb;
+        cb.self = this;
+        cb.mask = layerMask;
+        cb.triggers = triggers;
+        world_.rayTest(from, to, cb);
+        if (!cb.best) return false;
+        hit.collider = cb.best;
+        hit.rigidbody = cb.best->attachedRigidbody();
+        hit.transform = cb.best->transform();
+        hit.distance = cb.m_closestHitFraction * maxDistance;
+        hit.point = origin + dir * hit.distance;
+        hit.normal = glm::normalize(ToGlm(cb.normal));
+        return true;
+    }
+
+    std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, int layerMask,
+                                         QueryTriggerInteraction triggers) {
+        std::vector<Collider*> out;
+        if (!(radius >= 0.0f) || !std::isfinite(radius)) return out;
+        SyncTransforms();
+        btSphereShape sphere(std::max(radius, kMinScale));
+        btCollisionObject probe;
+        probe.setCollisionShape(&sphere);
+        probe.setWorldTransform(Pose(center, glm::quat(1, 0, 0, 0)));
+
+        struct Callback : btCollisionWorld::ContactResultCallback {
+            const PhysicsWorld* self;
+            int mask;
+            QueryTriggerInteraction triggers;
+            std::vector<Collider*>* out;
+            const btCollisionObject* probe;
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                return self->AnyAccepted(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+            }
+            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                     const btCollisionObjectWrapper* b, int, int) override {
+                if (cp.getDistance() > 0.0f) return 0;
+                const btCollisionObjectWrapper* other = a->getCollisionObject() == probe ? b : a;
+                Collider* c = self->ColliderOf(other->getCollisionObject(), other->m_index);
+                if (self->Accepts(c, mask, triggers) && std::find(out->begin(), out->end(), c) == out->end())
+                    out->push_back(c);
+                return 0;
+            }
+        } cb;
+        cb.self = this;
+        cb.mask = layerMask;
+        cb.triggers = triggers;
+        cb.out = &out;
+        cb.probe = &probe;
+        world_.contactTest(&probe, cb);
+        std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->order() < b->order(); });
+        return out;
+    }
+
+    int objectCount() const { return world_.getNumCollisionObjects(); }
+
+private:
+    struct ColliderState {
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btCollisionObject> object;  // when standalone (static or trigger)
+        Rigidbody* body = nullptr;                  // when part of a body's shape
+        glm::vec3 scale{-1.0f};
+        glm::vec3 position{NAN};
+        glm::quat rotation{NAN, NAN, NAN, NAN};
+    };
+    struct BodyParts {
+        std::unique_ptr<btCompoundShape> compound;
+        std::vector<Collider*> colliders;  // compound child i
+        glm::vec3 scale{-1.0f};
+    };
+    struct LastPose {
+        bool valid = false;
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1, 0, 0, 0};
+    };
+    struct PairKey {
+        std::uint64_t a, b;
+        auto operator<=>(const PairKey&) const = default;
+    };
+    struct Pair {
+        Ref<Collider> a, b;  // a was enabled first
+        bool trigger = false;
+        std::vector<ContactPoint> contacts;  // seen from a
+    };
+
+    void AddStandalone(Collider& c, ColliderState& st) {
+        Rigidbody* rb = c.GetComponent<Rigidbody>();
+        const bool onBody = rb && rb->world_ == this;
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (onBody) flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (c.isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        st.object->setCollisionFlags(flags);
+        if (onBody) st.object->setActivationState(DISABLE_DEACTIVATION);
+        // Static objects only meet bodies (and what follows them).
+        if (onBody)
+            world_.addCollisionObject(st.object.get(), kGroupDynamic, -1);
+        else
+            world_.addCollisionObject(st.object.get(), kGroupStatic, kGroupDynamic);
+    }
+
+    void Rebuild(GameObject& o) {
+        Rigidbody* rb = o.GetComponent<Rigidbody>();
+        if (rb && rb->world_ != this) rb = nullptr;
+        const glm::vec3 scale = SafeScale(o.transform()->lossyScale());
+        std::vector<Collider*> parts;
+        for (Collider* c : order_) {
+            if (c->gameObject() != &o) continue;
+            ColliderState& st = colliders_[c];
+            if (st.object) world_.removeCollisionObject(st.object.get());
+            st.object.reset();
+            st.body = nullptr;
+            st.shape = c->MakeShape(scale);
+            st.scale = scale;
+            st.position = glm::vec3(NAN);
+            if (rb && !c->isTrigger_) {
+                st.body = rb;
+                parts.push_back(c);
+            } else {
+                st.object = std::make_unique<btCollisionObject>();
+                st.object->setCollisionShape(st.shape.get());
+                st.object->setUserIndex(kColliderObject);
+                st.object->setUserPointer(c);
+                AddStandalone(*c, st);
+            }
+        }
+        if (!rb) return;
+        BodyParts& bp = bodyParts_[rb];
+        btRigidBody* body = rb->body_.get();
+        world_.removeRigidBody(body);
+        auto compound = std::make_unique<btCompoundShape>();
+        for (Collider* c : parts)
+            compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(c->center() * scale)),
+                                    colliders_[c].shape.get());
+        btVector3 inertia = btVector3(1, 1, 1) * rb->mass_ * 0.1f;
+        if (!parts.empty()) compound->calculateLocalInertia(rb->mass_, inertia);
+        // A body without solid colliders still moves but touches nothing.
+        else compound->addChildShape(btTransform::getIdentity(), &placeholder_);
+        body->setCollisionShape(compound.get());
+        body->setMassProps(rb->isKinematic_ ? 0.0f : rb->mass_, rb->isKinematic_ ? btVector3(0, 0, 0) : inertia);
+        bp.compound = std::move(compound);
+        bp.colliders = std::move(parts);
+        bp.scale = scale;
+        rb->ApplySettings();
+        int flags = body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (bp.colliders.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body->setCollisionFlags(flags);
+        world_.addRigidBody(body, kGroupDynamic, -1);
+    }
+
+    void DropPairsOf(const Collider* c) {
+        for (auto it = pairs_.begin(); it != pairs_.end();) {
+            if (it->second.a.get() == c || it->second.b.get() == c) {
+                pendingExits_.push_back(std::move(it->second));
+                it = pairs_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void ReleaseIfEmpty() {
+        // With nothing left in the world, exits still owed have nobody enabled to go to.
+        if (!colliders_.empty() || !bodies_.empty() || dispatching_) return;
+        auto& w = worlds();
+        auto it = w.find(&scene_);
+        if (it != w.end() && it->second.get() == this) w.erase(it);  // deletes this
+    }
+
+    static void Send(const Pair& p, bool enter, bool exit) {
+        Collider* a = p.a.get();
+        Collider* b = p.b.get();
+        if (!a || !b) return;
+        if (p.trigger) {
+            Deliver(a->gameObject(), [&](scene::Component& c) {
+                if (Collider* other = p.b.get()) enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
+            });
+            Deliver(b->gameObject(), [&](scene::Component& c) {
+                if (Collider* other = p.a.get()) enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
+            });
+            return;
+        }
+        auto make = [&](Collider* self, Collider* other, bool flip) {
+            Collision col;
+            col.collider = other;
+            col.rigidbody = other->attachedRigidbody();
+            col.gameObject = other->gameObject();
+            col.transform = other->transform();
+            const glm::vec3 vo = col.rigidbody ? col.rigidbody->velocity() : glm::vec3(0.0f);
+            Rigidbody* sb = self->attachedRigidbody();
+            col.relativeVelocity = vo - (sb ? sb->velocity() : glm::vec3(0.0f));
+            if (!exit) {
+                col.contacts = p.contacts;
+                if (flip)
+                    for (auto& cp : col.contacts) cp.normal = -cp.normal;
+            }
+            return col;
+        };
+        const Collision forA = make(a, b, false);
+        Deliver(a->gameObject(), [&](scene::Component& c) {
+            enter ? c.OnCollisionEnter(forA) : exit ? c.OnCollisionExit(forA) : c.OnCollisionStay(forA);
+        });
+        if (!p.b.get() || !p.a.get()) return;
+        const Collision forB = make(p.b.get(), p.a.get(), true);
+        Deliver(p.b.get()->gameObject(), [&](scene::Component& c) {
+            enter ? c.OnCollisionEnter(forB) : exit ? c.OnCollisionExit(forB) : c.OnCollisionStay(forB);
+        });
+    }
+
+    void DeliverContacts() {
+        std::map<PairKey, Pair> now;
+        const int n = dispatcher_.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                if (pt.getDistance() > kTouchDistance) continue;
+                Collider* c0 = ColliderOf(m->getBody0(), pt.m_index0);
+                Collider* c1 = ColliderOf(m->getBody1(), pt.m_index1);
+                if (!c0 || !c1 || c0 == c1 || c0->gameObject() == c1->gameObject()) continue;
+                if (!c0->isActiveAndEnabled() || !c1->isActiveAndEnabled()) continue;
+                const bool flip = c1->order() < c0->order();
+                Collider* a = flip ? c1 : c0;
+                Collider* b = flip ? c0 : c1;
+                Pair& p = now[PairKey{a->order(), b->order()}];
+                if (!p.a.wasAssigned()) {
+                    p.a.reset(a);
+                    p.b.reset(b);
+                    p.trigger = a->isTrigger() || b->isTrigger();
+                }
+                // The manifold normal points from body1 toward body0.
+                ContactPoint cp;
+                cp.point = ToGlm(flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
+                cp.normal = ToGlm(flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
+                cp.separation = pt.getDistance();
+                p.contacts.push_back(cp);
+            }
+        }
+
+        dispatching_ = true;
+        auto exits = std::move(pendingExits_);
+        pendingExits_.clear();
+        for (const Pair& p : exits) Send(p, false, true);
+        auto before = std::move(pairs_);
+        pairs_.clear();
+        for (auto& [key, old] : before) {
+            auto it = now.find(key);
+            if (it == now.end() || it->second.trigger != old.trigger) Send(old, false, true);
+        }
+        for (auto& [key, p] : now) {
+            auto it = before.find(key);
+            const bool stay = it != before.end() && it->second.trigger == p.trigger;
+            // A callback above may have disabled one of the two.
+            if (!p.a.get() || !p.b.get() || !p.a->world_ || !p.b->world_) continue;
+            Send(p, !stay, false);
+            if (p.a.get() && p.b.get() && p.a->world_ && p.b->world_) pairs_.emplace(key, std::move(p));
+        }
+        dispatching_ = false;
+        ReleaseIfEmpty();
+    }
+
+    Scene& scene_;
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_;
+    std::unordered_map<Collider*, ColliderState> colliders_;
+    std::vector<Collider*> order_;  // enabling order
+    std::vector<Rigidbody*> bodies_;
+    std::unordered_map<Rigidbody*, BodyParts> bodyParts_;
+    std::unordered_map<Rigidbody*, LastPose> lastPose_;
+    std::vector<GameObject*> dirty_;
+    std::map<PairKey, Pair> pairs_;
+    std::vector<Pair> pendingExits_;
+    bool dispatching_ = false;
+    btSphereShape placeholder_{kMinScale};
+};
+
+// ---------------------------------------------------------------------------------------
+// Collider
+
+Collider::~Collider() = default;
+
+void Collider::isTrigger(bool value) {
+    if (isTrigger_ == value) return;
+    isTrigger_ = value;
+    MarkChanged();
+}
+void Collider::center(const glm::vec3& value) {
+    center_ = value;
+    MarkChanged();
+}
+Rigidbody* Collider::attachedRigidbody() const {
+    if (isTrigger_ || !gameObject()) return nullptr;
+    Rigidbody* rb = GetComponent<Rigidbody>();
+    return rb && rb->world_ ? rb : nullptr;
+}
+void Collider::MarkChanged() {
+    if (world_) world_->MarkDirty(*gameObject());
+}
+void Collider::OnEnable() {
+    if (Scene* s = scene()) PhysicsWorld::Of(*s).Add(*this);
+}
+void Collider::OnDisable() {
+    if (world_) world_->Remove(*this);
+}
+
+void BoxCollider::size(const glm::vec3& value) {
+    size_ = value;
+    MarkChanged();
+}
+std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(const glm::vec3& scale) const {
+    const glm::vec3 half = SafeScale(size_ * scale) * 0.5f;
+    auto shape = std::make_unique<btBoxShape>(ToBt(half));
+    // The default margin would round off (and grow) small boxes.
+    shape->setMargin(std::min(0.04f, std::min({half.x, half.y, half.z}) * 0.1f));
+    return shape;
+}
+
+void SphereCollider::radius(float value) {
+    radius_ = value;
+    MarkChanged();
+}
+std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(const glm::vec3& scale) const {
+    const float s = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+    return std::make_unique<btSphereShape>(std::max(std::abs(radius_) * s, kMinScale));
+}
+
+void CapsuleCollider::radius(float value) {
+    radius_ = value;
+    MarkChanged();
+}
+void CapsuleCollider::height(float value) {
+    height_ = value;
+    MarkChanged();
+}
+std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const glm::vec3& scale) const {
+    const float r = std::max(std::abs(radius_) * std::max(std::abs(scale.x), std::abs(scale.z)), kMinScale);
+    const float h = std::abs(height_) * std::abs(scale.y);
+    return std::make_unique<btCapsuleShape>(r, std::max(h - 2.0f * r, 0.0f));
+}
+
+// ---------------------------------------------------------------------------------------
+// Rigidbody
+
+Rigidbody::Rigidbody() {
+    btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, nullptr, btVector3(1, 1, 1));
+    body_ = std::make_unique<btRigidBody>(info);
+    body_->setUserIndex(kBodyObject);
+    body_->setUserPointer(this);
+}
+Rigidbody::~Rigidbody() = default;
+
+void Rigidbody::ApplySettings() {
+    btRigidBody* b = body_.get();
+    int flags = b->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    b->setCollisionFlags(flags);
+    if (isKinematic_) b->setActivationState(DISABLE_DEACTIVATION);
+    else if (b->getActivationState() == DISABLE_DEACTIVATION) b->forceActivationState(ACTIVE_TAG);
+    b->setFlags(useGravity_ ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    b->setGravity(useGravity_ && world_ ? ToBt(gGravity) : btVector3(0, 0, 0));
+    b->setDamping(std::clamp(drag_ * 0.02f, 0.0f, 1.0f), std::clamp(angularDrag_ * 0.02f, 0.0f, 1.0f));
+    const int c = constraints_;
+    b->setLinearFactor(btVector3(c & FreezePositionX ? 0 : 1, c & FreezePositionY ? 0 : 1, c & FreezePositionZ ? 0 : 1));
+    b->setAngularFactor(btVector3(c & FreezeRotationX ? 0 : 1, c & FreezeRotationY ? 0 : 1, c & FreezeRotationZ ? 0 : 1));
+    // Frozen axes also stop moving now, not only against new forces.
+    b->setLinearVelocity(b->getLinearVelocity() * b->getLinearFactor());
+    b->setAngularVelocity(b->getAngularVelocity() * b->getAngularFactor());
+}
+
+void Rigidbody::mass(float value) {
+    mass_ = std::max(Finite(value, 1.0f), 0.0001f);
+    if (world_) world_->MarkDirty(*gameObject());
+}
+void Rigidbody::useGravity(bool value) {
+    useGravity_ = value;
+    ApplySettings();
+}
+void Rigidbody::isKinematic(bool value) {
+    isKinematic_ = value;
+    if (world_) world_->MarkDirty(*gameObject());
+}
+void Rigidbody::drag(float value) {
+    drag_ = std::max(Finite(value, 0.0f), 0.0f);
+    ApplySettings();
+}
+void Rigidbody::angularDrag(float value) {
+    angularDrag_ = std::max(Finite(value, 0.0f), 0.0f);
+    ApplySettings();
+}
+void Rigidbody::constraints(int value) {
+    constraints_ = value & FreezeAll;
+    ApplySettings();
+}
+
+glm::vec3 Rigidbody::velocity() const { return world_ ? ToGlm(body_->getLinearVelocity()) : pendingVelocity_; }
+void Rigidbody::velocity(const glm::vec3& value) {
+    pendingVelocity_ = value;
+    if (!world_ || isKinematic_) return;
+    body_->setLinearVelocity(ToBt(value) * body_->getLinearFactor());
+    if (value != glm::vec3(0.0f)) body_->activate(true);
+}
+glm::vec3 Rigidbody::angularVelocity() const {
+    return world_ ? ToGlm(body_->getAngularVelocity()) : pendingAngularVelocity_;
+}
+void Rigidbody::angularVelocity(const glm::vec3& value) {
+    pendingAngularVelocity_ = value;
+    if (!world_ || isKinematic_) return;
+    body_->setAngularVelocity(ToBt(value) * body_->getAngularFactor());
+    if (value != glm::vec3(0.0f)) body_->activate(true);
+}
+void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
+    if (!world_ || isKinematic_ || !std::isfinite(force.x + force.y + force.z)) return;
+    btRigidBody* b = body_.get();
+    switch (mode) {
+        case ForceMode::Force: b->applyCentralForce(ToBt(force)); break;
+        case ForceMode::Acceleration: b->applyCentralForce(ToBt(force * mass_)); break;
+        case ForceMode::Impulse: b->applyCentralImpulse(ToBt(force)); break;
+        case ForceMode::VelocityChange: b->applyCentralImpulse(ToBt(force * mass_)); break;
+    }
+    b->activate(true);
+}
+
+void Rigidbody::Sleep() {
+    if (!world_) {
+        sleepPending_ = true;
+        return;
+    }
+    body_->setLinearVelocity(btVector3(0, 0, 0));
+    body_->setAngularVelocity(btVector3(0, 0, 0));
+    body_->clearForces();
+    if (!isKinematic_) body_->forceActivationState(ISLAND_SLEEPING);
+}
+void Rigidbody::WakeUp() {
+    sleepPending_ = false;
+    if (world_ && !isKinematic_) body_->activate(true);
+}
+bool Rigidbody::IsSleeping() const { return world_ ? !body_->isActive() : sleepPending_; }
+
+glm::vec3 Rigidbody::position() const { return world_ ? ToGlm(body_->getWorldTransform().getOrigin()) : transform()->position(); }
+glm::quat Rigidbody::rotation() const {
+    return world_ ? ToGlm(body_->getWorldTransform().getRotation()) : transform()->rotation();
+}
+
+void Rigidbody::OnEnable() {
+    Scene* s = scene();
+    if (!s) return;
+    body_->setLinearVelocity(btVector3(0, 0, 0));
+    body_->setAngularVelocity(btVector3(0, 0, 0));
+    PhysicsWorld::Of(*s).Add(*this);
+    ApplySettings();
+    velocity(pendingVelocity_);
+    angularVelocity(pendingAngularVelocity_);
+    if (sleepPending_) Sleep();
+    sleepPending_ = false;
+}
+void Rigidbody::OnDisable() {
+    if (!world_) return;
+    pendingVelocity_ = velocity();
+    pendingAngularVelocity_ = angularVelocity();
+    world_->Remove(*this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Physics
+
+glm::vec3 Physics::gravity() { return gGravity; }
+void Physics::gravity(const glm::vec3& value) {
+    gGravity = value;
+    PhysicsWorld::SetGravityEverywhere();
+}
+bool Physics::queriesHitTriggers() { return gQueriesHitTriggers; }
+void Physics::queriesHitTriggers(bool value) { gQueriesHitTriggers = value; }
+
+bool Physics::Raycast(Scene& scene, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                      float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Find(&scene);
+    return w && w->Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+std::vector<Collider*> Physics::OverlapSphere(Scene& scene, const glm::vec3& center, float radius, int layerMask,
+                                              QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Find(&scene);
+    return w ? w->OverlapSphere(center, radius, layerMask, triggers) : std::vector<Collider*>{};
+}
+bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction triggers) {
+    Scene* s = Scene::active();
+    return s && Raycast(*s, origin, direction, hit, maxDistance, layerMask, triggers);
+}
+std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& center, float radius, int layerMask,
+                                              QueryTriggerInteraction triggers) {
+    Scene* s = Scene::active();
+    return s ? OverlapSphere(*s, center, radius, layerMask, triggers) : std::vector<Collider*>{};
+}
+
+int CollisionObjectCount(const Scene& scene) {
+    PhysicsWorld* w = PhysicsWorld::Find(&scene);
+    return w ? w->objectCount() : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Registration
+
+void RegisterPhysicsComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    using assets::FieldTraits;
+    using assets::Json;
+    using assets::ReadContext;
+    using assets::WriteContext;
+    using scene::ComponentRegistry;
+
+    auto finite = [](const Json& v, ReadContext& ctx, float& out, bool positive) {
+        float x = out;
+        FieldTraits<float>::Read(v, x, ctx);
+        if (!std::isfinite(x) || (positive && x < 0.0f))
+            ctx.Error(positive ? "expected a finite number of 0 or more" : "expected a finite number");
+        else
+            out = x;
+    };
+
+    ComponentRegistry::Register<Rigidbody>("Rigidbody")
+        .Field(
+            "mass", [finite](Rigidbody& r, const Json& v, ReadContext& c) { finite(v, c, r.mass_, true); r.mass(r.mass_); },
+            [](const Rigidbody& r, WriteContext&) { return Json(r.mass_); })
+        .Field("useGravity", &Rigidbody::useGravity_)
+        .Field("isKinematic", &Rigidbody::isKinematic_)
+        .Field(
+            "drag", [finite](Rigidbody& r, const Json& v, ReadContext& c) { finite(v, c, r.drag_, true); },
+            [](const Rigidbody& r, WriteContext&) { return Json(r.drag_); })
+        .Field(
+            "angularDrag", [finite](Rigidbody& r, const Json& v, ReadContext& c) { finite(v, c, r.angularDrag_, true); },
+            [](const Rigidbody& r, WriteContext&) { return Json(r.angularDrag_); })
+        .Field(
+            "constraints",
+            [](Rigidbody& r, const Json& v, ReadContext& c) {
+                int x = r.constraints_;
+                FieldTraits<int>::Read(v, x, c);
+                if (x & ~FreezeAll)
+                    c.Error("expected a combination of the freeze bits (2..64)");
+                else
+                    r.constraints_ = x;
+            },
+            [](const Rigidbody& r, WriteContext&) { return Json(r.constraints_); });
+
+    ComponentRegistry::Register<BoxCollider>("BoxCollider")
+        .Field("isTrigger", &Collider::isTrigger_)
+        .Field("center", &Collider::center_)
+        .Field(
+            "size",
+            [](BoxCollider& b, const Json& v, ReadContext& c) {
+                glm::vec3 x = b.size_;
+                FieldTraits<glm::vec3>::Read(v, x, c);
+                if (!(x.x >= 0 && x.y >= 0 && x.z >= 0) || !std::isfinite(x.x + x.y + x.z))
+                    c.Error("expected three finite sizes of 0 or more");
+                else
+                    b.size_ = x;
+            },
+            [](const BoxCollider& b, WriteContext& w) { return FieldTraits<glm::vec3>::Write(b.size_, w); });
+    ComponentRegistry::Register<SphereCollider>("SphereCollider")
+        .Field("isTrigger", &Collider::isTrigger_)
+        .Field("center", &Collider::center_)
+        .Field(
+            "radius", [finite](SphereCollider& s, const Json& v, ReadContext& c) { finite(v, c, s.radius_, true); },
+            [](const SphereCollider& s, WriteContext&) { return Json(s.radius_); });
+    ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider")
+        .Field("isTrigger", &Collider::isTrigger_)
+        .Field("center", &Collider::center_)
+        .Field(
+            "radius", [finite](CapsuleCollider& s, const Json& v, ReadContext& c) { finite(v, c, s.radius_, true); },
+            [](const CapsuleCollider& s, WriteContext&) { return Json(s.radius_); })
+        .Field(
+            "height", [finite](CapsuleCollider& s, const Json& v, ReadContext& c) { finite(v, c, s.height_, true); },
+            [](const CapsuleCollider& s, WriteContext&) { return Json(s.height_); });
+}
+
+}  // namespace platform::physics

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/physics/physics.h"
+#include "platform/time/time.h"
+
+namespace {
+
+using namespace platform::physics;
+using platform::scene::GameObject;
+using platform::scene::Scene;
+using platform::time::Time;
+
+class ContactLog : public platform::scene::Component {
+public:
+    explicit ContactLog(std::vector<std::string>* out) : out_(out) {}
+    void OnCollisionEnter(const Collision& c) override { Note("CollisionEnter", c.gameObject); }
+    void OnCollisionExit(const Collision& c) override { Note("CollisionExit", c.gameObject); }
+    void OnTriggerEnter(Collider* o) override { Note("TriggerEnter", o->gameObject()); }
+    void OnTriggerExit(Collider* o) override { Note("TriggerExit", o->gameObject()); }
+    void OnTriggerStay(Collider*) override { ++stays; }
+    void OnCollisionStay(const Collision& c) override {
+        ++stays;
+        lastStay = c;
+    }
+    int stays = 0;
+    Collision lastStay;
+
+private:
+    void Note(const char* what, GameObject* other) { out_->push_back(name() + "." + what + "(" + other->name() + ")"); }
+    std::vector<std::string>* out_;
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::Reset();
+        Physics::gravity({0, -9.81f, 0});
+        Physics::queriesHitTriggers(true);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Time::BeginFrame(0.02);
+            scene.RunFrame();
+        }
+    }
+    GameObject* Ground(const char* name = "Ground") {
+        GameObject* g = scene.CreateGameObject(name);
+        g->transform()->position({0, -0.5f, 0});
+        g->AddComponent<BoxCollider>()->size({20, 1, 20});
+        return g;
+    }
+    GameObject* Ball(const char* name, glm::vec3 at, float radius = 0.5f) {
+        GameObject* b = scene.CreateGameObject(name);
+        b->transform()->position(at);
+        b->AddComponent<SphereCollider>()->radius(radius);
+        b->AddComponent<Rigidbody>();
+        return b;
+    }
+    Scene scene{"Physics"};
+};
+
+TEST_F(PhysicsTest, BodyFallsAndRestsOnTheGround) {
+    Ground();
+    GameObject* ball = Ball("Ball", {0, 3, 0});
+    Frames(5);
+    EXPECT_LT(ball->transform()->position().y, 3.0f);
+    EXPECT_LT(ball->GetComponent<Rigidbody>()->velocity().y, 0.0f);
+    Frames(200);
+    EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, RunsAreRepeatableStepForStep) {
+    auto run = [](std::vector<glm::vec3>& trace) {
+        Time::Reset();
+        Scene s("Run");
+        GameObject* g = s.CreateGameObject("Ground");
+        g->transform()->position({0, -0.5f, 0});
+        g->AddComponent<BoxCollider>()->size({20, 1, 20});
+        std::vector<GameObject*> balls;
+        for (int i = 0; i < 6; ++i) {
+            GameObject* b = s.CreateGameObject("B");
+            b->transform()->position({0.3f * i, 1.0f + 1.1f * i, 0.1f * i});
+            b->AddComponent<SphereCollider>();
+            b->AddComponent<Rigidbody>()->velocity({0.5f, 0, -0.2f * i});
+            balls.push_back(b);
+        }
+        for (int f = 0; f < 120; ++f) {
+            Time::BeginFrame(0.02);
+            s.RunFrame();
+            for (GameObject* b : balls) trace.push_back(b->transform()->position());
+        }
+    };
+    std::vector<glm::vec3> a, b;
+    run(a);
+    run(b);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "sample " << i;
+}
+
+TEST_F(PhysicsTest, CollisionEnterAndExitReachBothObjectsOnce) {
+    std::vector<std::string> log;
+    GameObject* ground = Ground();
+    ground->AddComponent<ContactLog>(&log);
+    GameObject* ball = Ball("Ball", {0, 0.6f, 0});
+    auto* ballLog = ball->AddComponent<ContactLog>(&log);
+    Frames(30);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ground.CollisionEnter(Ball)", "Ball.CollisionEnter(Ground)"}));
+    EXPECT_GT(ballLog->stays, 10);
+    ASSERT_FALSE(ballLog->lastStay.contacts.empty());
+    // The normal points from the other side toward the receiver.
+    EXPECT_GT(ballLog->lastStay.contacts[0].normal.y, 0.9f);
+    log.clear();
+    ball->GetComponent<Rigidbody>()->velocity({0, 10, 0});
+    Frames(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ground.CollisionExit(Ball)", "Ball.CollisionExit(Ground)"}));
+}
+
+TEST_F(PhysicsTest, TriggerEnterAndExitAreDeliveredOnceAndTheBodyPassesThrough) {
+    std::vector<std::string> log;
+    Physics::gravity({0, 0, 0});
+    GameObject* zone = scene.CreateGameObject("Zone");
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->size({2, 2, 2});
+    box->isTrigger(true);
+    zone->AddComponent<ContactLog>(&log);
+    GameObject* ball = Ball("Ball", {-3, 0, 0}, 0.25f);
+    ball->AddComponent<ContactLog>(&log);
+    ball->GetComponent<Rigidbody>()->velocity({5, 0, 0});
+    Frames(60);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone.TriggerEnter(Ball)", "Ball.TriggerEnter(Zone)",
+                                             "Zone.TriggerExit(Ball)", "Ball.TriggerExit(Zone)"}));
+    EXPECT_GT(ball->transform()->position().x, 2.9f);
+    EXPECT_NEAR(ball->GetComponent<Rigidbody>()->velocity().x, 5.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, DisablingAColliderInsideATriggerSendsTheExit) {
+    std::vector<std::string> log;
+    Physics::gravity({0, 0, 0});
+    GameObject* zone = scene.CreateGameObject("Zone");
+    zone->AddComponent<SphereCollider>()->isTrigger(true);
+    zone->AddComponent<ContactLog>(&log);
+    GameObject* ball = Ball("Ball", {0, 0, 0}, 0.25f);
+    Frames(3);
+    ASSERT_EQ(log, std::vector<std::string>{"Zone.TriggerEnter(Ball)"});
+    ball->GetComponent<SphereCollider>()->enabled(false);
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone.TriggerEnter(Ball)", "Zone.TriggerExit(Ball)"}));
+    ball->GetComponent<SphereCollider>()->enabled(true);
+    Frames(3);
+    EXPECT_EQ(log.back(), "Zone.TriggerEnter(Ball)");
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(PhysicsTest, TurningATriggerSolidMakesItCarryABody) {
+    GameObject* tile = Ground("Tile");
+    auto* box = tile->GetComponent<BoxCollider>();
+    box->isTrigger(true);
+    GameObject* ball = Ball("Ball", {0, 1, 0});
+    Frames(40);
+    EXPECT_LT(ball->transform()->position().y, 0.0f) << "falls through a trigger";
+    ball->transform()->position({0, 1, 0});
+    ball->GetComponent<Rigidbody>()->velocity({0, 0, 0});
+    box->isTrigger(false);
+    Frames(100);
+    EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, RaycastHonoursTheLayerMaskAndDistance) {
+    GameObject* low = scene.CreateGameObject("Low");
+    low->layer(3);
+    low->transform()->position({0, -2, 0});
+    low->AddComponent<BoxCollider>();
+    GameObject* high = scene.CreateGameObject("High");
+    high->layer(5);
+    high->transform()->position({0, -1, 0});
+    high->AddComponent<BoxCollider>()->size({1, 0.2f, 1});
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(scene, {0, 0, 0}, {0, -1, 0}, hit, 10.0f));
+    EXPECT_EQ(hit.transform->gameObject(), high);
+    EXPECT_NEAR(hit.distance, 0.9f, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+
+    ASSERT_TRUE(Physics::Raycast(scene, {0, 0, 0}, {0, -1, 0}, hit, 10.0f, LayerMask::Layer(3)));
+    EXPECT_EQ(hit.collider->gameObject(), low);
+    EXPECT_NEAR(hit.point.y, -1.5f, 1e-3f);
+
+    EXPECT_FALSE(Physics::Raycast(scene, {0, 0, 0}, {0, -1, 0}, hit, 10.0f, LayerMask::Layer(4)));
+    EXPECT_FALSE(Physics::Raycast(scene, {0, 0, 0}, {0, -1, 0}, hit, 0.5f)) << "too short";
+    EXPECT_FALSE(Physics::Raycast(scene, {0, 0, 0}, {0, 0, 0}, hit, 10.0f)) << "no direction";
+    EXPECT_FALSE(Physics::Raycast(scene, {0, 0, 0}, {0, 1, 0}, hit, 10.0f));
+}
+
+TEST_F(PhysicsTest, RaycastSeesMovedTriggersAndSkipsDisabledOnes) {
+    GameObject* tile = scene.CreateGameObject("Tile");
+    auto* box = tile->AddComponent<BoxCollider>();
+    box->isTrigger(true);
+    tile->transform()->position({5, -1, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(scene, {5, 0, 0}, {0, -1, 0}, hit, 1.0f)) << "moved without a physics step";
+    EXPECT_FALSE(Physics::Raycast(scene, {5, 0, 0}, {0, -1, 0}, hit, 1.0f, LayerMask::Everything,
+                                  QueryTriggerInteraction::Ignore));
+    Physics::queriesHitTriggers(false);
+    EXPECT_FALSE(Physics::Raycast(scene, {5, 0, 0}, {0, -1, 0}, hit, 1.0f));
+    Physics::queriesHitTriggers(true);
+    box->enabled(false);
+    EXPECT_FALSE(Physics::Raycast(scene, {5, 0, 0}, {0, -1, 0}, hit, 1.0f));
+}
+
+TEST_F(PhysicsTest, RayFromInsideAColliderDoesNotHitIt) {
+    GameObject* self = Ball("Self", {0, 0, 0});
+    self->GetComponent<Rigidbody>()->isKinematic(true);
+    GameObject* floor = scene.CreateGameObject("Floor");
+    floor->transform()->position({0, -2, 0});
+    floor->AddComponent<BoxCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(scene, {0, 0, 0}, {0, -1, 0}, hit, 5.0f));
+    EXPECT_EQ(hit.collider->gameObject(), floor);
+}
+
+TEST_F(PhysicsTest, OverlapSphereFindsWhatItTouchesInEnablingOrder) {
+    std::vector<GameObject*> tiles;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* t = scene.CreateGameObject("T" + std::to_string(i));
+        t->transform()->position({static_cast<float>(i), 0, 0});
+        t->AddComponent<BoxCollider>()->size({0.5f, 0.5f, 0.5f});
+        t->layer(i == 2 ? 7 : 0);
+        tiles.push_back(t);
+    }
+    // A hidden tile: scale zero, still found at its centre.
+    tiles[3]->transform()->localScale({0, 0, 0});
+    tiles[3]->GetComponent<BoxCollider>()->isTrigger(true);
+
+    auto names = [](const std::vector<Collider*>& cs) {
+        std::vector<std::string> out;
+        for (Collider* c : cs) out.push_back(c->gameObject()->name());
+        return out;
+    };
+    EXPECT_EQ(names(Physics::OverlapSphere(scene, {1.5f, 0, 0}, 0.3f)), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_EQ(names(Physics::OverlapSphere(scene, {1.5f, 0, 0}, 0.3f, ~LayerMask::Layer(7))),
+              std::vector<std::string>{"T1"});
+    EXPECT_EQ(names(Physics::OverlapSphere(scene, {3.4f, 0, 0}, 0.5f)), std::vector<std::string>{"T3"});
+    EXPECT_TRUE(Physics::OverlapSphere(scene, {3.4f, 0, 0}, 0.5f, LayerMask::Everything,
+                                       QueryTriggerInteraction::Ignore)
+                    .empty());
+    EXPECT_TRUE(Physics::OverlapSphere(scene, {0, 5, 0}, 1.0f).empty());
+    tiles[1]->SetActive(false);
+    EXPECT_EQ(names(Physics::OverlapSphere(scene, {1.5f, 0, 0}, 0.3f)), std::vector<std::string>{"T2"});
+}
+
+TEST_F(PhysicsTest, FreezeConstraintsImpulseAndSleep) {
+    Physics::gravity({0, 0, 0});
+    GameObject* ball = Ball("Ball", {0, 0, 0});
+    auto* rb = ball->GetComponent<Rigidbody>();
+    rb->constraints(FreezePosition);
+    rb->AddForce({3, 0, 0}, ForceMode::Impulse);
+    Frames(10);
+    EXPECT_EQ(ball->transform()->position(), glm::vec3(0, 0, 0));
+
+    rb->constraints(None);
+    rb->constraints(FreezeRotationX | FreezeRotationZ);
+    rb->AddForce({2, 0, 0}, ForceMode::Impulse);  // mass 1: 2 m/s
+    Frames(50);
+    EXPECT_NEAR(ball->transform()->position().x, 2.0f, 0.05f);
+    EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-3f);
+
+    rb->Sleep();
+    EXPECT_TRUE(rb->IsSleeping());
+    const glm::vec3 at = ball->transform()->position();
+    Frames(10);
+    EXPECT_EQ(ball->transform()->position(), at);
+    rb->velocity({0, 0, 1});
+    EXPECT_FALSE(rb->IsSleeping());
+    Frames(5);
+    EXPECT_GT(ball->transform()->position().z, at.z);
+}
+
+TEST_F(PhysicsTest, TeleportingTheTransformMovesTheBody) {
+    Physics::gravity({0, 0, 0});
+    GameObject* ball = Ball("Ball", {0, 0, 0});
+    ball->GetComponent<Rigidbody>()->velocity({1, 0, 0});
+    Frames(1);
+    ball->transform()->position({10, 0, 0});
+    Frames(1);
+    EXPECT_NEAR(ball->transform()->position().x, 10.02f, 1e-4f);
+    EXPECT_NEAR(ball->GetComponent<Rigidbody>()->position().x, 10.02f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, TheWorldGoesWithTheLastColliderAndTheSceneTearsDownCleanly) {
+    GameObject* g = Ground();
+    GameObject* ball = Ball("Ball", {0, 1, 0});
+    EXPECT_EQ(CollisionObjectCount(scene), 2);
+    Frames(2);
+    scene.Destroy(ball);
+    Frames(1);
+    EXPECT_EQ(CollisionObjectCount(scene), 1);
+    scene.Destroy(g);
+    Frames(1);
+    EXPECT_EQ(CollisionObjectCount(scene), 0);
+    Ball("Again", {0, 1, 0});
+    Frames(1);
+    EXPECT_EQ(CollisionObjectCount(scene), 1);
+}
+
+}  // namespace
