@@ -7,6 +7,7 @@
 #include "core/configs/game_configs.h"
 #include "core/game_levels/level_schema.h"
 #include "platform/scene/registry.h"
+#include "services/game_store/store_catalog_config.h"
 #include "ui/ui_registration.h"
 #include "audio/audio_config.h"
 
@@ -21,6 +22,7 @@ void RegisterCoreTypes() {
     Ui::RegisterUiComponents();
     Adapters::RegisterAnalyticsConfigTypes();
     Adapters::GoogleAdMob::RegisterAdvertisementConfigTypes();
+    GameStore::RegisterGameStoreConfigTypes();
 }
 
 }  // namespace Core
