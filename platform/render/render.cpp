@@ -1,0 +1,129 @@
+#include "platform/render/render.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene/registry.h"
+
+namespace platform::render {
+
+namespace {
+template <class M, class V>
+V Lookup(const M& map, std::string_view key, V fallback) {
+    auto it = map.find(key);
+    return it == map.end() ? fallback : it->second;
+}
+}  // namespace
+
+Color Material::GetColor(std::string_view p) const { return Lookup(colors_, p, Color(1.0f)); }
+float Material::GetFloat(std::string_view p) const { return Lookup(floats_, p, 0.0f); }
+glm::vec4 Material::GetVector(std::string_view p) const { return Lookup(vectors_, p, glm::vec4(0.0f)); }
+bool Material::HasProperty(std::string_view p) const {
+    return colors_.count(p) || floats_.count(p) || vectors_.count(p);
+}
+
+void Renderer::sharedMaterials(std::vector<MaterialPtr> value) {
+    materials_ = std::move(value);
+    own_.assign(materials_.size(), false);
+}
+void Renderer::sharedMaterial(MaterialPtr value) {
+    if (materials_.empty()) {
+        materials_.push_back(std::move(value));
+        own_.push_back(false);
+    } else {
+        materials_[0] = std::move(value);
+        own_[0] = false;
+    }
+}
+const std::vector<Renderer::MaterialPtr>& Renderer::materials() {
+    for (size_t i = 0; i < materials_.size(); ++i)
+        if (!own_[i]) {
+            materials_[i] = std::make_shared<Material>(materials_[i] ? *materials_[i] : Material());
+            own_[i] = true;
+        }
+    return materials_;
+}
+Material& Renderer::material() {
+    if (materials_.empty()) sharedMaterial(std::make_shared<Material>());
+    if (!own_[0]) {
+        materials_[0] = std::make_shared<Material>(materials_[0] ? *materials_[0] : Material());
+        own_[0] = true;
+    }
+    return *materials_[0];
+}
+
+void Gradient::SetKeys(std::vector<ColorKey> colors, std::vector<AlphaKey> alphas) {
+    colors_ = std::move(colors);
+    alphas_ = std::move(alphas);
+    std::stable_sort(colors_.begin(), colors_.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    std::stable_sort(alphas_.begin(), alphas_.end(), [](auto& a, auto& b) { return a.time < b.time; });
+}
+
+namespace {
+template <class K, class V, class Get>
+V Blend(const std::vector<K>& keys, float t, V fallback, Get get) {
+    if (keys.empty()) return fallback;
+    if (t <= keys.front().time) return get(keys.front());
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (t <= keys[i].time) {
+            const float span = keys[i].time - keys[i - 1].time;
+            const float f = span > 0.0f ? (t - keys[i - 1].time) / span : 1.0f;
+            return get(keys[i - 1]) + (get(keys[i]) - get(keys[i - 1])) * f;
+        }
+    return get(keys.back());
+}
+}  // namespace
+
+Color Gradient::Evaluate(float time) const {
+    const float t = std::isfinite(time) ? std::clamp(time, 0.0f, 1.0f) : 0.0f;
+    const glm::vec3 c = Blend(colors_, t, glm::vec3(1.0f), [](const ColorKey& k) { return k.color; });
+    const float a = Blend(alphas_, t, 1.0f, [](const AlphaKey& k) { return k.alpha; });
+    return {c, a};
+}
+
+bool Animator::GetBool(std::string_view name) const { return Lookup(bools_, name, false); }
+void Animator::SetTrigger(std::string_view name) {
+    triggers_[std::string(name)] = true;
+    ++triggerCounts_[std::string(name)];
+}
+void Animator::ResetTrigger(std::string_view name) { triggers_[std::string(name)] = false; }
+bool Animator::IsTriggerSet(std::string_view name) const { return Lookup(triggers_, name, false); }
+bool Animator::ConsumeTrigger(std::string_view name) {
+    auto it = triggers_.find(name);
+    if (it == triggers_.end() || !it->second) return false;
+    it->second = false;
+    return true;
+}
+int Animator::TriggerCount(std::string_view name) const { return Lookup(triggerCounts_, name, 0); }
+
+void PoseLayer::weight(float value) { weight_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : weight_; }
+
+Color ParticleSystem::ColorAt(float lifeFraction) const {
+    return colorOverLifetimeEnabled ? startColor * colorOverLifetime.Evaluate(lifeFraction) : startColor;
+}
+
+void RegisterRenderComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    using scene::ComponentRegistry;
+    ComponentRegistry::Register<Renderer>("Renderer");
+    ComponentRegistry::Register<Animator>("Animator").Field("speed", &Animator::speed);
+    ComponentRegistry::Register<PoseLayer>("PoseLayer")
+        .Field(
+            "weight",
+            [](PoseLayer& p, const assets::Json& v, assets::ReadContext& c) {
+                float x = p.weight_;
+                assets::FieldTraits<float>::Read(v, x, c);
+                if (!(x >= 0.0f && x <= 1.0f))
+                    c.Error("expected a number from 0 to 1");
+                else
+                    p.weight_ = x;
+            },
+            [](const PoseLayer& p, assets::WriteContext&) { return assets::Json(p.weight_); });
+    ComponentRegistry::Register<ParticleSystem>("ParticleSystem")
+        .Field("emissionEnabled", &ParticleSystem::emissionEnabled)
+        .Field("startColor", &ParticleSystem::startColor);
+}
+
+}  // namespace platform::render
