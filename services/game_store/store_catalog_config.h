@@ -24,7 +24,8 @@ public:
     const platform::scene::Template* prefab = nullptr;
 };
 
-// An item of the premium catalog, opened part by part.
+// An item of the premium catalog, opened part by part. The store reads isSold and
+// totalParts; price and the rest are for the views.
 class PremiumStoreItem {
 public:
     std::string Idkey;
