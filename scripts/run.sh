@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -x build/app/hexisland ]; then
   bash scripts/setup.sh
+  echo "run: configuring the build (first run)" >&2
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+echo "run: building hexisland" >&2
 cmake --build build -j "$(nproc)" --target hexisland >/dev/null
 exec build/app/hexisland --assets assets "$@"

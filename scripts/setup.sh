@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev libbullet-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libstb-dev libpng-dev
-  libgl-dev libegl-dev libgl1-mesa-dri libegl1-mesa
+  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core
 )
 
