@@ -22,7 +22,7 @@ const AudioConfig* LoadAudioConfig() {
     return Core::Configs::ConfigsCatalogsManager::GetConfig<AudioConfig>();
 }
 
-float RequestVolume(AudioEntity* request) { return request->hasVolume() ? request->volume()->value : 1.0f; }
+float VolumeOf(AudioEntity* entity) { return entity->hasVolume() ? entity->volume()->value : 1.0f; }
 float RequestPitch(AudioEntity* request) { return request->hasPitch() ? request->pitch()->value : 1.0f; }
 
 AudioSource* AddSource(platform::scene::GameObject* object, bool loop) {
@@ -95,7 +95,7 @@ void FadeVolumeSystem::Execute() {
     for (AudioEntity* e : _buffer) {
         const float step = e->fadeVolume()->step;
         const float target = e->fadeVolume()->value;
-        float v = (e->hasVolume() ? e->volume()->value : 1.0f) + step;
+        float v = VolumeOf(e) + step;
         const float sign = step >= 0.0f ? 1.0f : -1.0f;
         if ((v - target) * sign >= 0.0f) {
             v = target;
@@ -115,7 +115,7 @@ void RequestFadeVolumeSystem::Execute(std::vector<AudioEntity*>& entities) {
     for (AudioEntity* e : entities) {
         const float target = e->requestFadeVolume()->value;
         const float fadeTime = e->requestFadeVolume()->fadeTime;
-        float step = target - (e->hasVolume() ? e->volume()->value : 1.0f);
+        float step = target - VolumeOf(e);
         if (fadeTime != 0.0f) step = (step * Time::deltaTime()) / fadeTime;
         e->ReplaceFadeVolume(step, target);
         e->RemoveRequestFadeVolume();
@@ -207,7 +207,7 @@ void RequestPlayMainTrackMusicListenerSystem::Execute(std::vector<AudioEntity*>&
         if (source->isPlaying()) source->Stop();
         source->clip(clip);
         source->loop(request->isLoop());
-        source->volume(RequestVolume(request));
+        source->volume(VolumeOf(request));
         source->Play();
     }
 }
@@ -237,7 +237,7 @@ void RequestPlaySideTrackMusicListenerSystem::Execute(std::vector<AudioEntity*>&
         if (clip == nullptr) continue;  // the channel is silenced, nothing else changes
         source->clip(clip);
         source->loop(false);
-        source->volume(RequestVolume(request));
+        source->volume(VolumeOf(request));
         source->Play();
         channel->ReplaceClipLength(clip->length());
         _listenerEntity->ReplaceSideMusicChannelIndex(n + 1 > count ? 1 : n + 1);
@@ -288,7 +288,7 @@ void RequestPlaySoundListenerSystem::Execute(std::vector<AudioEntity*>& entities
         if (source->isPlaying()) source->Stop();
         source->clip(clip);
         source->loop(request->isLoop());
-        source->volume(RequestVolume(request));
+        source->volume(VolumeOf(request));
         source->pitch(RequestPitch(request));
         source->Play();
         _listenerEntity->ReplaceSoundChannelIndex(i + 1 >= AudioConfig::SoundChannelsCount || i + 1 >= count ? 0 : i + 1);
@@ -353,7 +353,7 @@ void RequestPlayAmbientListenerSystem::Execute(std::vector<AudioEntity*>& entiti
     if (source->isPlaying()) source->Stop();
     source->clip(request->requestPlayAmbient()->value);
     source->loop(request->isLoop());
-    source->volume(RequestVolume(request));
+    source->volume(VolumeOf(request));
     source->pitch(RequestPitch(request));
     source->Play();
 }

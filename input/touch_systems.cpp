@@ -89,7 +89,7 @@ void InputSwipeSystem::Execute(std::vector<InputEntity*>&) {
 }
 
 JoystickListenerSystem::JoystickListenerSystem(Contexts* contexts)
-    : _context(contexts), _inputEntity(contexts->input()->touchDataEntity()) {}
+    : _inputEntity(contexts->input()->touchDataEntity()) {}
 
 void JoystickListenerSystem::Execute() {
     if (_inputEntity != nullptr) _inputEntity->ReplaceTouchJoystickDirection(glm::vec2(0.0f, 0.0f));

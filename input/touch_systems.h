@@ -51,7 +51,6 @@ public:
     void Execute() override;
 
 private:
-    Contexts* _context;
     InputEntity* _inputEntity;
 };
 

@@ -17,7 +17,6 @@ private:
     void InitScreens();
 
     UiContext* _uiContext;
-    Contexts* _contexts;
 };
 
 }  // namespace Core::ApplicationStart

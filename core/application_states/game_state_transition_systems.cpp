@@ -89,7 +89,7 @@ StoreTransitionListenerSystem::StoreTransitionListenerSystem(Contexts* contexts)
     : TransitionListenerSystem(contexts, StateMatcher::Store()) {}
 
 void StoreTransitionListenerSystem::Execute(std::vector<StateEntity*>& entities) {
-    for (StateEntity* entity : entities) (void)entity;
+    (void)entities;
 }
 
 DebugStateTransitionReactSystem::DebugStateTransitionReactSystem(StateContext* state)

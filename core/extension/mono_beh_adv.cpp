@@ -48,8 +48,7 @@ void MonoBehAdvGame::Init(platform::ecs::Entity* iEntity) {
 
 void MonoBehAdvGameLevelCleanup::Init(platform::ecs::Entity* iEntity) {
     MonoBehAdvGame::Init(iEntity);
-    entity_ = GameEntity();
-    entity_->isGameLevelCleanup(true);
+    GameEntity()->isGameLevelCleanup(true);
 }
 
 }  // namespace Core::Extension

@@ -53,10 +53,7 @@ private:
 class MonoBehAdvGameLevelCleanup : public MonoBehAdvGame {
 public:
     void Init(platform::ecs::Entity* iEntity) override;
-    ::GameEntity* entity() const { return entity_; }
-
-private:
-    ::GameEntity* entity_ = nullptr;
+    ::GameEntity* entity() const { return GameEntity(); }
 };
 
 }  // namespace Core::Extension

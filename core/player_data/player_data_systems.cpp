@@ -10,8 +10,8 @@
 namespace Core::PlayerData {
 namespace {
 
-GameEntity& playerData(Contexts* contexts) {
-    GameEntity* entity = contexts->game()->currentPlayerDataEntity();
+GameEntity& playerData(GameContext* game) {
+    GameEntity* entity = game->currentPlayerDataEntity();
     if (!entity) throw std::runtime_error("There is no CurrentPlayerData entity");
     return *entity;
 }
@@ -23,7 +23,7 @@ PlayerDataInitializeSystem::PlayerDataInitializeSystem(Contexts* contexts) : con
 }
 
 void PlayerDataInitializeSystem::Initialize() {
-    GameEntity& entity = playerData(contexts_);
+    GameEntity& entity = playerData(contexts_->game());
     entity.ReplaceDataKey(kPlayerDataKey);
     entity.ReplacePlayerGameLevelLoop(1);
     entity.systemTriggerLoadData(true);
@@ -63,7 +63,7 @@ void PlayerDataLoadCompleteSystem::Execute(std::vector<GameEntity*>& entities) {
         Dbg::LogError("PlayerDataLoadCompleteSystem: there is no AppState entity, the main menu cannot be opened");
     }
 
-    GameEntity& entity = playerData(contexts_);
+    GameEntity& entity = playerData(contexts_->game());
     // Stored data may lack a member; later systems read all four.
     auto ensure = [&](bool present, const char* typeName, auto add) {
         if (present) return;
@@ -94,7 +94,7 @@ bool StartPlayGameLevelReactSystem::Filter(GameEntity* entity) {
 
 void StartPlayGameLevelReactSystem::Execute(std::vector<GameEntity*>& entities) {
     (void)entities;
-    GameEntity& entity = playerData(contexts_);
+    GameEntity& entity = playerData(contexts_->game());
     const std::int32_t count = entity.hasPlayerGameLevelCount() ? entity.playerGameLevelCount()->value : 0;
     entity.ReplacePlayerGameLevelCount(NextGameLevelCount(count));
     entity.ReplacePlayerGameLevelPlayTime(0);
@@ -112,7 +112,7 @@ bool PlayerWonTheGameReactSystem::Filter(StateEntity* entity) {
 
 void PlayerWonTheGameReactSystem::Execute(std::vector<StateEntity*>& entities) {
     (void)entities;
-    GameEntity& entity = playerData(contexts_);
+    GameEntity& entity = playerData(contexts_->game());
     const std::int32_t level = entity.hasPlayerCurrentGameLevel() ? entity.playerCurrentGameLevel()->value : 0;
     entity.ReplacePlayerCurrentGameLevel(WrappingAdd(level, 1));
     entity.systemTriggerSaveData(true);
@@ -128,14 +128,13 @@ bool PlayerRestartCurrentGameLevelReactSystem::Filter(StateEntity* entity) {
 
 void PlayerRestartCurrentGameLevelReactSystem::Execute(std::vector<StateEntity*>& entities) {
     (void)entities;
-    GameEntity* entity = game_->currentPlayerDataEntity();
-    if (!entity) throw std::runtime_error("There is no CurrentPlayerData entity");
-    entity->ReplacePlayerCurrentGameLevel(entity->playerCurrentGameLevel()->value);
+    GameEntity& entity = playerData(game_);
+    entity.ReplacePlayerCurrentGameLevel(entity.playerCurrentGameLevel()->value);
     const double elapsed = static_cast<double>(platform::time::Time::unscaledTime()) -
-                           static_cast<double>(entity->playerGameLevelPlayTime()->value);
+                           static_cast<double>(entity.playerGameLevelPlayTime()->value);
     // Truncated toward zero and kept inside the 32-bit range.
     const double clamped = elapsed < -2147483648.0 ? -2147483648.0 : (elapsed > 2147483647.0 ? 2147483647.0 : elapsed);
-    entity->ReplacePlayerGameLevelPlayTime(static_cast<std::int32_t>(clamped));
+    entity.ReplacePlayerGameLevelPlayTime(static_cast<std::int32_t>(clamped));
 }
 
 PlayerDataGroupSystems::PlayerDataGroupSystems(Contexts* contexts) {
@@ -156,12 +155,11 @@ GiveMoneyRewardToPlayerSystem::GiveMoneyRewardToPlayerSystem(Contexts* contexts)
 bool GiveMoneyRewardToPlayerSystem::Filter(GameEntity* entity) { return entity->hasPlayerMoneyReward(); }
 
 void GiveMoneyRewardToPlayerSystem::Execute(std::vector<GameEntity*>& entities) {
-    GameEntity* player = contexts_->game()->currentPlayerDataEntity();
-    if (!player) throw std::runtime_error("There is no CurrentPlayerData entity");
+    GameEntity& player = Core::PlayerData::playerData(contexts_->game());
     for (GameEntity* entity : entities) {
-        player->ReplacePlayerMoney(
-            Core::PlayerData::WrappingAdd(player->playerMoney()->value, entity->playerMoneyReward()->value));
-        player->systemTriggerSaveData(true);
+        player.ReplacePlayerMoney(
+            Core::PlayerData::WrappingAdd(player.playerMoney()->value, entity->playerMoneyReward()->value));
+        player.systemTriggerSaveData(true);
     }
 }
 
