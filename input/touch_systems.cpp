@@ -23,7 +23,8 @@ void TouchDetectSystem::Execute() {
     // Only a single finger is tracked; two or more leave everything as it was.
     if (Input::touchCount() != 1) return;
     const auto touch = Input::GetTouch(0);
-    const glm::vec2 position(Input::mousePosition().x, Input::mousePosition().y);
+    const glm::vec3 pointer = Input::mousePosition();
+    const glm::vec2 position(pointer.x, pointer.y);
     switch (touch.phase) {
         case TouchPhase::Began: Began(position); break;
         case TouchPhase::Moved:

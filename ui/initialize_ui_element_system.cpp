@@ -22,13 +22,12 @@ void InitializeUiElementSystem::Initialize() {
         Dbg::LogError("UiRootSchema not found on scene");
         return;
     }
-    InitScreens();
+    InitScreens(*schema);
 }
 
-void InitializeUiElementSystem::InitScreens() {
-    Core::Ui::UiRootSchema* schema = _uiContext->uiRootSchema()->value;
-    for (std::size_t i = 0; i < schema->uIScreens.size(); ++i) {
-        Core::Ui::UIScreen* screen = schema->uIScreens[i].get();
+void InitializeUiElementSystem::InitScreens(Core::Ui::UiRootSchema& schema) {
+    for (std::size_t i = 0; i < schema.uIScreens.size(); ++i) {
+        Core::Ui::UIScreen* screen = schema.uIScreens[i].get();
         if (screen == nullptr) {
             Dbg::LogError("UiRootSchema: screen " + std::to_string(i) + " is not set, skipped");
             continue;

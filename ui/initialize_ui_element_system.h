@@ -6,6 +6,10 @@
 #include "entity/contexts.h"
 #include "platform/ecs/ecs.h"
 
+namespace Core::Ui {
+class UiRootSchema;
+}
+
 namespace Core::ApplicationStart {
 
 class InitializeUiElementSystem : public platform::ecs::IInitializeSystem {
@@ -14,7 +18,7 @@ public:
     void Initialize() override;
 
 private:
-    void InitScreens();
+    void InitScreens(Core::Ui::UiRootSchema& schema);
 
     UiContext* _uiContext;
 };
