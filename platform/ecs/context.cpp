@@ -15,6 +15,18 @@ void checkSize(const ContextInfo& info, const char* what, std::size_t size, int 
     }
 }
 
+// Every pooled record once (a pool may hold a shared flag instance many times, never
+// deleted); the pools are left empty.
+void takePooledRecords(std::vector<std::vector<IComponent*>>& pools, const std::vector<IComponent*>& shared,
+                       std::unordered_set<IComponent*>& records) {
+    for (auto& pool : pools) {
+        for (IComponent* c : pool) {
+            if (c != nullptr && std::find(shared.begin(), shared.end(), c) == shared.end()) records.insert(c);
+        }
+        pool.clear();
+    }
+}
+
 }  // namespace
 
 ContextBase::ContextBase(int totalComponents, int startCreationIndex, ContextInfo info, AERCFactory aercFactory,
@@ -58,12 +70,7 @@ ContextBase::~ContextBase() {
         }
         std::fill(entity->components_.begin(), entity->components_.end(), nullptr);
     }
-    for (auto& pool : pools_) {
-        for (IComponent* c : pool) {
-            if (c != nullptr && !isShared(c)) records.insert(c);
-        }
-        pool.clear();
-    }
+    takePooledRecords(pools_, info_.sharedInstances, records);
     for (IComponent* c : records) delete c;
     allEntityObjects_.clear();
 }
@@ -197,12 +204,7 @@ std::vector<IComponent*>& ContextBase::GetComponentPool(int index) {
 
 void ContextBase::ClearComponentPools() {
     std::unordered_set<IComponent*> records;
-    for (auto& pool : pools_) {
-        for (IComponent* c : pool) {
-            if (c != nullptr && !isShared(c)) records.insert(c);
-        }
-        pool.clear();
-    }
+    takePooledRecords(pools_, info_.sharedInstances, records);
     for (IComponent* c : records) delete c;
 }
 
@@ -225,20 +227,9 @@ void ContextBase::checkUniqueKeys(Entity* e, int index, IComponent* c) {
     for (PrimaryEntityIndexBase* unique : uniqueIndicesForIndex_[index]) unique->checkChange(e, index, c);
 }
 
-void ContextBase::OnComponentAdded(Entity* e, int index, IComponent* c, std::exception_ptr& firstError) {
+void ContextBase::OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, std::exception_ptr& firstError) {
     auto& groups = groupsForIndex_[index];
     // By index: an observer may create groups meanwhile (they are filled already).
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        try {
-            groups[i]->HandleEntity(e, index, c);
-        } catch (...) {
-            if (!firstError) firstError = std::current_exception();
-        }
-    }
-}
-
-void ContextBase::OnComponentRemoved(Entity* e, int index, IComponent* c, std::exception_ptr& firstError) {
-    auto& groups = groupsForIndex_[index];
     for (std::size_t i = 0; i < groups.size(); ++i) {
         try {
             groups[i]->HandleEntity(e, index, c);

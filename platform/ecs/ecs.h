@@ -139,6 +139,8 @@ public:
     Entity& operator=(const Entity&) = delete;
 
     int creationIndex() const { return creationIndex_; }
+    // Stable per entity object; groups and collectors index by it.
+    int slot() const { return slot_; }
     // False once destroyed (until the context reuses the object).
     bool isEnabled() const { return enabled_; }
     // The number of component indices of the context (not the number attached).
@@ -212,12 +214,13 @@ private:
     void Reactivate(int creationIndex);
     void InternalDestroy(std::exception_ptr& firstError);
     void detach(int index, std::exception_ptr& firstError);
+    void detachAll(std::exception_ptr& firstError);
     void checkIndex(int index, const char* action) const;
     std::string componentName(int index) const;
 
     ContextBase* context_ = nullptr;
     int creationIndex_ = 0;
-    int slot_ = -1;  // stable per entity object; groups and collectors index by it
+    int slot_ = -1;
     bool enabled_ = false;
     bool destroying_ = false;
     std::vector<IComponent*> components_;
@@ -225,10 +228,6 @@ private:
     std::vector<std::pair<CallbackId, DestroyedCallback>> destroyCallbacks_;
     CallbackId nextCallbackId_ = 1;
     int dispatchingDestroy_ = 0;
-    friend class GroupBase;
-    friend class Collector;
-public:
-    int slot() const { return slot_; }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -459,8 +458,8 @@ protected:
 
 private:
     friend class Entity;
-    void OnComponentAdded(Entity* e, int index, IComponent* c, std::exception_ptr& firstError);
-    void OnComponentRemoved(Entity* e, int index, IComponent* c, std::exception_ptr& firstError);
+    // An add or a removal: each group over the index re-matches the entity.
+    void OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, std::exception_ptr& firstError);
     void OnComponentReplaced(Entity* e, int index, IComponent* previous, IComponent* current,
                              std::exception_ptr& firstError);
     void OnEntityReleased(Entity* e);
@@ -498,10 +497,8 @@ public:
     TEntity* CreateEntity() { return static_cast<TEntity*>(CreateEntityBase()); }
     Group<TEntity>* GetGroup(const Matcher& matcher) { return static_cast<Group<TEntity>*>(GetGroupBase(matcher)); }
     std::vector<TEntity*> GetEntities() const {
-        std::vector<Entity*> tmp;
-        GetEntitiesBase(tmp);
         std::vector<TEntity*> out;
-        for (Entity* e : tmp) out.push_back(static_cast<TEntity*>(e));
+        GetEntities(out);
         return out;
     }
     // Snapshot into a caller-owned buffer (cleared first).

@@ -60,15 +60,21 @@ void Entity::AddComponent(int index, IComponent* component) {
     context_->checkUniqueKeys(this, index, component);
     components_[index] = component;
     std::exception_ptr firstError;
-    context_->OnComponentAdded(this, index, component, firstError);
+    context_->OnComponentAddedOrRemoved(this, index, component, firstError);
     if (firstError) std::rethrow_exception(firstError);
 }
 
 void Entity::detach(int index, std::exception_ptr& firstError) {
     IComponent* previous = components_[index];
     components_[index] = nullptr;
-    context_->OnComponentRemoved(this, index, previous, firstError);
+    context_->OnComponentAddedOrRemoved(this, index, previous, firstError);
     context_->GetComponentPool(index).push_back(previous);
+}
+
+void Entity::detachAll(std::exception_ptr& firstError) {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i] != nullptr) detach(static_cast<int>(i), firstError);
+    }
 }
 
 void Entity::RemoveComponent(int index) {
@@ -115,7 +121,7 @@ void Entity::ReplaceComponent(int index, IComponent* component) {
 
 IComponent* Entity::GetComponent(int index) const {
     if (!HasComponent(index)) {
-        if (index < 0 || index >= static_cast<int>(components_.size())) checkIndex(index, "get");
+        checkIndex(index, "get");
         throw EntityError("Cannot get component '" + componentName(index) + "' from " + ToString() + ": it has none!",
                           "Check HasComponent() before getting it.");
     }
@@ -156,9 +162,7 @@ void Entity::RemoveAllComponents() {
                           "Do not change an entity after destroying it.");
     }
     std::exception_ptr firstError;
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        if (components_[i] != nullptr) detach(static_cast<int>(i), firstError);
-    }
+    detachAll(firstError);
     if (firstError) std::rethrow_exception(firstError);
 }
 
@@ -191,9 +195,7 @@ void Entity::Destroy() {
 
 void Entity::InternalDestroy(std::exception_ptr& firstError) {
     enabled_ = false;
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        if (components_[i] != nullptr) detach(static_cast<int>(i), firstError);
-    }
+    detachAll(firstError);
 }
 
 Entity::CallbackId Entity::OnDestroyEntity(DestroyedCallback callback) {
