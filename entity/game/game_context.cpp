@@ -40,13 +40,6 @@ platform::ecs::ContextInfo MakeContextInfo() {
 }
 
 // Made once and shared by every instance of the context class.
-const platform::ecs::AERCFactory& AercFactory() {
-    static const platform::ecs::AERCFactory factory = [](platform::ecs::Entity* entity) {
-        return platform::ecs::MakeSafeAERC(entity);
-    };
-    return factory;
-}
-
 const platform::ecs::EntityFactory& EntityFactory() {
     static const platform::ecs::EntityFactory factory = []() -> platform::ecs::Entity* { return new GameEntity(); };
     return factory;
@@ -54,8 +47,9 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 }  // namespace
 
+// No AERC factory: the context gives each entity the owner-checking counter.
 GameContext::GameContext()
-    : platform::ecs::Context<GameEntity>(GameComponentsLookup::TotalComponents, 0, MakeContextInfo(), AercFactory(), EntityFactory()) {}
+    : platform::ecs::Context<GameEntity>(GameComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
 
 GameEntity* GameContext::adsCompleteLevelRewardEntity() { return GetGroup(GameMatcher::AdsCompleteLevelReward())->GetSingleEntity(); }
 

@@ -28,13 +28,6 @@ platform::ecs::ContextInfo MakeContextInfo() {
 }
 
 // Made once and shared by every instance of the context class.
-const platform::ecs::AERCFactory& AercFactory() {
-    static const platform::ecs::AERCFactory factory = [](platform::ecs::Entity* entity) {
-        return platform::ecs::MakeSafeAERC(entity);
-    };
-    return factory;
-}
-
 const platform::ecs::EntityFactory& EntityFactory() {
     static const platform::ecs::EntityFactory factory = []() -> platform::ecs::Entity* { return new InputEntity(); };
     return factory;
@@ -42,8 +35,9 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 }  // namespace
 
+// No AERC factory: the context gives each entity the owner-checking counter.
 InputContext::InputContext()
-    : platform::ecs::Context<InputEntity>(InputComponentsLookup::TotalComponents, 0, MakeContextInfo(), AercFactory(), EntityFactory()) {}
+    : platform::ecs::Context<InputEntity>(InputComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
 
 InputEntity* InputContext::touchDataEntity() { return GetGroup(InputMatcher::TouchData())->GetSingleEntity(); }
 

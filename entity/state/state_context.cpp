@@ -25,13 +25,6 @@ platform::ecs::ContextInfo MakeContextInfo() {
 }
 
 // Made once and shared by every instance of the context class.
-const platform::ecs::AERCFactory& AercFactory() {
-    static const platform::ecs::AERCFactory factory = [](platform::ecs::Entity* entity) {
-        return platform::ecs::MakeSafeAERC(entity);
-    };
-    return factory;
-}
-
 const platform::ecs::EntityFactory& EntityFactory() {
     static const platform::ecs::EntityFactory factory = []() -> platform::ecs::Entity* { return new StateEntity(); };
     return factory;
@@ -39,8 +32,9 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 }  // namespace
 
+// No AERC factory: the context gives each entity the owner-checking counter.
 StateContext::StateContext()
-    : platform::ecs::Context<StateEntity>(StateComponentsLookup::TotalComponents, 0, MakeContextInfo(), AercFactory(), EntityFactory()) {}
+    : platform::ecs::Context<StateEntity>(StateComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
 
 StateEntity* StateContext::appStateEntity() { return GetGroup(StateMatcher::AppState())->GetSingleEntity(); }
 

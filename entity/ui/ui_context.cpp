@@ -17,13 +17,6 @@ platform::ecs::ContextInfo MakeContextInfo() {
 }
 
 // Made once and shared by every instance of the context class.
-const platform::ecs::AERCFactory& AercFactory() {
-    static const platform::ecs::AERCFactory factory = [](platform::ecs::Entity* entity) {
-        return platform::ecs::MakeSafeAERC(entity);
-    };
-    return factory;
-}
-
 const platform::ecs::EntityFactory& EntityFactory() {
     static const platform::ecs::EntityFactory factory = []() -> platform::ecs::Entity* { return new UiEntity(); };
     return factory;
@@ -31,8 +24,9 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 }  // namespace
 
+// No AERC factory: the context gives each entity the owner-checking counter.
 UiContext::UiContext()
-    : platform::ecs::Context<UiEntity>(UiComponentsLookup::TotalComponents, 0, MakeContextInfo(), AercFactory(), EntityFactory()) {}
+    : platform::ecs::Context<UiEntity>(UiComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
 
 UiEntity* UiContext::uiRootSchemaEntity() { return GetGroup(UiMatcher::UiRootSchema())->GetSingleEntity(); }
 

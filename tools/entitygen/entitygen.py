@@ -650,7 +650,7 @@ def emit_record_bodies(out, c):
     out()
 
 
-def forward_declarations(out, table, kinds=None):
+def forward_declarations(out, table):
     groups = {}
     for kind, name, underlying in table.forward:
         ns, _, leaf = name.rpartition("::")
@@ -1116,13 +1116,6 @@ def gen_context_source(table):
     out("}")
     out()
     out("// Made once and shared by every instance of the context class.")
-    out("const platform::ecs::AERCFactory& AercFactory() {")
-    out("    static const platform::ecs::AERCFactory factory = [](platform::ecs::Entity* entity) {")
-    out("        return platform::ecs::MakeSafeAERC(entity);")
-    out("    };")
-    out("    return factory;")
-    out("}")
-    out()
     out("const platform::ecs::EntityFactory& EntityFactory() {")
     out("    static const platform::ecs::EntityFactory factory = []() -> platform::ecs::Entity* { return new %s(); };" % E)
     out("    return factory;")
@@ -1130,8 +1123,9 @@ def gen_context_source(table):
     out()
     out("}  // namespace")
     out()
+    out("// No AERC factory: the context gives each entity the owner-checking counter.")
     out("%s::%s()" % (C, C))
-    out("    : platform::ecs::Context<%s>(%s::TotalComponents, 0, MakeContextInfo(), AercFactory(), EntityFactory()) {}" % (E, L))
+    out("    : platform::ecs::Context<%s>(%s::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}" % (E, L))
     for c in table.components:
         if not c.unique:
             continue
