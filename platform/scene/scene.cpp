@@ -86,6 +86,7 @@ struct Scene::Impl {
     std::uint64_t nextRoutineId = 1;
     int advancing = 0;
     std::vector<Component*> buffer;
+    std::vector<IFrameListener*> listenerBuffer;
     bool needsCompaction = false;
 
     explicit Impl(Scene& s) : scene(s) {}
@@ -333,6 +334,14 @@ struct Scene::Impl {
             if (Runnable(c)) GuardCall([&] { call(*c); });
     }
 
+    // A snapshot in a kept buffer: a listener may add or remove listeners, and the frame
+    // allocates nothing once the buffer has grown.
+    template <class F>
+    void ForEachListener(F&& call) {
+        listenerBuffer = listeners;
+        for (IFrameListener* l : listenerBuffer) GuardCall([&] { call(*l); });
+    }
+
     void RunStarts() {
         for (std::size_t i = 0; i < startQueue.size(); ++i) {
             Component* c = startQueue[i];
@@ -462,16 +471,14 @@ void Scene::RunFrame() {
         im.RunStarts();
         im.ForEachRunnable([](Component& c) { c.FixedUpdate(); });
         const float step = time::Time::fixedDeltaTime();
-        const auto listeners = im.listeners;
-        for (IFrameListener* l : listeners) GuardCall([&] { l->OnPhysicsStep(*this, step); });
+        im.ForEachListener([&](IFrameListener& l) { l.OnPhysicsStep(*this, step); });
         time::Time::EndFixedStep();
     }
     im.RunStarts();
     im.ForEachRunnable([](Component& c) { c.Update(); });
     im.RunRoutines();
     im.ForEachRunnable([](Component& c) { c.LateUpdate(); });
-    const auto listeners = im.listeners;
-    for (IFrameListener* l : listeners) GuardCall([&] { l->OnEndOfFrame(*this); });
+    im.ForEachListener([&](IFrameListener& l) { l.OnEndOfFrame(*this); });
     im.ProcessDestroys();
 }
 

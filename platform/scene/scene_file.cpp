@@ -37,7 +37,7 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
     return it == factories().end() ? nullptr : it->second();
 }
 
-bool ComponentRegistry::IsRegistered(std::string_view name) { return factories().count(std::string(name)) != 0; }
+bool ComponentRegistry::IsRegistered(std::string_view name) { return factories().contains(name); }
 
 const assets::TypeInfo* ComponentRegistry::TypeOf(const Component& component) {
     const assets::TypeInfo* info = assets::TypeRegistry::Find(std::type_index(typeid(component)));
