@@ -88,23 +88,22 @@ void GuiBase::RunGui(const std::function<void()>& onGui) {
     std::vector<KeyPress> keys;
     keys.swap(queue_);
     std::vector<KeyPress> unused;
-    inPass_ = true;
-    for (const KeyPress& key : keys) {
-        event_ = GuiEvent{EventType::KeyDown, key.key, key.character};
-        mainPass_ = false;
+    // Every pass starts from the same state, whatever the one before it left behind.
+    auto startPass = [this](GuiEvent event, bool main) {
+        event_ = event;
+        mainPass_ = main;
         scrollStack_.clear();
         nextControlName_.clear();
         tint_ = Color{};
         skin_ = baseSkin_;
+    };
+    inPass_ = true;
+    for (const KeyPress& key : keys) {
+        startPass(GuiEvent{EventType::KeyDown, key.key, key.character}, false);
         if (onGui) onGui();
         if (event_.type != EventType::Used) unused.push_back(key);
     }
-    event_ = GuiEvent{EventType::Repaint, input::KeyCode::None, 0};
-    mainPass_ = true;
-    scrollStack_.clear();
-    nextControlName_.clear();
-    tint_ = Color{};
-    skin_ = baseSkin_;
+    startPass(GuiEvent{EventType::Repaint, input::KeyCode::None, 0}, true);
     BeginMainPass(unused);
     if (onGui) onGui();
     EndMainPass();
