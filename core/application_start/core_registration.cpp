@@ -6,6 +6,7 @@
 #include "core/common/ui_helper.h"
 #include "core/configs/game_configs.h"
 #include "core/game_levels/level_schema.h"
+#include "gameplay/gameplay_registration.h"
 #include "platform/scene/registry.h"
 #include "services/game_store/store_catalog_config.h"
 #include "ui/ui_registration.h"
@@ -23,6 +24,7 @@ void RegisterCoreTypes() {
     Adapters::RegisterAnalyticsConfigTypes();
     Adapters::GoogleAdMob::RegisterAdvertisementConfigTypes();
     GameStore::RegisterGameStoreConfigTypes();
+    RegisterGameplayTypes();
 }
 
 }  // namespace Core

@@ -107,7 +107,21 @@ void RegisterRenderComponents() {
     if (done) return;
     done = true;
     using scene::ComponentRegistry;
-    ComponentRegistry::Register<Renderer>("Renderer");
+    ComponentRegistry::Register<Renderer>("Renderer")
+        .Field(
+            "materials",
+            [](Renderer& r, const assets::Json& v, assets::ReadContext& c) {
+                std::vector<Renderer::MaterialPtr> list;
+                assets::FieldTraits<std::vector<Renderer::MaterialPtr>>::Read(v, list, c);
+                r.sharedMaterials(std::move(list));
+            },
+            [](const Renderer& r, assets::WriteContext& w) {
+                return assets::FieldTraits<std::vector<Renderer::MaterialPtr>>::Write(r.materials_, w);
+            });
+    ComponentRegistry::Register<MeshFilter>("MeshFilter")
+        .Field("mesh", &MeshFilter::mesh)
+        .Field("size", &MeshFilter::size)
+        .Field("offset", &MeshFilter::offset);
     ComponentRegistry::Register<Animator>("Animator").Field("speed", &Animator::speed);
     ComponentRegistry::Register<PoseLayer>("PoseLayer")
         .Field(
@@ -127,3 +141,42 @@ void RegisterRenderComponents() {
 }
 
 }  // namespace platform::render
+
+namespace platform::assets {
+
+void FieldTraits<std::shared_ptr<render::Material>>::Read(const Json& value, std::shared_ptr<render::Material>& out,
+                                                          ReadContext& context) {
+    if (value.is_null()) {
+        out.reset();
+        return;
+    }
+    if (!value.is_object()) {
+        context.Error(std::string("expected a material object, got ") + JsonTypeName(value));
+        return;
+    }
+    std::string name = "Material";
+    if (auto it = value.find("name"); it != value.end()) {
+        ReadContext::Scope scope(context, "name");
+        FieldTraits<std::string>::Read(*it, name, context);
+    }
+    auto material = std::make_shared<render::Material>(name);
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (it.key() == "name") continue;
+        ReadContext::Scope scope(context, it.key());
+        render::Color c{1.0f};
+        FieldTraits<render::Color>::Read(it.value(), c, context);
+        material->SetColor(it.key(), c);
+    }
+    out = std::move(material);
+}
+
+Json FieldTraits<std::shared_ptr<render::Material>>::Write(const std::shared_ptr<render::Material>& value,
+                                                           WriteContext& context) {
+    if (!value) return nullptr;
+    Json o = Json::object();
+    o["name"] = value->name();
+    for (const auto& [property, color] : value->colors()) o[property] = FieldTraits<render::Color>::Write(color, context);
+    return o;
+}
+
+}  // namespace platform::assets

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/assets/types.h"
 #include "platform/scene/scene.h"
 
 namespace platform::render {
@@ -33,6 +35,7 @@ public:
     void SetVector(std::string_view property, const glm::vec4& value) { vectors_[std::string(property)] = value; }
     glm::vec4 GetVector(std::string_view property) const;  // zero when never set
     bool HasProperty(std::string_view property) const;
+    const std::map<std::string, Color, std::less<>>& colors() const { return colors_; }
 
 private:
     std::string name_;
@@ -62,8 +65,19 @@ public:
     Material& material();
 
 private:
+    friend void RegisterRenderComponents();
     std::vector<MaterialPtr> materials_;
     std::vector<bool> own_;
+};
+
+// The shape a renderer draws: one of the primitives the desktop renderer generates in code
+// ("hex_prism", "box", "cylinder", "capsule", "sphere", "quad"), scaled by `size` in the
+// object's local space and moved by `offset`. Headless it is only data.
+class MeshFilter : public scene::Component {
+public:
+    std::string mesh = "box";
+    glm::vec3 size{1.0f};
+    glm::vec3 offset{0.0f};
 };
 
 // Colour keys and alpha keys, each at times in [0, 1], blended linearly; outside the keys
@@ -133,7 +147,19 @@ public:
     Color ColorAt(float lifeFraction) const;
 };
 
-// Registers Renderer, Animator, PoseLayer and ParticleSystem with the component registry.
+// Registers Renderer ("materials"), MeshFilter, Animator, PoseLayer and ParticleSystem with
+// the component registry. A material in a file is {"name": "Tile", "_Color": "#RRGGBBAA",
+// "_HColor": ...}: every member but "name" is a colour property.
 void RegisterRenderComponents();
 
 }  // namespace platform::render
+
+namespace platform::assets {
+// A material written in place: {"name": ..., "<colour property>": colour, ...}. Reading
+// makes a new material for every object read (clones get their own).
+template <>
+struct FieldTraits<std::shared_ptr<render::Material>> {
+    static void Read(const Json& value, std::shared_ptr<render::Material>& out, ReadContext& context);
+    static Json Write(const std::shared_ptr<render::Material>& value, WriteContext& context);
+};
+}  // namespace platform::assets

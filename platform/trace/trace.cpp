@@ -27,6 +27,7 @@ const char* Trace::Name(Category category) {
     switch (category) {
         case Category::Audio: return "audio";
         case Category::Ui: return "ui";
+        case Category::World: return "world";
     }
     return "?";
 }
@@ -35,6 +36,7 @@ const char* Trace::TypeName(Category category) {
     switch (category) {
         case Category::Audio: return "Trace.audio";
         case Category::Ui: return "Trace.ui";
+        case Category::World: return "Trace.world";
     }
     return "Trace.?";
 }
@@ -56,7 +58,7 @@ void Trace::Enable(Category category, bool enabled) {
 
 void Trace::EnableList(std::string_view list) {
     std::vector<Category> wanted;
-    if (trim(list).empty()) throw TraceError("--trace: empty category list (known: audio, ui)");
+    if (trim(list).empty()) throw TraceError("--trace: empty category list (known: audio, ui, world)");
     std::size_t start = 0;
     while (start <= list.size()) {
         std::size_t comma = list.find(',', start);
@@ -65,7 +67,7 @@ void Trace::EnableList(std::string_view list) {
         if (item.empty()) throw TraceError("--trace: empty category in \"" + std::string(list) + "\"");
         Category c;
         if (!FromName(item, c))
-            throw TraceError("--trace: unknown category \"" + std::string(item) + "\" (known: audio, ui)");
+            throw TraceError("--trace: unknown category \"" + std::string(item) + "\" (known: audio, ui, world)");
         wanted.push_back(c);
         start = comma + 1;
     }

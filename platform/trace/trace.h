@@ -19,8 +19,8 @@
 
 namespace platform::trace {
 
-enum class Category : std::uint32_t { Audio = 0, Ui = 1 };
-inline constexpr int kCategoryCount = 2;
+enum class Category : std::uint32_t { Audio = 0, Ui = 1, World = 2 };
+inline constexpr int kCategoryCount = 3;
 
 class TraceError : public std::runtime_error {
 public:
@@ -31,9 +31,9 @@ using Sink = std::function<void(std::string_view type, std::string_view text)>;
 
 class Trace {
 public:
-    // "audio", "ui".
+    // "audio", "ui", "world".
     static const char* Name(Category category);
-    // "Trace.audio", "Trace.ui": the type column of the category's lines.
+    // "Trace.audio", "Trace.ui", "Trace.world": the type column of the category's lines.
     static const char* TypeName(Category category);
     // Exact, lower-case names; false for an unknown name.
     static bool FromName(std::string_view name, Category& out);

@@ -44,11 +44,11 @@ TEST_F(TraceTest, EnableListAcceptsTheCommandLineForm) {
 
 TEST_F(TraceTest, EnableListRejectsBadListsWithoutEnablingAnything) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "--trace: empty category list (known: audio, ui)"},
+        {"", "--trace: empty category list (known: audio, ui, world)"},
         {"audio,,ui", "--trace: empty category in \"audio,,ui\""},
         {"audio,", "--trace: empty category in \"audio,\""},
-        {"audio,video", "--trace: unknown category \"video\" (known: audio, ui)"},
-        {"Audio", "--trace: unknown category \"Audio\" (known: audio, ui)"},
+        {"audio,video", "--trace: unknown category \"video\" (known: audio, ui, world)"},
+        {"Audio", "--trace: unknown category \"Audio\" (known: audio, ui, world)"},
     };
     for (const auto& [list, message] : cases) {
         try {
