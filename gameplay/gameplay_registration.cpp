@@ -12,6 +12,7 @@
 #include "platform/bezier/bezier.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/render/render.h"
 #include "platform/ui/joystick.h"
 
@@ -24,6 +25,7 @@ void RegisterGameplayTypes() {
     platform::bezier::RegisterBezierComponents();
     platform::navigation::RegisterNavigationComponents();
     platform::render::RegisterRenderComponents();
+    platform::render::RegisterCamera();
     platform::ui::RegisterJoystick();
     RegisterGameplayCommonTypes();
     RegisterStateEnemyTypes();

@@ -8,6 +8,6 @@ TEST(GameplayRegistration, EveryComponentIsRegistered) {
     gameplay_test::GameplayFixture fixture;
     for (const char* name : {"Gexa", "GexaHelper", "Unit", "Player", "Enemy", "Shop", "Finish", "Castle",
                              "AllocateRes", "Resource", "PathFollower", "Vibro", "CurvedShaderTester", "CreateObj",
-                             "Joystick", "MeshFilter"})
+                             "Joystick", "MeshFilter", "Camera"})
         EXPECT_TRUE(platform::scene::ComponentRegistry::IsRegistered(name)) << name;
 }
