@@ -12,6 +12,7 @@
 #include "gameplay/state_enemy.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/template.h"
+#include "platform/time/time.h"
 
 namespace Core::Audio {
 class AudioConfig;
@@ -134,6 +135,11 @@ public:
     std::vector<std::string> _enemyNames;
 
     float _overlapRadius() const { return _radiusBase * static_cast<float>(_cellBaseCount); }
+
+    // The level's one game clock: seconds of game time since the world was built. The build
+    // stores its end in _buildTime; the characters' turning blend and model scale read it.
+    float _buildTime = 0.0f;
+    float GameTime() const { return platform::time::Time::time() - _buildTime; }
 
     // ---- Lifecycle ----
     void Awake() override;      // _instance

@@ -170,6 +170,8 @@ public:
     platform::time::Routine GodBlinking(bool _invisible);
     platform::time::Routine EndFightAnimation();
     bool IsPlayerSide() const { return _unitOwner == Owner::Player; }
+    // Entry indexUnit of the character colours; white (reported once) when the list is short.
+    glm::vec4 MyColor() const;
     // Thrown, fighting or dead: no claims, building, tile deaths or pick-ups.
     bool IsBusy() const { return _flyAfterPvp || Pvptarget != nullptr || _isDead; }
 
@@ -198,6 +200,9 @@ public:
 
 private:
     bool setUpDone_ = false;
+    platform::time::RoutineHandle blinkRoutine_;
+    platform::time::RoutineHandle endFightRoutine_;
+    const char* deathCause_ = "tile";
 };
 
 void RegisterUnit();

@@ -6,13 +6,28 @@
 
 namespace platform::render {
 
+namespace {
+// The last tagged main camera found: asked for every frame (labels, the virtual camera), so
+// the scene is searched again only when that camera is gone, off or re-tagged.
+scene::Ref<Camera>& CachedMain() {
+    static scene::Ref<Camera> cached;
+    return cached;
+}
+}  // namespace
+
 Camera* Camera::main() {
     scene::Scene* s = scene::Scene::active();
     if (!s) return nullptr;
+    if (Camera* c = CachedMain().get();
+        c && c->scene() == s && c->isActiveAndEnabled() && c->CompareTag(kMainCameraTag))
+        return c;
     Camera* first = nullptr;
     for (Camera* c : s->FindObjectsOfType<Camera>()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (c->CompareTag(kMainCameraTag)) return c;
+        if (c->CompareTag(kMainCameraTag)) {
+            CachedMain().reset(c);
+            return c;
+        }
         if (!first) first = c;
     }
     return first;
@@ -30,6 +45,21 @@ glm::mat4 Camera::projectionMatrix(float aspect) const {
                                  farClipPlane);
 }
 
+void CameraFollow::LateUpdate() { Follow(); }
+
+void CameraFollow::Follow() {
+    const scene::Transform* t = target.get();
+    if (!t) return;
+    const glm::vec3 focus = t->position();
+    scene::Transform* self = transform();
+    self->position(focus + offset);
+    if (lookAtTarget && offset != glm::vec3(0.0f)) self->LookAt(focus);
+    if (!driveMainCamera) return;
+    Camera* camera = Camera::main();
+    if (camera && camera->gameObject() != gameObject())
+        camera->transform()->SetPositionAndRotation(self->position(), self->rotation());
+}
+
 void RegisterCamera() {
     static bool done = false;
     if (done) return;
@@ -40,6 +70,11 @@ void RegisterCamera() {
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("depth", &Camera::depth);
+    scene::ComponentRegistry::Register<CameraFollow>("CameraFollow")
+        .Field("target", &CameraFollow::target)
+        .Field("offset", &CameraFollow::offset)
+        .Field("lookAtTarget", &CameraFollow::lookAtTarget)
+        .Field("driveMainCamera", &CameraFollow::driveMainCamera);
 }
 
 }  // namespace platform::render

@@ -28,7 +28,23 @@ public:
     glm::mat4 projectionMatrix(float aspect) const;
 };
 
-// Registers Camera with the component registry.
+// Keeps its object at a target's position plus a fixed world offset, after everything else
+// of the frame has moved (LateUpdate), optionally looking at the target. With
+// driveMainCamera the main camera takes the same pose: this object is then a virtual camera
+// that a level carries while the one real camera lives in the start scene.
+class CameraFollow : public scene::Component {
+public:
+    scene::Ref<scene::Transform> target;
+    glm::vec3 offset{0.0f, 9.0f, -7.0f};
+    bool lookAtTarget = true;
+    bool driveMainCamera = false;
+
+    void LateUpdate() override;
+    // Puts the object (and the main camera when driven) where it belongs now.
+    void Follow();
+};
+
+// Registers Camera and CameraFollow with the component registry.
 void RegisterCamera();
 
 }  // namespace platform::render
