@@ -33,8 +33,24 @@ public:
 
     void SetColor(const glm::vec4& color);
     void OnCollisionEnter(const platform::physics::Collision& collision) override;
-    void MoveToBackUnit(Unit* unit, int resFly);
+
+    // Starts the flight into backpack place `resFly` (counted from 1) of `unit`, on the
+    // first free path of the character's pool. A piece is never lost: with no free path
+    // (or no follower) it returns false and the piece stays lying, active and collectable
+    // (_flyToOwner cleared, back under the world manager if the caller had parented it to
+    // the character). The caller counts the flight (flygexCount) only when this returns
+    // true; HasFreePath answers beforehand whether it will.
+    bool MoveToBackUnit(Unit* unit, int resFly);
+    static bool HasFreePath(const Unit* unit);
+    // End of a collection: a lying pickup hides at its start position until its cool-down
+    // has passed; a dropped piece is destroyed, unless it belongs to a shop's pool, which
+    // takes it back (KeepInPool) for its next eruption.
     void ActivateStateRespawn();
+    void KeepInPool(platform::scene::Transform* home);
+
+private:
+    void SetFlightPhysics(bool flying);
+    platform::scene::Ref<platform::scene::Transform> poolHome_;
 };
 
 class Resource : public platform::scene::Component {
@@ -68,7 +84,10 @@ public:
     void OnPathChanged();
 
 private:
-    platform::bezier::PathObject* subscribedTo_ = nullptr;
+    void EndPvpFlight(float length);
+    void EndCaptureFlight();
+    void EndPickupFlight();
+    platform::scene::Ref<platform::bezier::PathObject> subscribedTo_;
     platform::bezier::PathObject::SubscriptionId subscription_ = 0;
 };
 

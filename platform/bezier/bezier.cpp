@@ -22,8 +22,20 @@ glm::vec3 Direction(const glm::vec3& v) {
 }
 }  // namespace
 
+namespace {
+float ValidControlLength(float controlLength) {
+    return std::isfinite(controlLength) ? std::max(controlLength, 0.0f) : 0.0f;
+}
+}  // namespace
+
 BezierPath::BezierPath(std::vector<glm::vec3> points, float controlLength)
-    : points_(std::move(points)), controlLength_(std::isfinite(controlLength) ? std::max(controlLength, 0.0f) : 0.0f) {
+    : points_(std::move(points)), controlLength_(ValidControlLength(controlLength)) {
+    Sample();
+}
+
+void BezierPath::Assign(std::span<const glm::vec3> points, float controlLength) {
+    points_.assign(points.begin(), points.end());
+    controlLength_ = ValidControlLength(controlLength);
     Sample();
 }
 
@@ -35,7 +47,8 @@ void BezierPath::Sample() {
     samples_.push_back(points_[0]);
     cumulative_.push_back(0.0f);
     // Tangent at each point: the mean of the directions to its neighbours.
-    std::vector<glm::vec3> tangent(n);
+    std::vector<glm::vec3>& tangent = tangents_;
+    tangent.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const glm::vec3 in = i > 0 ? Direction(points_[i] - points_[i - 1]) : glm::vec3(0.0f);
         const glm::vec3 out = i + 1 < n ? Direction(points_[i + 1] - points_[i]) : glm::vec3(0.0f);
@@ -102,6 +115,10 @@ float BezierPath::ClosestDistance(const glm::vec3& point) const {
 
 void PathObject::SetPoints(std::vector<glm::vec3> localPoints, float controlLength) {
     path(BezierPath(std::move(localPoints), controlLength));
+}
+void PathObject::SetPoints(std::span<const glm::vec3> localPoints, float controlLength) {
+    path_.Assign(localPoints, controlLength);
+    Notify();
 }
 void PathObject::path(BezierPath value) {
     path_ = std::move(value);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -27,6 +28,9 @@ public:
 
     BezierPath() = default;
     explicit BezierPath(std::vector<glm::vec3> points, float controlLength = kDefaultControlLength);
+    // Replaces the points in place: the buffers keep their capacity, so a path that is set
+    // again and again with as many points allocates nothing after the first time.
+    void Assign(std::span<const glm::vec3> points, float controlLength = kDefaultControlLength);
 
     const std::vector<glm::vec3>& points() const { return points_; }
     float controlLength() const { return controlLength_; }
@@ -45,6 +49,7 @@ private:
     float controlLength_ = kDefaultControlLength;
     std::vector<glm::vec3> samples_;
     std::vector<float> cumulative_;  // distance along the path of each sample
+    std::vector<glm::vec3> tangents_;  // scratch of Sample, kept for its capacity
 };
 
 // A path in a scene object's space: points are given in the object's local space; lookups
@@ -57,6 +62,8 @@ public:
     const BezierPath& path() const { return path_; }
     // Replaces the path and notifies the subscribers.
     void SetPoints(std::vector<glm::vec3> localPoints, float controlLength = BezierPath::kDefaultControlLength);
+    // The same, reusing the path's buffers (no allocation in a steady flight).
+    void SetPoints(std::span<const glm::vec3> localPoints, float controlLength = BezierPath::kDefaultControlLength);
     void path(BezierPath value);
 
     float length() const;  // in the object's local units
