@@ -30,6 +30,29 @@ constexpr float kMinScale = 1e-4f;
 glm::vec3 gGravity{0.0f, -9.81f, 0.0f};
 bool gQueriesHitTriggers = true;
 std::uint64_t gNextOrder = 1;
+// The layer collision matrix: bit b of entry a set when layers a and b never touch.
+std::uint32_t gIgnoredLayers[32] = {};
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+
+// The layer of the game object a Bullet object stands for (-1 when unknown).
+int LayerOf(const btCollisionObject* o);
+
+// Pairs on ignored layers never reach the narrow phase; an algorithm left from before the
+// layers were ignored is dropped with its manifold, so its contacts end in this step.
+void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const int a = LayerOf(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    const int b = LayerOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    if (ValidLayer(a) && ValidLayer(b) && (gIgnoredLayers[a] >> b & 1u)) {
+        if (pair.m_algorithm) {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -61,6 +84,7 @@ public:
     explicit PhysicsWorld(Scene& scene)
         : scene_(scene), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
         world_.setGravity(ToBt(gGravity));
+        dispatcher_.setNearCallback(&FilteredNearCallback);
         scene.AddFrameListener(this);
     }
     ~PhysicsWorld() override {
@@ -539,6 +563,16 @@ private:
     btSphereShape placeholder_{kMinScale};
 };
 
+namespace {
+int LayerOf(const btCollisionObject* o) {
+    if (!o) return -1;
+    const scene::Component* owner = nullptr;
+    if (o->getUserIndex() == kColliderObject) owner = static_cast<const Collider*>(o->getUserPointer());
+    else if (o->getUserIndex() == kBodyObject) owner = static_cast<const Rigidbody*>(o->getUserPointer());
+    return owner && owner->gameObject() ? owner->gameObject()->layer() : -1;
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
 // Collider
 
@@ -601,6 +635,38 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const glm::vec3& sc
     const float r = std::max(std::abs(radius_) * std::max(std::abs(scale.x), std::abs(scale.z)), kMinScale);
     const float h = std::abs(height_) * std::abs(scale.y);
     return std::make_unique<btCapsuleShape>(r, std::max(h - 2.0f * r, 0.0f));
+}
+
+void HexPrismCollider::radius(float value) {
+    radius_ = value;
+    MarkChanged();
+}
+void HexPrismCollider::height(float value) {
+    height_ = value;
+    MarkChanged();
+}
+std::unique_ptr<btCollisionShape> HexPrismCollider::MakeShape(const glm::vec3& scale) const {
+    const glm::vec3 s = SafeScale(scale);
+    const float rx = std::max(std::abs(radius_) * s.x, kMinScale);
+    const float rz = std::max(std::abs(radius_) * s.z, kMinScale);
+    const float h = std::max(std::abs(height_) * s.y, kMinScale);
+    // Bullet grows a hull by its margin; the points are pulled in by it so that the faces
+    // stay where the prism's are (a probe of radius 0.5 at a neighbour's centre must not
+    // reach the tile beyond it).
+    const float margin = std::min(0.02f, std::min({rx, rz, h}) * 0.1f);
+    const float apothemScale = 0.8660254f;
+    const float kx = std::max(rx * apothemScale - margin, kMinScale) / (rx * apothemScale);
+    const float kz = std::max(rz * apothemScale - margin, kMinScale) / (rz * apothemScale);
+    auto shape = std::make_unique<btConvexHullShape>();
+    for (int i = 0; i < 6; ++i) {
+        const float angle = 1.04719755f * static_cast<float>(i);  // 60 degrees apart
+        const float x = std::cos(angle) * rx * kx, z = std::sin(angle) * rz * kz;
+        shape->addPoint(btVector3(x, margin, z), false);
+        shape->addPoint(btVector3(x, std::max(h - margin, margin), z), false);
+    }
+    shape->recalcLocalAabb();
+    shape->setMargin(margin);
+    return shape;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -736,6 +802,21 @@ void Physics::gravity(const glm::vec3& value) {
 bool Physics::queriesHitTriggers() { return gQueriesHitTriggers; }
 void Physics::queriesHitTriggers(bool value) { gQueriesHitTriggers = value; }
 
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) return;
+    const std::uint32_t bit1 = 1u << layer1, bit2 = 1u << layer2;
+    if (ignore) {
+        gIgnoredLayers[layer1] |= bit2;
+        gIgnoredLayers[layer2] |= bit1;
+    } else {
+        gIgnoredLayers[layer1] &= ~bit2;
+        gIgnoredLayers[layer2] &= ~bit1;
+    }
+}
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+    return ValidLayer(layer1) && ValidLayer(layer2) && (gIgnoredLayers[layer1] >> layer2 & 1u);
+}
+
 bool Physics::Raycast(Scene& scene, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
                       float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
     PhysicsWorld* w = PhysicsWorld::Find(&scene);
@@ -837,6 +918,15 @@ void RegisterPhysicsComponents() {
         .Field(
             "height", [finite](CapsuleCollider& s, const Json& v, ReadContext& c) { finite(v, c, s.height_, true); },
             [](const CapsuleCollider& s, WriteContext&) { return Json(s.height_); });
+    ComponentRegistry::Register<HexPrismCollider>("HexPrismCollider")
+        .Field("isTrigger", &Collider::isTrigger_)
+        .Field("center", &Collider::center_)
+        .Field(
+            "radius", [finite](HexPrismCollider& s, const Json& v, ReadContext& c) { finite(v, c, s.radius_, true); },
+            [](const HexPrismCollider& s, WriteContext&) { return Json(s.radius_); })
+        .Field(
+            "height", [finite](HexPrismCollider& s, const Json& v, ReadContext& c) { finite(v, c, s.height_, true); },
+            [](const HexPrismCollider& s, WriteContext&) { return Json(s.height_); });
 }
 
 }  // namespace platform::physics

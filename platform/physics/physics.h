@@ -4,10 +4,12 @@
 //   Rigidbody            a dynamic (or kinematic) body; its shape is made of the enabled,
 //                        solid colliders on the same game object (colliders of children
 //                        are separate static or trigger objects)
-//   BoxCollider, SphereCollider, CapsuleCollider
+//   BoxCollider, SphereCollider, CapsuleCollider, HexPrismCollider
 //                        shapes in the object's local space, scaled by the object's world
 //                        scale; without a Rigidbody a collider is static
-//   Physics              ray casts and sphere overlaps against a layer mask, gravity
+//   Physics              ray casts and sphere overlaps against a layer mask, gravity, and
+//                        the layer collision matrix (pairs of layers whose objects never
+//                        touch: no contact response, no collision or trigger events)
 //
 // Each scene gets its own world when its first collider or body is enabled (it is dropped
 // with the last one). The world is stepped after FixedUpdate in every physics step of
@@ -171,6 +173,23 @@ private:
     float height_ = 2.0f;
 };
 
+// An upright hexagonal prism, the shape of a level tile: circumradius `radius` in the
+// x-z plane (corners on the x axis, flat sides facing +z and -z), from local y 0 up to
+// `height` (plus center). Its faces are exact; only its edges are slightly rounded.
+class HexPrismCollider final : public Collider {
+public:
+    float radius() const { return radius_; }
+    void radius(float value);
+    float height() const { return height_; }
+    void height(float value);
+    std::unique_ptr<btCollisionShape> MakeShape(const glm::vec3& scale) const override;
+
+private:
+    friend void RegisterPhysicsComponents();
+    float radius_ = 1.0f;
+    float height_ = 1.0f;
+};
+
 // ---------------------------------------------------------------------------------------
 
 class Rigidbody final : public scene::Component {
@@ -245,6 +264,13 @@ public:
     static bool queriesHitTriggers();
     static void queriesHitTriggers(bool value);
 
+    // The layer collision matrix (every world, now and later; symmetric). Objects on two
+    // ignored layers get no contact response and no contact or trigger events; pairs
+    // touching when their layers become ignored end (Exit) in the next step. Queries are
+    // not affected: they take a layer mask.
+    static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int layer1, int layer2);
+
     // The closest hit along the ray within maxDistance (direction need not be normalised;
     // a zero direction hits nothing). A ray that starts inside a collider does not hit it.
     static bool Raycast(scene::Scene& scene, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
@@ -263,8 +289,8 @@ public:
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 };
 
-// Registers Rigidbody, BoxCollider, SphereCollider and CapsuleCollider with the component
-// registry (safe to call more than once).
+// Registers Rigidbody, BoxCollider, SphereCollider, CapsuleCollider and HexPrismCollider
+// with the component registry (safe to call more than once).
 void RegisterPhysicsComponents();
 
 // For tools and tests: the number of collision objects in the scene's world (0 without one).

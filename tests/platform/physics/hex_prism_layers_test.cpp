@@ -1,0 +1,221 @@
+// The hex-prism collider of the level tiles and the layer collision matrix.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/physics/physics.h"
+#include "platform/scene/registry.h"
+#include "platform/time/time.h"
+
+namespace {
+
+using namespace platform::physics;
+using platform::scene::GameObject;
+using platform::scene::Scene;
+using platform::time::Time;
+
+constexpr float kOffsetX = 1.5f;
+constexpr float kOffsetZ = 1.7320508f;
+constexpr float kShift = 0.8660254f;
+
+glm::vec3 TileAt(int row, int column) {
+    return {kOffsetX * static_cast<float>(row), 0.0f, kOffsetZ * static_cast<float>(column) - (row % 2 ? kShift : 0.0f)};
+}
+
+class HexGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::Reset();
+        Physics::queriesHitTriggers(true);
+    }
+    // A rows x columns grid of trigger tiles with the given collider, row-major.
+    template <class MakeCollider>
+    void Grid(int rows, int columns, MakeCollider make) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                GameObject* o = scene.CreateGameObject(std::to_string(r) + "," + std::to_string(c));
+                o->layer(8);
+                o->transform()->position(TileAt(r, c));
+                make(*o)->isTrigger(true);
+                tiles.push_back(o);
+            }
+    }
+    std::vector<GameObject*> ProbeHits(const glm::vec3& probe) {
+        std::vector<GameObject*> out;
+        for (Collider* c : Physics::OverlapSphere(scene, probe, 0.5f)) out.push_back(c->gameObject());
+        return out;
+    }
+    Scene scene{"HexGrid"};
+    std::vector<GameObject*> tiles;
+};
+
+// The six neighbour centres of a tile, as the tile template places its probes.
+std::vector<glm::vec3> Probes(const glm::vec3& at) {
+    return {at + glm::vec3(kOffsetX, 0, -kShift), at + glm::vec3(0, 0, kOffsetZ),  at + glm::vec3(kOffsetX, 0, kShift),
+            at + glm::vec3(-kOffsetX, 0, kShift), at + glm::vec3(0, 0, -kOffsetZ), at + glm::vec3(-kOffsetX, 0, -kShift)};
+}
+
+TEST_F(HexGridTest, EachProbeOfAMiddleTileFindsExactlyItsNeighbour) {
+    Grid(5, 5, [](GameObject& o) { return o.AddComponent<HexPrismCollider>(); });
+    const int middle = 2 * 5 + 2;
+    const glm::vec3 at = tiles[middle]->transform()->position();
+    for (const glm::vec3& probe : Probes(at)) {
+        const auto hits = ProbeHits(probe);
+        ASSERT_EQ(hits.size(), 1u) << "probe at " << probe.x << "," << probe.z;
+        EXPECT_LT(glm::distance(hits[0]->transform()->position(), probe), 1e-4f);
+        EXPECT_NE(hits[0], tiles[middle]);
+    }
+}
+
+TEST_F(HexGridTest, PrismSpansTheGivenHeightWithExactFaces) {
+    GameObject* o = scene.CreateGameObject("Tile");
+    o->AddComponent<HexPrismCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(scene, {0, 1.6f, 0}, {0, -1, 0}, hit, 1.0f));
+    EXPECT_NEAR(hit.distance, 0.6f, 0.002f);
+    EXPECT_NEAR(hit.point.y, 1.0f, 0.002f);
+    // The flat side faces +z at the apothem, the corner lies on +x at the radius.
+    ASSERT_TRUE(Physics::Raycast(scene, {0, 0.5f, 3}, {0, 0, -1}, hit, 5.0f));
+    EXPECT_NEAR(hit.point.z, kShift, 0.002f);
+    ASSERT_TRUE(Physics::Raycast(scene, {3, 0.5f, 0}, {-1, 0, 0}, hit, 5.0f));
+    EXPECT_NEAR(hit.point.x, 1.0f, 0.03f);  // a corner: rounded by the margin
+    EXPECT_FALSE(Physics::Raycast(scene, {0, 1.6f, 0}, {0, -1, 0}, hit, 0.5f));
+    // A taller prism, scaled with its object.
+    o->GetComponent<HexPrismCollider>()->height(2.0f);
+    o->transform()->localScale({1, 0.5f, 1});
+    ASSERT_TRUE(Physics::Raycast(scene, {0, 1.6f, 0}, {0, -1, 0}, hit, 1.0f));
+    EXPECT_NEAR(hit.point.y, 1.0f, 0.002f);
+}
+
+TEST_F(HexGridTest, PrismIsReadFromFiles) {
+    EXPECT_TRUE(platform::scene::ComponentRegistry::IsRegistered("HexPrismCollider"));
+}
+
+TEST_F(HexGridTest, BallRestsOnASolidPrism) {
+    GameObject* tile = scene.CreateGameObject("Tile");
+    tile->AddComponent<HexPrismCollider>();
+    GameObject* ball = scene.CreateGameObject("Ball");
+    ball->transform()->position({0, 2.5f, 0});
+    ball->AddComponent<SphereCollider>()->radius(0.6f);
+    ball->AddComponent<Rigidbody>()->constraints(FreezeRotation);
+    for (int i = 0; i < 200; ++i) {
+        Time::BeginFrame(0.02);
+        scene.RunFrame();
+    }
+    EXPECT_NEAR(ball->transform()->position().y, 1.6f, 0.05f);
+}
+
+// ---- Layer collision matrix ----
+
+class Events : public platform::scene::Component {
+public:
+    explicit Events(std::vector<std::string>* out) : out_(out) {}
+    void OnCollisionEnter(const Collision& c) override { Note("CollisionEnter", c.gameObject); }
+    void OnCollisionExit(const Collision& c) override { Note("CollisionExit", c.gameObject); }
+    void OnTriggerEnter(Collider* o) override { Note("TriggerEnter", o->gameObject()); }
+    void OnTriggerExit(Collider* o) override { Note("TriggerExit", o->gameObject()); }
+
+private:
+    void Note(const char* what, GameObject* other) { out_->push_back(name() + "." + what + "(" + other->name() + ")"); }
+    std::vector<std::string>* out_;
+};
+
+class LayerMatrixTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::Reset();
+        Physics::gravity({0, -9.81f, 0});
+    }
+    void TearDown() override {
+        for (int a = 0; a < 32; ++a)
+            for (int b = 0; b < 32; ++b) Physics::IgnoreLayerCollision(a, b, false);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Time::BeginFrame(0.02);
+            scene.RunFrame();
+        }
+    }
+    GameObject* Floor(int layer, bool trigger = false) {
+        GameObject* g = scene.CreateGameObject("Floor");
+        g->layer(layer);
+        g->transform()->position({0, -0.5f, 0});
+        auto* box = g->AddComponent<BoxCollider>();
+        box->size({20, 1, 20});
+        box->isTrigger(trigger);
+        g->AddComponent<Events>(&events);
+        return g;
+    }
+    GameObject* Ball(int layer) {
+        GameObject* b = scene.CreateGameObject("Ball");
+        b->layer(layer);
+        b->transform()->position({0, 1, 0});
+        b->AddComponent<SphereCollider>()->radius(0.5f);
+        b->AddComponent<Rigidbody>();
+        b->AddComponent<Events>(&events);
+        return b;
+    }
+    Scene scene{"Layers"};
+    std::vector<std::string> events;
+};
+
+TEST_F(LayerMatrixTest, MatrixIsSymmetricAndIgnoresBadLayers) {
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 10));
+    Physics::IgnoreLayerCollision(9, 10);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 10));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(10, 9));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 12));
+    Physics::IgnoreLayerCollision(10, 9, false);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 10));
+    Physics::IgnoreLayerCollision(-1, 40);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(-1, 40));
+}
+
+TEST_F(LayerMatrixTest, BodiesOnIgnoredLayersPassThroughWithoutEvents) {
+    Physics::IgnoreLayerCollision(9, 10);
+    Floor(10);
+    GameObject* ball = Ball(9);
+    Frames(30);
+    EXPECT_LT(ball->transform()->position().y, -0.5f);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(LayerMatrixTest, OtherLayersStillMeet) {
+    Physics::IgnoreLayerCollision(9, 10);
+    Floor(12);
+    GameObject* ball = Ball(9);
+    Frames(60);
+    EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.05f);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "Floor.CollisionEnter(Ball)");
+}
+
+TEST_F(LayerMatrixTest, IgnoredLayersGetNoTriggerEvents) {
+    Physics::IgnoreLayerCollision(9, 11);
+    Floor(11, true);
+    Ball(9);
+    Frames(30);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(LayerMatrixTest, PairTouchingWhenIgnoredEndsInTheNextStep) {
+    Floor(10);
+    GameObject* ball = Ball(9);
+    Frames(60);
+    ASSERT_EQ(events.size(), 2u);
+    events.clear();
+    Physics::IgnoreLayerCollision(9, 10);
+    Frames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"Floor.CollisionExit(Ball)", "Ball.CollisionExit(Floor)"}));
+    Frames(30);
+    EXPECT_LT(ball->transform()->position().y, 0.0f);
+}
+
+TEST_F(LayerMatrixTest, QueriesAreNotFiltered) {
+    Physics::IgnoreLayerCollision(9, 10);
+    Floor(10);
+    EXPECT_EQ(Physics::OverlapSphere(scene, {0, 0.2f, 0}, 0.5f).size(), 1u);
+}
+
+}  // namespace
