@@ -6,6 +6,7 @@
 #include "core/application_start/core_registration.h"
 #include "developer_console/console_registration.h"
 #include "platform/bezier/bezier.h"
+#include "platform/device/host/vibration_service.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -37,6 +38,7 @@ void RegisterModules(platform::host::Host& host) {
     if (auto it = extra.find("--trace"); it != extra.end()) io.traceList = it->second;
     // Input, UI events, audio and trace first; the GUI draws last, over everything.
     platform::io::AddIoServices(host, io);
+    host.AddService(std::make_unique<platform::device::VibrationService>());
     host.AddService(std::make_unique<GuiService>());
 }
 

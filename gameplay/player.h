@@ -17,6 +17,8 @@ public:
     void CheckCastlePointCapture(Gexa* _gexa) override;
 
     void CameraToWorldSpace();
+    // The first press of a level: hint hidden, game state requested, opponents launched.
+    void StartPlay();
 };
 
 void RegisterPlayer();

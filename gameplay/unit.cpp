@@ -34,20 +34,13 @@ constexpr int kPathPoolSize = 10;
 const glm::vec3 kDown(0.0f, -1.0f, 0.0f);
 const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
-// The template a character was cloned from, for messages about its authored data.
-std::string TemplateName(const Unit& unit) {
-    std::string name = unit.gameObject()->name();
+// The template an object was cloned from, for messages about its authored data.
+std::string TemplateName(const GameObject& object) {
+    std::string name = object.name();
     const std::string clone = "(Clone)";
     while (name.size() >= clone.size() && name.compare(name.size() - clone.size(), clone.size(), clone) == 0)
         name.erase(name.size() - clone.size());
     return name;
-}
-
-// One error line per template and problem, however many characters share it.
-void ReportOnce(const Unit& unit, const std::string& problem) {
-    static std::set<std::string> reported;
-    const std::string line = TemplateName(unit) + ": " + problem;
-    if (reported.insert(line).second) Dbg::LogError(line);
 }
 
 float CollectExponent() {
@@ -75,14 +68,22 @@ void Unit::Start() {
 glm::vec4 Unit::MyColor() const {
     const ColorConfig* config = GameplayColorConfig();
     if (config && (indexUnit < 0 || indexUnit >= static_cast<int>(config->_newlistColor.size()))) {
-        ReportOnce(*this, "ColorConfig._newlistColor has no entry " + std::to_string(indexUnit) +
-                              " for this character; white is used");
+        ReportOnce("ColorConfig._newlistColor is too short for the registration index of this character; "
+                          "white is used");
         return glm::vec4(1.0f);
     }
     return UnitColor(indexUnit);
 }
 
+void Unit::ReportOnce(const std::string& problem) const {
+    static std::set<std::string> reported;
+    const std::string line = templateName_ + ": " + problem;
+    if (reported.insert(line).second) Dbg::LogError(line);
+}
+
 void Unit::SetUp() {
+    // Registration renames opponents; messages name the template.
+    templateName_ = TemplateName(*gameObject());
     if (GexaHelper::_instance) GexaHelper::_instance->TakeUnit(this);
     _nowTimeBuldingGex = GetMeTimeBuldingByLevel();
     _resultRadiusCR = GetMeRadiusCollectByLevel();
@@ -113,7 +114,7 @@ void Unit::SetUp() {
             GameObject* clone = Instantiate(*PrefabPC, parent);
             auto* path = clone ? clone->GetComponentInChildren<platform::bezier::PathObject>(true) : nullptr;
             if (!path) {
-                ReportOnce(*this, "PrefabPC has no PathObject; pieces will not fly");
+                ReportOnce("PrefabPC has no PathObject; pieces will not fly");
                 if (clone) Destroy(clone);
                 break;
             }
@@ -121,7 +122,7 @@ void Unit::SetUp() {
             clone->SetActive(false);
         }
     } else {
-        ReportOnce(*this, "PrefabPC is not set; pieces will not fly");
+        ReportOnce("PrefabPC is not set; pieces will not fly");
     }
     hashCode = std::to_string(gameObject()->GetHashCode());
 }
@@ -131,14 +132,14 @@ void Unit::BuildBackpack() {
     _allPartSystemTrail.clear();
     Transform* back = _backPackParent.get();
     if (!back || !_prefabSizeH0 || !_prefabSizeH1) {
-        ReportOnce(*this, "_backPackParent, _prefabSizeH0 or _prefabSizeH1 is not set; no backpack is built");
+        ReportOnce("_backPackParent, _prefabSizeH0 or _prefabSizeH1 is not set; no backpack is built");
         return;
     }
     _deltaH = std::fabs(_prefabSizeH0->position().y - _prefabSizeH1->position().y);
     const int places = _CapasitySettings.empty() ? 0 : _CapasitySettings.back();
     if (places < 1) return;
     if (!_gexaBack || !_gexaBackWithTrail) {
-        ReportOnce(*this, "_gexaBack or _gexaBackWithTrail is not set; no backpack is built");
+        ReportOnce("_gexaBack or _gexaBackWithTrail is not set; no backpack is built");
         return;
     }
     const glm::vec4 color = MyColor();
@@ -162,8 +163,8 @@ void Unit::BuildBackpack() {
         record._parentReturn = back;
         record._tUnit = this;
         record._tPf = flying->GetComponent<PathFollower>();
-        if (!record._partSystem) ReportOnce(*this, "_gexaBackWithTrail has no ParticleSystem on its third child");
-        if (!record._tPf) ReportOnce(*this, "_gexaBackWithTrail has no PathFollower");
+        if (!record._partSystem) ReportOnce("_gexaBackWithTrail has no ParticleSystem on its third child");
+        if (!record._tPf) ReportOnce("_gexaBackWithTrail has no PathFollower");
         if (record._partSystem) {
             const glm::vec3 rgb(color);
             record._partSystem->colorOverLifetimeEnabled = true;
@@ -187,12 +188,11 @@ float Unit::GetMeRadiusCollectByLevel() const {
 
 int Unit::GetMeCapacityByLevel(int _level) const {
     if (_CapasitySettings.empty()) {
-        ReportOnce(*this, "_CapasitySettings is empty; the capacity is 0");
+        ReportOnce("_CapasitySettings is empty; the capacity is 0");
         return 0;
     }
     if (_level < 0 || _level >= static_cast<int>(_CapasitySettings.size())) {
-        ReportOnce(*this, "_CapasitySettings has no entry for capacity level " + std::to_string(_level) +
-                              "; its last entry is used");
+        ReportOnce("_CapasitySettings is shorter than the capacity level; its last entry is used");
         return _CapasitySettings.back();
     }
     return _CapasitySettings[static_cast<std::size_t>(_level)];

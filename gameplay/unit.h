@@ -199,6 +199,9 @@ public:
     void CastleInteraction();
 
 private:
+    // One error line per template and problem, however many characters share it.
+    void ReportOnce(const std::string& problem) const;
+    std::string templateName_;
     bool setUpDone_ = false;
     platform::time::RoutineHandle blinkRoutine_;
     platform::time::RoutineHandle endFightRoutine_;

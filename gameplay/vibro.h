@@ -32,9 +32,6 @@ class CurvedShaderTester : public platform::scene::Component {
 public:
     platform::render::Renderer::MaterialPtr curvedSurfaceMat;
     void Update() override;
-
-private:
-    bool started_ = false;
 };
 
 class CreateObj : public platform::scene::Component {

@@ -1,10 +1,17 @@
 #pragma once
-// The on-screen joystick: follows touch 0 while it is down and reports the handle's offset.
+// The on-screen joystick: follows touch 0 (the primary pointer) while it is down and reports
+// the handle's offset.
 //
-// Direction() is the handle's offset from where the finger went down, normalised when it
-// leaves the handle range; inputVector is that offset in handle ranges, at most 1 long.
-// handleRange is the handle's travel in pixels. A press that starts on a UI button is not a
-// joystick press.
+// A press starts steering only when the UI hit test at the press point (EventSystem::Raycast)
+// finds `touchArea` as the top-most hit-testable image, or finds no element at all when
+// `touchArea` is empty: a press that starts on a UI button is not a joystick press. Turning
+// the touch area's raycastTarget off (or hiding it) ends a press in progress.
+//
+// inputVector() is the handle's offset from where the finger went down, in handle ranges,
+// at most 1 long (0 inside the dead zone); Direction() is the same vector (normalised once
+// the finger leaves the handle range). HandleRange() is the fraction of half the
+// joystick's size the handle may travel; Radius() that travel in pixels. While pressed(),
+// origin() and handle() are where a renderer draws the base and the knob.
 
 #include <glm/vec2.hpp>
 
@@ -12,23 +19,32 @@
 
 namespace platform::ui {
 
+class Image;
+
 class Joystick : public scene::Component {
 public:
     float handleRange = 1.0f;  // fraction of half the joystick's size the handle may travel
-    float deadZone = 0.0f;
+    float deadZone = 0.0f;     // in handle ranges
+    scene::Ref<Image> touchArea;
 
     glm::vec2 Direction() const { return direction_; }
     glm::vec2 inputVector() const { return input_; }
     float HandleRange() const { return handleRange; }
-    // Where the finger went down and where it is, screen pixels; valid while pressed().
+    // The handle's travel in pixels: handleRange x half the smaller side of the joystick's
+    // RectTransform (100 pixels without one).
+    float Radius() const;
     bool pressed() const { return pressed_; }
     glm::vec2 origin() const { return origin_; }
     glm::vec2 handle() const { return handle_; }
 
     void Update() override;
+    void OnDisable() override { Release(); }
 
 private:
     friend void RegisterJoystick();
+    bool AcceptsPress(glm::vec2 point) const;
+    bool TouchAreaOpen() const;
+    void Release();
     glm::vec2 direction_{0.0f};
     glm::vec2 input_{0.0f};
     glm::vec2 origin_{0.0f};
@@ -36,7 +52,7 @@ private:
     bool pressed_ = false;
 };
 
-// Registers Joystick ("handleRange", "deadZone") with the component registry.
+// Registers Joystick ("handleRange", "deadZone", "touchArea") with the component registry.
 void RegisterJoystick();
 
 }  // namespace platform::ui
