@@ -11,13 +11,19 @@ const ColorConfig* GameplayColorConfig() {
     return Core::Configs::ConfigsCatalogsManager::GetConfig<ColorConfig>();
 }
 
+namespace {
+// The config whose missing colours were reported already (one line per config).
+const ColorConfig* gColorShortageReported = nullptr;
+}  // namespace
+
+void NoteColorShortageReported() { gColorShortageReported = GameplayColorConfig(); }
+
 glm::vec4 UnitColor(int index) {
     const ColorConfig* config = GameplayColorConfig();
     if (config && index >= 0 && index < static_cast<int>(config->_newlistColor.size()))
         return config->_newlistColor[static_cast<std::size_t>(index)];
-    static const ColorConfig* reported = nullptr;
-    if (config != reported || !config) {
-        reported = config;
+    if (config != gColorShortageReported || !config) {
+        gColorShortageReported = config;
         Dbg::LogError("ColorConfig: _newlistColor has no entry " + std::to_string(index) + "; white is used");
     }
     return glm::vec4(1.0f);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -44,17 +45,22 @@ struct Tools {
     // The element nearest to target; ties keep the earlier element. nullptr for an empty list.
     template <class T, class List>
     static T* FindClosestElement(const List& elements, const glm::vec3& target) {
-        T* best = nullptr;
+        using Element = std::remove_cv_t<std::remove_pointer_t<typename List::value_type>>;
+        Element* best = nullptr;
         float bestDistance = std::numeric_limits<float>::infinity();
         for (auto* element : elements) {
             if (!element) continue;
             const float d = glm::distance(element->Position(), target);
             if (!best || d < bestDistance) {
-                best = static_cast<T*>(element);
+                best = const_cast<Element*>(element);
                 bestDistance = d;
             }
         }
-        return best;
+        // The nearest element as a T; none when it is of another kind.
+        if constexpr (std::is_convertible_v<Element*, T*>)
+            return best;
+        else
+            return dynamic_cast<T*>(best);
     }
 };
 
@@ -77,6 +83,9 @@ const ColorConfig* GameplayColorConfig();
 // Entry `index` of the character colours; white (with one error line per list) when the
 // authored list is too short.
 glm::vec4 UnitColor(int index);
+// The world build has reported the shortage of character colours itself: UnitColor stays
+// silent about the current config.
+void NoteColorShortageReported();
 
 // Registers Owner, VColor and ColorChanger.
 void RegisterGameplayCommonTypes();

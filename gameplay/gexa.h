@@ -90,13 +90,15 @@ public:
     void GiveMeParametrsForSpawn();
     void FindNeighbor();
     void NeighborSpawn();
-    void CreateIsland(float radius, const std::vector<int>& list, int islandIndex, bool isDecor,
-                      const std::vector<DellClass>* listDell);
+    // Returns how many tiles it raised.
+    int CreateIsland(float radius, const std::vector<int>& list, int islandIndex, bool isDecor,
+                     const std::vector<DellClass>* listDell);
     void CreateMyBaseCell(float radius, int level, Castle* tCastle);
     void SaveStartPositionResource();
     void ResetResourcePosition();
     void ShowResource(bool show, bool withParticle);
-    platform::time::Routine ChangeMaterial(const VColor& newMaterial, float timeSite, float startTime);
+    // Takes the palette entry by value: the routine outlives the caller's expression.
+    platform::time::Routine ChangeMaterial(VColor newMaterial, float timeSite, float startTime);
     // Makes the collider solid (false) or a trigger (true).
     void SetColliderTrigger(bool trigger);
 

@@ -4,6 +4,7 @@
 // and physics step and answers the spatial queries.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -188,6 +189,26 @@ public:
     bool HaveCastleForUpgrade(const Unit* unit) const;
     Unit* WhoCastleOwnerThisGexa(const Gexa* gexa) const;
     Castle* WhoCastleThisSpawngexa(const Gexa* gexa) const;
+
+    // A tile's index changed: the lookup by index is rebuilt on its next use.
+    void TileIndexChanged() { lookupTiles_ = static_cast<std::size_t>(-1); }
+    // The level file the world was loaded from (its root's name outside the level list).
+    std::string LevelFileName() const;
+
+private:
+    // Reports what the build cannot do as authored, one error line per record.
+    void ReportLevelProblems();
+    void CreateUnits();
+    void DealPickups();
+    void PlaceGoalBuilding();
+    void PlaceDecorIslands();
+    void LogLevelError(const std::string& record, const std::string& problem) const;
+    void RefreshLookups() const;
+
+    // Lookups answering exactly as the first-match scans of _allGexa would.
+    mutable std::size_t lookupTiles_ = static_cast<std::size_t>(-1);
+    mutable std::vector<Gexa*> byIndex_;
+    mutable std::unordered_map<const platform::scene::Transform*, Gexa*> byTransform_;
 };
 
 void RegisterGexaHelper();

@@ -6,6 +6,7 @@
 
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
+#include "platform/scene/scene_file.h"
 #include "platform/time/time.h"
 
 namespace {
@@ -89,7 +90,14 @@ TEST_F(HexGridTest, PrismSpansTheGivenHeightWithExactFaces) {
 }
 
 TEST_F(HexGridTest, PrismIsReadFromFiles) {
-    EXPECT_TRUE(platform::scene::ComponentRegistry::IsRegistered("HexPrismCollider"));
+    RegisterPhysicsComponents();
+    platform::scene::LoadSceneDocument(scene, platform::assets::Json::parse(R"({"objects": [{"name": "Tile", "components": [
+        {"type": "HexPrismCollider", "fields": {"radius": 2, "height": 0.5, "isTrigger": true}}]}]})"), "test");
+    auto* prism = scene.Find("Tile")->GetComponent<HexPrismCollider>();
+    ASSERT_NE(prism, nullptr);
+    EXPECT_EQ(prism->radius(), 2.0f);
+    EXPECT_EQ(prism->height(), 0.5f);
+    EXPECT_TRUE(prism->isTrigger());
 }
 
 TEST_F(HexGridTest, BallRestsOnASolidPrism) {
