@@ -48,6 +48,12 @@ CharacterWorld::CharacterWorld() {
     platform::ui::SetScreenSizeOverride(720, 1280);
 
     scene().CreateGameObject("Vibro")->AddComponent<Vibro>();
+    // Before the world, as the start scene holds it before any level: the joystick has its
+    // frame's input when the characters read it.
+    auto* js = scene().CreateGameObject("Joystick");
+    auto* rect = js->AddComponent<platform::ui::RectTransform>();
+    rect->sizeDelta = glm::vec2(320.0f, 320.0f);
+    joystick_ = js->AddComponent<platform::ui::Joystick>();
     auto* world = scene().CreateGameObject("World");
     helper_ = world->AddComponent<GexaHelper>();
     // The build stays out of these tests: tiles and characters are placed by hand.
@@ -56,10 +62,6 @@ CharacterWorld::CharacterWorld() {
     helper_->_allocateResPl = platform::assets::Assets::Load<platform::scene::Template>("templates/dropped_piece.json");
     world->AddComponent<WorldDriver>()->helper = helper_;
 
-    auto* js = scene().CreateGameObject("Joystick");
-    auto* rect = js->AddComponent<platform::ui::RectTransform>();
-    rect->sizeDelta = glm::vec2(320.0f, 320.0f);
-    joystick_ = js->AddComponent<platform::ui::Joystick>();
 }
 
 CharacterWorld::~CharacterWorld() {
