@@ -11,7 +11,10 @@
 #include "platform/navigation/navigation.h"
 #include "platform/scene/vector_math.h"
 #include "platform/time/time.h"
+#include "platform/input/event_queue.h"
+#include "platform/input/input.h"
 #include "tests/gameplay/support/character_fixture.h"
+#include "tests/gameplay/support/world_fixture.h"
 
 namespace {
 
@@ -429,6 +432,44 @@ TEST(UnitRespawn, BlinksEveryTenthOfASecondAndCannotFightMeanwhile) {
     for (std::size_t i = 1; i < shown.size(); ++i) flips += shown[i] != shown[i - 1] ? 1 : 0;
     EXPECT_GE(flips, 8) << "about one flip per 0.1 s";
     EXPECT_TRUE(body->enabled()) << "shown again once invulnerability has run out";
+}
+
+// On the authored tile template, built by the world manager: a player with three pieces
+// runs from one island across three hidden tiles to the next.
+TEST(UnitOnTheAuthoredTiles, ThreePiecesBridgeTheGapBetweenTwoIslands) {
+    gameplay_test::WorldFixture f;
+    using platform::assets::Json;
+    auto source = std::make_shared<platform::input::QueuedInputSource>();
+    platform::input::Input::SetSource(source);
+    auto* js = f.scene().CreateGameObject("Joystick");
+    auto* joystick = js->AddComponent<platform::ui::Joystick>();
+    GexaHelper* world = f.Build(
+        {{"_x", 1},
+         {"_y", 9},
+         {"_island", Json::array({{{"index_Island_Number", 0}, {"CentreNumbGexa", 1}, {"CountCell", 1}},
+                                  {{"index_Island_Number", 1}, {"CentreNumbGexa", 7}, {"CountCell", 1}}})},
+         {"_UnitSpawn", Json::array({{{"_owner", "Player"}, {"_index", 1}}})}});
+    ASSERT_NE(world, nullptr);
+    auto* player = static_cast<Player*>(world->_player);
+    ASSERT_NE(player, nullptr);
+    player->_myJS.reset(joystick);
+    player->first = true;
+    GivePieces(player, 3);
+    source->queue().PointerDown(0, {360, 640});
+    source->queue().PointerMoved({360, 740});
+    for (int i = 0; i < 300 && player->transform()->position().z < world->GiveMeGexa(7)->Position().z; ++i) {
+        platform::input::Input::Poll();
+        f.RunFrame();
+    }
+    platform::input::Input::Reset();
+    EXPECT_GE(player->transform()->position().z, world->GiveMeGexa(7)->Position().z);
+    EXPECT_NEAR(player->transform()->position().y, kRest, 0.1f);
+    for (int i : {3, 4, 5}) {
+        EXPECT_EQ(world->GiveMeGexa(i)->_unitOwner, player) << i;
+        EXPECT_FALSE(world->GiveMeGexa(i)->_mColl->isTrigger()) << i;
+    }
+    EXPECT_EQ(player->_NowResourse, 0);
+    EXPECT_EQ(world->GiveMeGexa(2)->_unitOwner, nullptr) << "island tiles are never taken";
 }
 
 }  // namespace
