@@ -86,6 +86,8 @@ public:
     void RecolorBlock(platform::render::Renderer* renderer, int index);
     Gexa* GiveMeLowActiveGexa(const Unit* unit) const;
     platform::time::Routine PayRoutine();
+    // The sum of _resourceNeededByLevel: the tower's number of blocks.
+    int BlockCount() const;
 };
 
 void RegisterCastle();

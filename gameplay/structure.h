@@ -90,6 +90,8 @@ public:
     platform::time::Routine Vulkano();
 
 private:
+    void BuildFloors();
+    const std::string& TraceName() const;
     bool maxUpgrade_ = false;
     bool started_ = false;
 };
@@ -99,5 +101,9 @@ public:
     platform::scene::Ref<platform::scene::GameObject> _confetti;
     void OnTriggerEnter(platform::physics::Collider* other) override;
 };
+
+// Sets transitionVictory or transitionDefeat on the AppState entity (an error line names
+// `who` when there is none).
+void RaiseLevelResult(bool victory, const char* who);
 
 void RegisterStructures();

@@ -114,11 +114,14 @@ float BezierPath::ClosestDistance(const glm::vec3& point) const {
 // ---------------------------------------------------------------------------------------
 
 void PathObject::SetPoints(std::vector<glm::vec3> localPoints, float controlLength) {
-    path(BezierPath(std::move(localPoints), controlLength));
+    SetPoints(std::span<const glm::vec3>(localPoints), controlLength);
 }
 void PathObject::SetPoints(std::span<const glm::vec3> localPoints, float controlLength) {
     path_.Assign(localPoints, controlLength);
     Notify();
+}
+void PathObject::SetPoints(std::initializer_list<glm::vec3> localPoints, float controlLength) {
+    SetPoints(std::span<const glm::vec3>(localPoints.begin(), localPoints.size()), controlLength);
 }
 void PathObject::path(BezierPath value) {
     path_ = std::move(value);

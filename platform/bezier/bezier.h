@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
     void SetPoints(std::vector<glm::vec3> localPoints, float controlLength = BezierPath::kDefaultControlLength);
     // The same, reusing the path's buffers (no allocation in a steady flight).
     void SetPoints(std::span<const glm::vec3> localPoints, float controlLength = BezierPath::kDefaultControlLength);
+    void SetPoints(std::initializer_list<glm::vec3> localPoints,
+                   float controlLength = BezierPath::kDefaultControlLength);
     void path(BezierPath value);
 
     float length() const;  // in the object's local units

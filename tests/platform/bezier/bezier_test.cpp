@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
+#include <vector>
+
 #include "platform/bezier/bezier.h"
 #include "platform/scene/vector_math.h"
 
@@ -103,6 +107,39 @@ TEST(PathObject, WorksInItsObjectsSpaceAndNotifiesChanges) {
     path->SetPoints({{0, 0, 0}, {1, 0, 0}});
     path->SetPoints({{0, 0, 0}, {2, 0, 0}});
     EXPECT_EQ(once, 1);
+}
+
+// Setting a path again in place gives the same curve as a new path, keeps the buffers
+// (their storage does not move) and takes a new control length.
+TEST(BezierPath, AssignInPlaceMatchesANewPath) {
+    const std::vector<glm::vec3> arc{{0, 0, 0}, {1, 2, 3}, {4, 0, 1}};
+    BezierPath path({{5, 5, 5}, {6, 6, 6}, {7, 5, 5}, {9, 9, 9}});
+    const glm::vec3* storage = path.points().data();
+    path.Assign(arc, 0.1f);
+    const BezierPath fresh(arc, 0.1f);
+    EXPECT_EQ(path.points().data(), storage);
+    EXPECT_EQ(path.points(), arc);
+    EXPECT_FLOAT_EQ(path.controlLength(), 0.1f);
+    EXPECT_FLOAT_EQ(path.length(), fresh.length());
+    for (float d : {0.0f, 1.0f, 2.5f, fresh.length()}) ExpectNear(path.PointAtDistance(d), fresh.PointAtDistance(d));
+    path.Assign({}, -1.0f);
+    EXPECT_FLOAT_EQ(path.length(), 0.0f);
+    EXPECT_FLOAT_EQ(path.controlLength(), 0.0f);
+}
+
+TEST(PathObject, EverySetPointsFormNotifiesOnce) {
+    platform::scene::Scene scene;
+    auto* path = scene.CreateGameObject("Path")->AddComponent<PathObject>();
+    int calls = 0;
+    path->Subscribe([&] { ++calls; });
+    const std::array<glm::vec3, 2> points{glm::vec3(0, 0, 0), glm::vec3(0, 0, 3)};
+    path->SetPoints(std::span<const glm::vec3>(points), 0.1f);
+    EXPECT_NEAR(path->length(), 3.0f, 1e-4f);
+    path->SetPoints(std::vector<glm::vec3>{{0, 0, 0}, {0, 0, 2}});
+    EXPECT_NEAR(path->length(), 2.0f, 1e-4f);
+    path->SetPoints({{0, 0, 0}, {0, 0, 1}});
+    EXPECT_NEAR(path->length(), 1.0f, 1e-4f);
+    EXPECT_EQ(calls, 3);
 }
 
 }  // namespace
