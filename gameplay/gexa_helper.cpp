@@ -49,7 +49,11 @@ void GexaHelper::OnDestroy() {
 void GexaHelper::Start() { Build(); }
 
 std::string GexaHelper::LevelFileName() const {
-    const std::string& rootName = transform()->root()->gameObject()->name();
+    std::string rootName = transform()->root()->gameObject()->name();
+    // A level the loader instantiated carries its template's name; a plain clone a suffix.
+    const std::string suffix = "(Clone)";
+    while (rootName.size() > suffix.size() && rootName.compare(rootName.size() - suffix.size(), suffix.size(), suffix) == 0)
+        rootName.erase(rootName.size() - suffix.size());
     try {
         if (!Core::Configs::ConfigsCatalogsManager::catalogs().empty())
             if (const auto* levels = Core::Configs::ConfigsCatalogsManager::GetConfig<GameLevelsConfig>())

@@ -50,10 +50,15 @@ void CompleteLoadGameLevelSystem::Execute() {
 
     platform::scene::Scene* scene = platform::scene::Scene::active();
     if (!scene) throw std::runtime_error("CompleteLoadGameLevelSystem: no active scene to load the level into");
+    // The level's entity comes first, then the template it is bound to.
+    GameEntity* entity = game->CreateEntity();
     LevelSchema* copy = scene->Instantiate(*schema);
-    if (!copy) throw std::runtime_error("CompleteLoadGameLevelSystem: the level template could not be instantiated");
+    if (!copy) {
+        entity->Destroy();
+        throw std::runtime_error("CompleteLoadGameLevelSystem: the level template could not be instantiated");
+    }
     copy->GameObjectName(schema->GameObjectName());
-    copy->Init(game->CreateEntity());
+    copy->Init(entity);
 
     for (LevelEntity* completion : buffer_) completion->Destroy();
     buffer_.clear();
