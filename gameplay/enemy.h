@@ -8,9 +8,11 @@
 
 class Enemy : public Unit {
 public:
+    Enemy();
+
     int _indexPath = 0;
-    Ref<platform::scene::Transform> _one;
-    Ref<platform::scene::Transform> _two;
+    Ref<platform::scene::Transform> _one;  // marker at the target, 1.6 up
+    Ref<platform::scene::Transform> _two;  // marker at the opponent
     std::vector<Gexa*> _lowPath;
     Gexa* _lastgexaTravel = nullptr;
 
@@ -27,18 +29,36 @@ public:
     void FreeTravelShop(Shop* shop);
     void CheckOptimizationPath();
     int CalculateResourceNeded(const std::vector<Gexa*>& route) const;
-    void FindBuldingPathToResource(Gexa* start, const std::vector<Gexa*>& unused, std::vector<GexaCustom>& roads);
-    int ReturnIndexGexaInPath(const Gexa* gexa) const;  // in _path
+    void FindBuldingPathToResource(Gexa* start, const std::vector<Gexa*>& unused, GexaRoads& roads);
+    // Position of the first occurrence in _lowPath, the route being built; its length when
+    // the tile is not on it.
+    int ReturnIndexGexaInPath(const Gexa* gexa) const;
     // The agent's current target, or nullptr.
     platform::scene::Transform* Target() const;
     void SetTarget(platform::scene::Transform* target);
 
+    // The goal tile of the route made for the current mission; nullptr when the mission got
+    // no route (no goal, no tile below, or no road found).
+    Gexa* RouteGoal() const { return routeGoal_; }
+    bool HasRoute() const { return routeGoal_ && !_path.empty(); }
+    // The counter of the last branching search (10000 after a success).
+    int LastSearchCalls() const { return lastSearchCalls_; }
+
     // Reusable scratch storage of the searches (no allocation once warmed up).
-    std::vector<GexaDistanse> scratchDistances_;
-    std::vector<GexaCustom> scratchRoads_;
+    GexaRoads scratchRoads_;
     std::vector<Gexa*> scratchExclusion_;
     std::vector<Gexa*> scratchRemoved_;
     std::vector<Gexa*> scratchProcessed_;
+    std::vector<Gexa*> scratchNeighbors_;
+
+private:
+    // The per-frame checks that keep a mission with nothing left to do from stalling.
+    bool RouteMissionStalled() const;
+    void RestartFromResources();
+    void FaceLabelToCamera();
+
+    Gexa* routeGoal_ = nullptr;
+    int lastSearchCalls_ = 0;
 };
 
 void RegisterEnemy();

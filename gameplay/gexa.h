@@ -107,12 +107,22 @@ public:
 
     // Route search.
     void FindLowTimePath(Gexa* gEnd, std::vector<Gexa*>& pathList, int nowState);
-    // Scratch storage of one search lives with the caller; see Enemy.
-    void FindBuldingPath(std::vector<GexaCustom>& allRoad, std::vector<Gexa*>& exclusion, Unit* unit,
-                         Gexa* endGexa, int& counter);
+    // Scratch storage of one search lives with the caller; see Enemy. The exclusion list
+    // gets this tile appended; the calls below share it as a stack.
+    void FindBuldingPath(GexaRoads& allRoad, std::vector<Gexa*>& exclusion, Unit* unit, Gexa* endGexa,
+                         int& counter);
     Gexa* FindLowNeighbor(const platform::scene::Transform* target) const;
     bool GexaHaveNeighborOnlyPath(const std::vector<Gexa*>& unused) const;
     bool IsShopInNeighbors() const;
+
+private:
+    // One call of the branching search; FindBuldingPath sets up and clears the scratch below.
+    void BuldingPathStep(GexaRoads& allRoad, std::vector<Gexa*>& exclusion, Gexa* endGexa, int& counter);
+    // Branching-search scratch, so that its lookups need no list scans: how often the tile
+    // is on the exclusion list, and the first and last roads (by position) that end on it.
+    int routeExcluded_ = 0;
+    int routeFirstRoad_ = -1;
+    int routeLastRoad_ = -1;
 };
 
 void RegisterGexa();

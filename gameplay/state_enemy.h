@@ -1,8 +1,11 @@
 #pragma once
 // The AI's missions and the weighted entries of its mission list.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "gameplay/gameplay_common.h"
 
@@ -30,6 +33,10 @@ struct ChoisePart {
     bool _baseMission = false;
 };
 
+// The weighted choice over a mission list for a random r in [0, 1]: None when no entry may
+// be chosen (Unit::SelectNewPriorityMission draws r).
+StateEnemy PickWeightedMission(const std::vector<ChoisePart>& list, float r);
+
 // Route search records.
 struct GexaDistanse {
     Gexa* _gexa = nullptr;
@@ -39,6 +46,42 @@ struct GexaDistanse {
 struct GexaCustom {
     std::vector<Gexa*> _myGexaPath;
     bool metka = false;
+};
+
+// The roads of one branching search, with the search's working lists. Clearing keeps the
+// storage of every road and list, so a search run again allocates nothing once warmed up.
+class GexaRoads {
+public:
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    GexaCustom& operator[](std::size_t i) { return roads_[i]; }
+    const GexaCustom& operator[](std::size_t i) const { return roads_[i]; }
+    GexaCustom* begin() { return roads_.data(); }
+    GexaCustom* end() { return roads_.data() + count_; }
+    const GexaCustom* begin() const { return roads_.data(); }
+    const GexaCustom* end() const { return roads_.data() + count_; }
+    // A new empty, unmarked road at the end.
+    GexaCustom& Add() {
+        if (count_ == roads_.size()) roads_.emplace_back();
+        GexaCustom& road = roads_[count_++];
+        road._myGexaPath.clear();
+        road.metka = false;
+        return road;
+    }
+    void clear() { count_ = 0; }
+
+    // Working lists of the search: the candidates of every pending call, one run after
+    // another; the copied road of the current call; for every road the next road (by
+    // position) that ends on the same tile, or -1.
+    std::vector<GexaDistanse> candidates;
+    std::vector<Gexa*> copiedRoad;
+    std::vector<int> nextSameEnd;
+    bool anyMarked = false;
+    glm::vec3 goalPosition{0.0f};
+
+private:
+    std::vector<GexaCustom> roads_;
+    std::size_t count_ = 0;
 };
 
 void RegisterStateEnemyTypes();
