@@ -73,7 +73,9 @@ void Enemy::CheckOptimizationPath() {
         }
         processed.push_back(t);
     }
-    const Gexa* forward = _ForwardGexaRay;
+    // The tile ahead is dropped too, unless it is where the route leads: a route whose goal
+    // is the tile the character faces would lose its goal and never arrive.
+    const Gexa* forward = route.empty() || _ForwardGexaRay == route.back() ? nullptr : _ForwardGexaRay;
     std::erase_if(_lowPath, [&](const Gexa* g) { return Contains(removed, g) || (forward && g == forward); });
 }
 

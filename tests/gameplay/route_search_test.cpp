@@ -406,6 +406,13 @@ TEST_F(EnemyRoute, ShortcutIgnoresBlockedAndCastleNeighboursAndDropsTheTileAhead
     EXPECT_EQ(enemy->_lowPath, (std::vector<Gexa*>{a, c, d}));
 }
 
+TEST_F(EnemyRoute, ShortcutKeepsTheTileAheadWhenTheRouteLeadsThere) {
+    const std::vector<Gexa*> t = Chain(2);
+    enemy->_ForwardGexaRay = t[1];  // facing the goal from the tile next to it
+    enemy->CheckOptimizationPath();
+    EXPECT_EQ(enemy->_lowPath, t);
+}
+
 TEST_F(EnemyRoute, ShortcutOnAGreedyGridRoute) {
     HexGrid grid(scene(), 6, 6);
     enemy->_lowPath = Greedy(grid.at(0, 0), grid.at(5, 5));
