@@ -452,19 +452,19 @@ TEST_F(EnemyRoute, RouteCost) {
 
 // A strip of island tiles (island 0), a lake of hidden tiles, and a raised road around it.
 //   row 0: island tiles, columns 0..5
-//   rows 1..3: column 0 raised (the road), columns 1..5 hidden
-//   row 4: island tiles again, the pickup at column 5
+//   rows 1..5: column 0 raised (the road), columns 1..5 hidden
+//   row 6: island tiles again, the pickup at column 5
 class EnemyCreatePath : public EnemyRoute {
 protected:
-    EnemyCreatePath() : grid(scene(), 5, 6) {
+    EnemyCreatePath() : grid(scene(), 7, 6) {
         for (Gexa* g : grid.tiles()) {
             world->_allGexa.push_back(g);
             const int row = g->_myIndex / 6;
             const int column = g->_myIndex % 6;
-            if (row == 0 || row == 4 || column == 0) gameplay_test::RaiseAsIsland(g, 0);
+            if (row == 0 || row == 6 || column == 0) gameplay_test::RaiseAsIsland(g, 0);
         }
         start = grid.at(0, 5);
-        goal = grid.at(4, 5);
+        goal = grid.at(6, 5);
         enemy->transform()->position(start->Position() + glm::vec3(0.0f, 1.6f, 0.0f));
         enemy->_lastGexaPlayerRay = start;
         enemy->NowGexaPlayerRay = start;
@@ -480,7 +480,7 @@ TEST_F(EnemyCreatePath, CarryingAPieceTakesTheGreedyRouteWhateverItCosts) {
     ASSERT_FALSE(enemy->_path.empty());
     EXPECT_EQ(enemy->_path.front(), start);
     EXPECT_EQ(enemy->_path.back(), goal);
-    EXPECT_GE(enemy->CalculateResourceNeded(enemy->_path), 3) << "straight over the lake";
+    EXPECT_EQ(enemy->CalculateResourceNeded(enemy->_path), 5) << "straight over the lake";
     EXPECT_EQ(enemy->_indexPath, 0);
     EXPECT_EQ(enemy->Target(), start->transform());
     EXPECT_EQ(enemy->RouteGoal(), goal);
@@ -512,7 +512,7 @@ TEST_F(EnemyCreatePath, EmptyHandedWithoutARoadKeepsItsTarget) {
     platform::scene::GameObject* old = scene().CreateGameObject("old target");
     enemy->SetTarget(old->transform());
     // The road is cut: the pickup lies beyond the lake with no raised way round.
-    for (int row = 1; row <= 3; ++row) grid.at(row, 0)->_isBuldingTrig = false;
+    for (int row = 1; row <= 5; ++row) grid.at(row, 0)->_isBuldingTrig = false;
     gameplay_test::MakePickup(scene(), *world, enemy, goal);
     enemy->CreatePath(start, goal);
     EXPECT_TRUE(enemy->_path.empty());
