@@ -51,7 +51,8 @@ void Enemy::CreatePath(Gexa* gStart, Gexa* gEnd) {
     }
 
     // No road found: the agent keeps its target.
-    if (_indexPath < static_cast<int>(_path.size())) SetTarget(_path[static_cast<std::size_t>(_indexPath)]->transform());
+    if (_indexPath < static_cast<int>(_path.size()))
+        SetTarget(_path[static_cast<std::size_t>(_indexPath)]->transform());
 }
 
 void Enemy::CheckOptimizationPath() {

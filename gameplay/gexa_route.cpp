@@ -69,8 +69,11 @@ void Gexa::FindBuldingPath(GexaRoads& allRoad, std::vector<Gexa*>& exclusion, Un
     BuldingPathStep(allRoad, exclusion, endGexa, counter);
     for (Gexa* g : exclusion)
         if (g) g->routeExcluded_ = 0;
-    for (const GexaCustom& road : allRoad)
-        if (!road._myGexaPath.empty()) road._myGexaPath.back()->routeFirstRoad_ = road._myGexaPath.back()->routeLastRoad_ = -1;
+    for (const GexaCustom& road : allRoad) {
+        if (road._myGexaPath.empty()) continue;
+        road._myGexaPath.back()->routeFirstRoad_ = -1;
+        road._myGexaPath.back()->routeLastRoad_ = -1;
+    }
 }
 
 void Gexa::BuldingPathStep(GexaRoads& allRoad, std::vector<Gexa*>& exclusion, Gexa* endGexa, int& counter) {
@@ -108,12 +111,12 @@ void Gexa::BuldingPathStep(GexaRoads& allRoad, std::vector<Gexa*>& exclusion, Ge
             previous = *slot;
         }
     };
-    const auto addRoad = [&](const std::vector<Gexa*>& tiles, Gexa* last) {
+    const auto addRoad = [&](const std::vector<Gexa*>& tiles, Gexa* last, bool compareWithGoal) {
         GexaCustom& road = allRoad.Add();
         next.push_back(-1);
         road._myGexaPath = tiles;
         road._myGexaPath.push_back(last);
-        if (last == endGexa) {
+        if (compareWithGoal && last == endGexa) {
             road.metka = true;
             allRoad.anyMarked = true;
         }
@@ -145,15 +148,8 @@ void Gexa::BuldingPathStep(GexaRoads& allRoad, std::vector<Gexa*>& exclusion, Ge
     const bool firstCall = allRoad.empty();
     if (firstCall) {
         // The first roads are never compared with the goal.
-        std::vector<Gexa*>& self = allRoad.copiedRoad;
-        self.assign(1, this);
-        for (std::size_t i = first; i < last; ++i) {
-            GexaCustom& road = allRoad.Add();
-            next.push_back(-1);
-            road._myGexaPath = self;
-            road._myGexaPath.push_back(candidates[i]._gexa);
-            link(static_cast<int>(allRoad.size() - 1));
-        }
+        allRoad.copiedRoad.assign(1, this);
+        for (std::size_t i = first; i < last; ++i) addRoad(allRoad.copiedRoad, candidates[i]._gexa, false);
     }
 
     for (std::size_t i = first; i < last; ++i)
@@ -182,7 +178,7 @@ void Gexa::BuldingPathStep(GexaRoads& allRoad, std::vector<Gexa*>& exclusion, Ge
                 }
                 link(j);
             } else {
-                addRoad(allRoad.copiedRoad, c);
+                addRoad(allRoad.copiedRoad, c, true);
             }
         }
     }

@@ -85,10 +85,11 @@ std::vector<std::string> Split(const std::string& text) {
 // The saved player data with the level index, as the game stores it.
 void SelectLevel(const fs::path& prefs, int levelIndex) {
     auto store = platform::prefs::MakeSqliteStore(prefs.string());
-    store->SetString("playerData", "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":" + std::to_string(levelIndex) +
-                                       ",\"Core.PlayerData.PlayerGameLevelCountComponent\":0,"
-                                       "\"Core.PlayerData.PlayerMoneyComponent\":0,"
-                                       "\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
+    store->SetString("playerData",
+                     "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":" + std::to_string(levelIndex) +
+                         ",\"Core.PlayerData.PlayerGameLevelCountComponent\":0,"
+                         "\"Core.PlayerData.PlayerMoneyComponent\":0,"
+                         "\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
 }
 
 Race RunRace(int level, int seed) {

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"equal chances: the later one after it", {Part(A, 40), Part(B, 40)}, 0.5f, B},
         ChoiceCase{"equal chances listed the other way", {Part(B, 40), Part(A, 40)}, 0.49f, B},
         ChoiceCase{"completed, zero and non-base entries are left out",
-                   {Part(A, 50, true, true), Part(B, 0), Part(StateEnemy::MoveToFinish, 30, false), Part(C, 10)}, 0.0f, C},
+                   {Part(A, 50, true, true), Part(B, 0), Part(StateEnemy::MoveToFinish, 30, false), Part(C, 10)},
+                   0.0f, C},
         ChoiceCase{"nothing to choose", {Part(A, 50, false), Part(B, 0)}, 0.3f, StateEnemy::None},
         ChoiceCase{"empty list", {}, 0.3f, StateEnemy::None}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return "case" + std::to_string(info.index); });

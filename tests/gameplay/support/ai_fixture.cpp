@@ -45,7 +45,8 @@ HexGrid::HexGrid(platform::scene::Scene& scene, int rows, int columns) : rows_(r
     for (Gexa* tile : tiles_)
         for (const glm::vec3& probe : kProbes)
             for (Gexa* other : tiles_)
-                if (glm::distance(tile->Position() + probe, other->Position()) < 0.5f) tile->_gexaNeighbor.push_back(other);
+                if (glm::distance(tile->Position() + probe, other->Position()) < 0.5f)
+                    tile->_gexaNeighbor.push_back(other);
 }
 
 GexaHelper* MakeWorld(platform::scene::Scene& scene) {
