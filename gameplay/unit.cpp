@@ -68,8 +68,8 @@ void Unit::Start() {
 glm::vec4 Unit::MyColor() const {
     const ColorConfig* config = GameplayColorConfig();
     if (config && (indexUnit < 0 || indexUnit >= static_cast<int>(config->_newlistColor.size()))) {
-        ReportOnce("ColorConfig._newlistColor is too short for the registration index of this character; "
-                          "white is used");
+        ReportOnce("ColorConfig._newlistColor is too short for the registration index of this character; white "
+                   "is used");
         return glm::vec4(1.0f);
     }
     return UnitColor(indexUnit);
@@ -195,7 +195,13 @@ int Unit::GetMeCapacityByLevel(int _level) const {
         ReportOnce("_CapasitySettings is shorter than the capacity level; its last entry is used");
         return _CapasitySettings.back();
     }
-    return _CapasitySettings[static_cast<std::size_t>(_level)];
+    const int capacity = _CapasitySettings[static_cast<std::size_t>(_level)];
+    // The backpack has the places of the last entry; a capacity beyond them could not be shown.
+    if (capacity > _CapasitySettings.back()) {
+        ReportOnce("_CapasitySettings has an entry above its last one (the backpack's places); the last is used");
+        return _CapasitySettings.back();
+    }
+    return capacity;
 }
 
 platform::bezier::PathObject* Unit::GiveMeFreePc() const {

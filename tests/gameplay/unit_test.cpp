@@ -111,6 +111,16 @@ TEST(UnitTemplates, ShortCapacityAndColourListsAreReportedOnce) {
     EXPECT_EQ(world.log().FindContaining("Enemy: _CapasitySettings is shorter than the capacity level").size(), 1u);
 }
 
+TEST(UnitTemplates, ACapacityBeyondTheBackpacksPlacesIsCut) {
+    CharacterWorld world;
+    auto row = world.AddRow(1, TileKind::Island);
+    Unit* unit = world.AddPlayer(row[0]);
+    unit->_CapasitySettings = {30, 15, 20};
+    EXPECT_EQ(unit->GetMeCapacityByLevel(0), 20);
+    EXPECT_EQ(unit->GetMeCapacityByLevel(1), 15);
+    EXPECT_EQ(world.log().FindContaining("Player: _CapasitySettings has an entry above its last one").size(), 1u);
+}
+
 TEST(UnitTuning, LevelsFollowTheFormulas) {
     CharacterWorld world;
     auto row = world.AddRow(1, TileKind::Island);
