@@ -93,19 +93,19 @@ void AllocateRes::SetFlightPhysics(bool flying) {
 
 void AllocateRes::ActivateStateRespawn() {
     _flyToOwner = false;
-    SetFlightPhysics(false);
-    if (_isDropRes) {
-        if (Transform* home = poolHome_.get()) {
-            // A shop's pool piece goes back to its shop for the next eruption.
-            _unitOwner = nullptr;
-            gameObject()->SetActive(false);
-            transform()->SetParent(home);
-            return;
-        }
+    if (_isDropRes && !poolHome_) {
         Destroy(gameObject());
         return;
     }
+    // Hidden first: the body wakes again where the piece comes back, not here.
     gameObject()->SetActive(false);
+    SetFlightPhysics(false);
+    if (_isDropRes) {
+        // A shop's pool piece goes back to its shop for the next eruption.
+        _unitOwner = nullptr;
+        transform()->SetParent(poolHome_.get());
+        return;
+    }
     transform()->SetParent(WorldManagerTransform());
     transform()->position(_startSpawnPosition);
     _TimeInvisible = platform::time::Time::time();

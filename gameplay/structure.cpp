@@ -2,7 +2,10 @@
 #include "gameplay/structure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+#include <glm/trigonometric.hpp>
 
 #include "core/common/ui_helper.h"
 #include "core/debug/dbg.h"
@@ -247,6 +250,7 @@ void Shop::CheckRestoreResource() {
         SetShown(forSale, false);
         SetShown(owned, true);
     }
+    ReturnFallenPoolPieces();
     if (!_wait && _shopOwner != Owner::None) {
         _wait = true;
         if (_shopOwner == Owner::Enemy || _vulkan) StartCoroutine(Vulkano());
@@ -288,19 +292,39 @@ platform::time::Routine Shop::RefreshResourseShop() {
     _wait = false;
 }
 
+glm::vec3 Shop::EruptionPoint(int i) const {
+    // Six to a ring around the spawn point, each ring a little higher: pieces made in one
+    // spot would be flung apart by the physics and off the island.
+    constexpr int kPerRing = 6;
+    constexpr float kRadius = 0.35f, kRise = 0.35f;
+    const float angle = glm::radians(60.0f * static_cast<float>(i % kPerRing) + 30.0f * static_cast<float>(i / kPerRing));
+    const glm::vec3 ring(std::cos(angle) * kRadius, kRise * static_cast<float>(i / kPerRing), std::sin(angle) * kRadius);
+    return transform()->position() + transform()->up() * _resSpawnPoint + ring;
+}
+
 platform::time::Routine Shop::Vulkano() {
-    const glm::vec3 spawn = transform()->position() + transform()->up() * _resSpawnPoint;
+    int thrown = 0;
     for (int i = 0; i < _resSpawnCount; ++i) {
         for (const auto& piece : _resourcesPool) {
             AllocateRes* p = piece.get();
             if (!p || p->gameObject()->activeSelf()) continue;
-            p->transform()->SetPositionAndRotation(spawn, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+            p->transform()->SetPositionAndRotation(EruptionPoint(thrown++), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
             p->gameObject()->SetActive(true);
             break;
         }
     }
     co_await platform::time::WaitForSeconds{_nowCdSpawn};
     _wait = false;
+}
+
+void Shop::ReturnFallenPoolPieces() {
+    // A piece that rolled off into the water would fall for ever: the shop takes it back.
+    const float floor = GexaHelper::_instance ? GexaHelper::_instance->HRespawn : 0.2f;
+    for (const auto& piece : _resourcesPool) {
+        AllocateRes* p = piece.get();
+        if (p && !p->_flyToOwner && p->gameObject()->activeSelf() && p->transform()->position().y <= floor)
+            p->ActivateStateRespawn();
+    }
 }
 
 // ---- Finish ----

@@ -91,6 +91,8 @@ public:
 
 private:
     void BuildFloors();
+    glm::vec3 EruptionPoint(int i) const;
+    void ReturnFallenPoolPieces();
     const std::string& TraceName() const;
     bool maxUpgrade_ = false;
     bool started_ = false;

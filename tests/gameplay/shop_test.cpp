@@ -439,13 +439,21 @@ TEST(Shop, EnteringShowsTheUpZoneUnlessAtTheTopOrTheGoal) {
 
 // ---- Eruption ----
 
-TEST(Shop, AnOpponentsShopErruptsItsSpawnCountOfPoolPiecesEveryPause) {
-    StructureWorld world;
-    world.AddEnemy(kAway);
+// An opponent's shop that throws `count` pool pieces an eruption, `pause` seconds apart,
+// started (after its first frame); with `tile`, a tile under it catches them.
+Shop* EruptingShop(StructureWorld& world, int count, float pause, bool tile) {
+    if (tile) world.AddTile(kShopAt - glm::vec3(0.0f, 1.0f, 0.0f));
+    world.AddEnemy(kAway + glm::vec3(0.0f, 0.0f, 5.0f));
     Shop* shop = world.PlaceShop(kShopAt, 5, Owner::Enemy);
-    shop->_resSpawnCount = 3;
-    shop->_nowCdSpawn = 1.0f;
+    shop->_resSpawnCount = count;
+    shop->_nowCdSpawn = pause;
     world.RunFrame();
+    return shop;
+}
+
+TEST(Shop, AnOpponentsShopEruptsItsSpawnCountOfPoolPiecesEveryPause) {
+    StructureWorld world;
+    Shop* shop = EruptingShop(world, 3, 1.0f, true);
     auto active = [&] {
         int n = 0;
         for (const auto& piece : shop->_resourcesPool) n += piece->gameObject()->activeSelf() ? 1 : 0;
@@ -454,10 +462,14 @@ TEST(Shop, AnOpponentsShopErruptsItsSpawnCountOfPoolPiecesEveryPause) {
     shop->CheckRestoreResource();
     EXPECT_TRUE(shop->_wait);
     EXPECT_EQ(active(), 3);
+    // Around the spawn point above the shop, each in a spot of its own.
     const glm::vec3 spawn = kShopAt + glm::vec3(0.0f, shop->_resSpawnPoint, 0.0f);
     for (int i = 0; i < 3; ++i) {
         const glm::vec3 p = shop->_resourcesPool[static_cast<std::size_t>(i)]->transform()->position();
-        EXPECT_NEAR(glm::distance(p, spawn), 0.0f, 1e-4f) << i;
+        EXPECT_NEAR(p.y, spawn.y, 1e-4f) << i;
+        EXPECT_NEAR(glm::distance(glm::vec2(p.x, p.z), glm::vec2(spawn.x, spawn.z)), 0.35f, 1e-4f) << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_GT(glm::distance(p, shop->_resourcesPool[static_cast<std::size_t>(j)]->transform()->position()), 0.3f);
     }
     shop->CheckRestoreResource();
     EXPECT_EQ(active(), 3);  // pending until the pause is over
@@ -466,7 +478,7 @@ TEST(Shop, AnOpponentsShopErruptsItsSpawnCountOfPoolPiecesEveryPause) {
     EXPECT_EQ(active(), 6);
 }
 
-TEST(Shop, APlayersShopErruptsOnlyWithItsVulkanFlag) {
+TEST(Shop, APlayersShopEruptsOnlyWithItsVulkanFlag) {
     for (bool vulkan : {false, true}) {
         StructureWorld world;
         world.AddPlayer(kAway);
@@ -482,21 +494,45 @@ TEST(Shop, APlayersShopErruptsOnlyWithItsVulkanFlag) {
 
 TEST(Shop, AnEruptionWithTheWholePoolOutThrowsNothingMore) {
     StructureWorld world;
-    world.AddEnemy(kAway);
-    Shop* shop = world.PlaceShop(kShopAt, 5, Owner::Enemy);
-    shop->_resSpawnCount = static_cast<int>(shop->_resourcesPool.size()) + 4;
-    world.RunFrame();
+    Shop* shop = EruptingShop(world, 12 + 4, 100.0f, false);
+    ASSERT_EQ(shop->_resourcesPool.size(), 12u);
     shop->CheckRestoreResource();
     for (const auto& piece : shop->_resourcesPool) EXPECT_TRUE(piece->gameObject()->activeSelf());
+}
+
+// A whole eruption lands on the shop's tile and stays there to be collected.
+TEST(Shop, AnEruptionSettlesOnTheShopsTile) {
+    StructureWorld world;
+    Shop* shop = EruptingShop(world, 12, 100.0f, true);
+    ASSERT_EQ(shop->_resourcesPool.size(), 12u);
+    shop->CheckRestoreResource();
+    world.RunFrames(180);
+    for (const auto& piece : shop->_resourcesPool) {
+        ASSERT_TRUE(piece->gameObject()->activeSelf());
+        const glm::vec3 p = piece->transform()->position();
+        EXPECT_GT(p.y, kShopAt.y - 0.2f);
+        EXPECT_LT(glm::distance(glm::vec2(p.x, p.z), glm::vec2(kShopAt.x, kShopAt.z)), 0.85f);
+    }
+}
+
+// Nor is a pool piece that rolled off into the water.
+TEST(Shop, APoolPieceThatFellIntoTheWaterGoesBackToItsShop) {
+    StructureWorld world;
+    Shop* shop = EruptingShop(world, 1, 100.0f, false);
+    AllocateRes* piece = shop->_resourcesPool[0].get();
+    platform::scene::Transform* home = piece->transform()->parent();
+    shop->CheckRestoreResource();  // no tile below: it falls
+    ASSERT_TRUE(piece->gameObject()->activeSelf());
+    world.DriveWorld();
+    EXPECT_GT(world.RunUntil([&] { return !piece->gameObject()->activeSelf(); }, 240), 0);
+    EXPECT_EQ(piece->transform()->parent(), home);
+    EXPECT_GT(piece->transform()->position().y, world.helper().HRespawn - 0.5f);
 }
 
 // A collected pool piece is not lost: the shop takes it back for its next eruption.
 TEST(Shop, ACollectedPoolPieceGoesBackToItsShop) {
     StructureWorld world;
-    world.AddEnemy(kAway);
-    Shop* shop = world.PlaceShop(kShopAt, 5, Owner::Enemy);
-    shop->_resSpawnCount = 1;
-    world.RunFrame();
+    Shop* shop = EruptingShop(world, 1, 100.0f, false);
     AllocateRes* piece = shop->_resourcesPool[0].get();
     platform::scene::Transform* home = piece->transform()->parent();
     shop->CheckRestoreResource();
@@ -511,13 +547,8 @@ TEST(Shop, ACollectedPoolPieceGoesBackToItsShop) {
 // Erupted pieces are dropped pieces: whoever stands under the shop catches them by touch.
 TEST(Shop, AnyCharacterCollectsAnEruptedPieceByContact) {
     StructureWorld world;
-    world.AddTile(kShopAt - glm::vec3(0.0f, 1.0f, 0.0f));
-    world.AddEnemy(kAway + glm::vec3(0.0f, 0.0f, 5.0f));
     Unit* player = world.AddPlayer(kInShop);
-    Shop* shop = world.PlaceShop(kShopAt, 5, Owner::Enemy);
-    shop->_resSpawnCount = 1;
-    shop->_nowCdSpawn = 100.0f;
-    world.RunFrame();
+    Shop* shop = EruptingShop(world, 1, 100.0f, true);
     AllocateRes* piece = shop->_resourcesPool[0].get();
     platform::scene::Transform* home = piece->transform()->parent();
     shop->CheckRestoreResource();
