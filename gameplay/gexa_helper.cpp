@@ -32,6 +32,22 @@ constexpr int kPickupLayer = 10;
 const glm::quat kNoRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
 std::string Indexed(const char* list, std::size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
+
+// Nothing moves while the build searches neighbours and raises islands: one sync, then the
+// many sphere queries skip theirs (a sync visits every collider of the level).
+class QueriesWithoutSync {
+public:
+    explicit QueriesWithoutSync(platform::scene::Scene* scene) : was_(platform::physics::Physics::autoSyncTransforms()) {
+        if (scene) platform::physics::Physics::SyncTransforms(*scene);
+        platform::physics::Physics::autoSyncTransforms(false);
+    }
+    ~QueriesWithoutSync() { platform::physics::Physics::autoSyncTransforms(was_); }
+    QueriesWithoutSync(const QueriesWithoutSync&) = delete;
+    QueriesWithoutSync& operator=(const QueriesWithoutSync&) = delete;
+
+private:
+    bool was_;
+};
 }  // namespace
 
 GexaHelper* GexaHelper::_instance = nullptr;
@@ -202,34 +218,38 @@ void GexaHelper::Build() {
             }
         world_trace::GridBuilt(_x, _y, static_cast<int>(_allGexa.size()));
     }
-    // 6.
-    for (Gexa* tile : _allGexa) {
-        tile->FindNeighbor();
-        for (const SpawnInfo& info : _resGexIndexes) {
-            if (info._numb != tile->_myIndex) continue;
-            tile->CreateResources(info);
-            allAllocateres.insert(allAllocateres.end(), tile->_resourcesAllocate.begin(), tile->_resourcesAllocate.end());
-        }
-        if (std::find(_decorIndexes.begin(), _decorIndexes.end(), tile->_myIndex) != _decorIndexes.end()) {
-            if (!_decorPrefabs.empty()) {
-                const int pick = platform::random::Random::Range(0, static_cast<int>(_decorPrefabs.size()));
-                if (const platform::scene::Template* decor = _decorPrefabs[static_cast<std::size_t>(pick)])
-                    Instantiate(*decor, tile->Position(), kNoRotation, transform());
+    {
+        // Steps 6 and 7 only search: nothing moves.
+        const QueriesWithoutSync searches(scene());
+        // 6.
+        for (Gexa* tile : _allGexa) {
+            tile->FindNeighbor();
+            for (const SpawnInfo& info : _resGexIndexes) {
+                if (info._numb != tile->_myIndex) continue;
+                tile->CreateResources(info);
+                allAllocateres.insert(allAllocateres.end(), tile->_resourcesAllocate.begin(), tile->_resourcesAllocate.end());
             }
-            tile->_isimpassable = true;
+            if (std::find(_decorIndexes.begin(), _decorIndexes.end(), tile->_myIndex) != _decorIndexes.end()) {
+                if (!_decorPrefabs.empty()) {
+                    const int pick = platform::random::Random::Range(0, static_cast<int>(_decorPrefabs.size()));
+                    if (const platform::scene::Template* decor = _decorPrefabs[static_cast<std::size_t>(pick)])
+                        Instantiate(*decor, tile->Position(), kNoRotation, transform());
+                }
+                tile->_isimpassable = true;
+            }
         }
-    }
-    // 7.
-    for (const Island& island : _island) {
-        if (island.index_Island_Number > _maxIndexIsland) {
-            _maxIndexIsland = island.index_Island_Number;
-            _finishGexa = GiveMeGexa(island.CentreNumbGexa);
-        }
-        if (Gexa* centre = GiveMeGexa(island.CentreNumbGexa)) {
-            const int raised = centre->CreateIsland(_radiusBase * static_cast<float>(island.CountCell),
-                                                    island.CancellGaxaNumb, island.index_Island_Number, false,
-                                                    &island._DellSettings);
-            world_trace::IslandRaised(island.index_Island_Number, island.CentreNumbGexa, raised);
+        // 7.
+        for (const Island& island : _island) {
+            if (island.index_Island_Number > _maxIndexIsland) {
+                _maxIndexIsland = island.index_Island_Number;
+                _finishGexa = GiveMeGexa(island.CentreNumbGexa);
+            }
+            if (Gexa* centre = GiveMeGexa(island.CentreNumbGexa)) {
+                const int raised = centre->CreateIsland(_radiusBase * static_cast<float>(island.CountCell),
+                                                        island.CancellGaxaNumb, island.index_Island_Number, false,
+                                                        &island._DellSettings);
+                world_trace::IslandRaised(island.index_Island_Number, island.CentreNumbGexa, raised);
+            }
         }
     }
     // 8.
@@ -360,6 +380,7 @@ void GexaHelper::PlaceGoalBuilding() {
 }
 
 void GexaHelper::PlaceDecorIslands() {
+    const QueriesWithoutSync searches(scene());
     for (const Decor& decor : _decorObjects) {
         if (!decor._prefab) continue;
         Gexa* tile = GiveMeGexa(decor._gexaIndex);

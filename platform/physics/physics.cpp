@@ -1,12 +1,18 @@
 #include "platform/physics/physics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 
 #include "platform/scene/registry.h"
 
@@ -29,6 +35,7 @@ constexpr float kMinScale = 1e-4f;
 
 glm::vec3 gGravity{0.0f, -9.81f, 0.0f};
 bool gQueriesHitTriggers = true;
+bool gAutoSyncTransforms = true;
 std::uint64_t gNextOrder = 1;
 // The layer collision matrix: bit b of entry a set when layers a and b never touch.
 std::uint32_t gIgnoredLayers[32] = {};
@@ -65,15 +72,63 @@ glm::vec3 SafeScale(const glm::vec3& s) {
 }
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
-void Deliver(GameObject* object, const std::function<void(scene::Component&)>& call) {
+// Calls every awake component of the object (while it stays active). The targets are
+// taken first, so that a callback adding or removing components does not disturb the walk;
+// the list is kept for the next delivery (deliveries never nest).
+template <class Call>
+void Deliver(GameObject* object, Call&& call) {
     if (!object || !object->activeInHierarchy()) return;
-    std::vector<Ref<scene::Component>> targets;
+    static std::vector<Ref<scene::Component>> targets;
+    const std::size_t first = targets.size();
     for (const auto& c : object->components()) targets.emplace_back(c.get());
-    for (auto& ref : targets) {
-        scene::Component* c = ref.get();
+    for (std::size_t i = first; i < targets.size(); ++i) {
+        scene::Component* c = targets[i].get();
         if (c && c->isAwake() && c->gameObject()->activeInHierarchy()) Scene::Guard([&] { call(*c); });
     }
+    targets.resize(first);
 }
+
+// The local poses of a transform and its ancestors as a sync last saw them. A query syncs
+// every collider; comparing these is much cheaper than composing the world pose again, and
+// most colliders of a level (its tiles) never move.
+class Chain {
+public:
+    bool Unchanged(const scene::Transform* t) const {
+        if (depth_ < 0) return false;
+        int i = 0;
+        for (; t; t = t->parent(), ++i) {
+            if (i >= depth_) return false;
+            const Link& l = links_[static_cast<std::size_t>(i)];
+            if (l.t != t || l.position != t->localPosition() || l.rotation != t->localRotation() ||
+                l.scale != t->localScale())
+                return false;
+        }
+        return i == depth_;
+    }
+    void Remember(const scene::Transform* t) {
+        int i = 0;
+        for (; t; t = t->parent(), ++i) {
+            if (i >= kMaxDepth) {
+                depth_ = -1;  // too deep to keep: always composed
+                return;
+            }
+            links_[static_cast<std::size_t>(i)] = {t, t->localPosition(), t->localRotation(), t->localScale()};
+        }
+        depth_ = i;
+    }
+    void Forget() { depth_ = -1; }
+
+private:
+    static constexpr int kMaxDepth = 8;
+    struct Link {
+        const scene::Transform* t = nullptr;
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1, 0, 0, 0};
+        glm::vec3 scale{1.0f};
+    };
+    std::array<Link, kMaxDepth> links_{};
+    int depth_ = -1;
+};
 
 }  // namespace
 
@@ -82,7 +137,10 @@ void Deliver(GameObject* object, const std::function<void(scene::Component&)>& c
 class PhysicsWorld final : public scene::IFrameListener {
 public:
     explicit PhysicsWorld(Scene& scene)
-        : scene_(scene), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+        : scene_(scene),
+          config_(PoolSizes()),
+          dispatcher_(&config_),
+          world_(&dispatcher_, &broadphase_, &solver_, &config_) {
         world_.setGravity(ToBt(gGravity));
         dispatcher_.setNearCallback(&FilteredNearCallback);
         scene.AddFrameListener(this);
@@ -92,6 +150,16 @@ public:
         for (auto& [c, st] : colliders_)
             if (st.object) world_.removeCollisionObject(st.object.get());
         for (Rigidbody* rb : bodies_) world_.removeRigidBody(rb->body_.get());
+    }
+
+    // Bullet's default pools hold 4096 contact manifolds and algorithms, megabytes written
+    // when a world is made (every level load); a level's contacts fit in far fewer, and the
+    // pools fall back to the heap beyond them.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
     }
 
     static std::map<const Scene*, std::unique_ptr<PhysicsWorld>>& worlds() {
@@ -117,19 +185,21 @@ public:
         c.world_ = this;
         c.order_ = gNextOrder++;
         colliders_[&c];
-        order_.push_back(&c);
+        order_.push_back(&c);  // orders only grow: the list stays sorted
         Rebuild(*c.gameObject());
     }
     void Remove(Collider& c) {
         auto it = colliders_.find(&c);
+        GameObject& o = *c.gameObject();
         if (it != colliders_.end()) {
             if (it->second.object) world_.removeCollisionObject(it->second.object.get());
             const bool onBody = it->second.body != nullptr;
             colliders_.erase(it);
-            std::erase(order_, &c);
-            if (onBody) Rebuild(*c.gameObject());
+            EraseFromOrder(c);
+            // A change still pending for the object is applied now: the object may be gone
+            // by the next step.
+            if (dirty_.erase(&o) > 0 || onBody) Rebuild(o);
         }
-        std::erase(order_, &c);
         c.world_ = nullptr;
         DropPairsOf(&c);
         ReleaseIfEmpty();
@@ -145,11 +215,12 @@ public:
         rb.world_ = nullptr;
         bodyParts_.erase(&rb);
         lastPose_.erase(&rb);
+        dirty_.erase(rb.gameObject());
         Rebuild(*rb.gameObject());
         ReleaseIfEmpty();
     }
     void MarkDirty(GameObject& o) {
-        if (std::find(dirty_.begin(), dirty_.end(), &o) == dirty_.end()) dirty_.push_back(&o);
+        if (dirty_.insert(&o).second) dirtyOrder_.push_back(&o);
     }
 
     // ---- the step ----
@@ -163,13 +234,22 @@ public:
 
     // Puts every Bullet object where its transform says and rebuilds changed shapes.
     void SyncTransforms() {
-        auto dirty = std::move(dirty_);
-        dirty_.clear();
-        for (GameObject* o : dirty) Rebuild(*o);
+        if (!dirty_.empty()) {
+            std::swap(dirtyOrder_, rebuildScratch_);
+            dirtyOrder_.clear();
+            for (GameObject* o : rebuildScratch_)
+                if (dirty_.erase(o) > 0) Rebuild(*o);
+            rebuildScratch_.clear();
+        }
+        dirtyOrder_.clear();
+        CompactOrder();
         for (Collider* c : order_) {
+            if (!c) continue;
             ColliderState& st = colliders_[c];
             if (!st.object) continue;
             scene::Transform* t = c->transform();
+            if (st.chain.Unchanged(t)) continue;
+            st.chain.Remember(t);
             const glm::vec3 scale = SafeScale(t->lossyScale());
             if (scale != st.scale) {
                 world_.removeCollisionObject(st.object.get());
@@ -189,20 +269,24 @@ public:
         }
         for (Rigidbody* rb : bodies_) {
             scene::Transform* t = rb->transform();
+            auto& last = lastPose_[rb];
+            if (!rb->isKinematic_ && last.valid && last.chain.Unchanged(t)) continue;
+            last.chain.Remember(t);
             auto& parts = bodyParts_[rb];
             if (SafeScale(t->lossyScale()) != parts.scale) {
                 Rebuild(*rb->gameObject());
             }
             const glm::vec3 p = t->position();
             const glm::quat r = t->rotation();
-            auto& last = lastPose_[rb];
             if (rb->isKinematic_ || !last.valid || p != last.position || r != last.rotation) {
                 btRigidBody* b = rb->body_.get();
                 b->setWorldTransform(Pose(p, r));
                 b->setInterpolationWorldTransform(b->getWorldTransform());
                 world_.updateSingleAabb(b);
                 if (!last.valid) b->activate(true);
-                last = {true, p, r};
+                last.valid = true;
+                last.position = p;
+                last.rotation = r;
             }
         }
     }
@@ -215,8 +299,11 @@ public:
             const glm::vec3 p = ToGlm(w.getOrigin());
             const glm::quat r = glm::normalize(ToGlm(w.getRotation()));
             auto& last = lastPose_[rb];
-            if (p != last.position || r != last.rotation) t->SetPositionAndRotation(p, r);
-            last = {true, t->position(), t->rotation()};
+            if (last.valid && p == last.position && r == last.rotation) continue;
+            t->SetPositionAndRotation(p, r);
+            last.valid = true;
+            last.position = t->position();
+            last.rotation = t->rotation();
         }
     }
 
@@ -259,7 +346,7 @@ public:
         const float len = glm::length(direction);
         if (!(len > 0.0f) || !std::isfinite(len) || !(maxDistance > 0.0f)) return false;
         if (!std::isfinite(maxDistance)) maxDistance = 1e6f;
-        SyncTransforms();
+        if (gAutoSyncTransforms) SyncTransforms();
         const glm::vec3 dir = direction / len;
         const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
 
@@ -304,7 +391,7 @@ public:
                                          QueryTriggerInteraction triggers) {
         std::vector<Collider*> out;
         if (!(radius >= 0.0f) || !std::isfinite(radius)) return out;
-        SyncTransforms();
+        if (gAutoSyncTransforms) SyncTransforms();
         btSphereShape sphere(std::max(radius, kMinScale));
         btCollisionObject probe;
         probe.setCollisionShape(&sphere);
@@ -334,9 +421,72 @@ public:
         cb.triggers = triggers;
         cb.out = &out;
         cb.probe = &probe;
-        world_.contactTest(&probe, cb);
+
+        // The broad phase as contactTest does it; hex prisms (the level's tiles, thousands of
+        // neighbour probes at build) are tested exactly, everything else by Bullet's pair test.
+        struct Candidates : btBroadphaseAabbCallback {
+            const PhysicsWorld* self;
+            int mask;
+            QueryTriggerInteraction triggers;
+            std::vector<const btCollisionObject*>* list;
+            bool process(const btBroadphaseProxy* proxy) override {
+                const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (self->AnyAccepted(o, mask, triggers)) list->push_back(o);
+                return true;
+            }
+        } candidates;
+        candidates.self = this;
+        candidates.mask = layerMask;
+        candidates.triggers = triggers;
+        candidates.list = &candidateScratch_;
+        candidateScratch_.clear();
+        btVector3 lo, hi;
+        sphere.getAabb(probe.getWorldTransform(), lo, hi);
+        world_.getBroadphase()->aabbTest(lo, hi, candidates);
+        for (const btCollisionObject* o : candidateScratch_) {
+            if (const HexPrismCollider* prism = StandalonePrism(o)) {
+                auto* c = const_cast<HexPrismCollider*>(prism);
+                if (PrismTouches(*prism, *o, center, radius) && std::find(out.begin(), out.end(), c) == out.end())
+                    out.push_back(c);
+                continue;
+            }
+            world_.contactPairTest(&probe, const_cast<btCollisionObject*>(o), cb);
+        }
+        candidateScratch_.clear();
         std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->order() < b->order(); });
         return out;
+    }
+
+    // The hex prism a standalone Bullet object stands for, or nullptr.
+    const HexPrismCollider* StandalonePrism(const btCollisionObject* o) const {
+        if (o->getUserIndex() != kColliderObject) return nullptr;
+        return dynamic_cast<const HexPrismCollider*>(static_cast<const Collider*>(o->getUserPointer()));
+    }
+    // Whether the sphere touches the prism as it stands in the world (exact faces).
+    bool PrismTouches(const HexPrismCollider& prism, const btCollisionObject& o, const glm::vec3& center,
+                      float radius) const {
+        auto it = colliders_.find(const_cast<HexPrismCollider*>(&prism));
+        if (it == colliders_.end()) return false;
+        const glm::vec3 scale = it->second.scale;
+        const glm::vec3 local = ToGlm(o.getWorldTransform().invXform(ToBt(center)));
+        const float rx = std::abs(prism.radius()) * scale.x, rz = std::abs(prism.radius()) * scale.z;
+        const float h = std::abs(prism.height()) * scale.y;
+        // Distance in the x-z plane to the hexagon (corners at 60-degree steps from +x).
+        static constexpr float kCorner[7][2] = {{1.0f, 0.0f},        {0.5f, 0.8660254f},  {-0.5f, 0.8660254f}, {-1.0f, 0.0f},
+                                                {-0.5f, -0.8660254f}, {0.5f, -0.8660254f}, {1.0f, 0.0f}};
+        bool inside = true;
+        float planar = std::numeric_limits<float>::infinity();
+        const glm::vec2 p(local.x, local.z);
+        for (int k = 0; k < 6; ++k) {
+            const glm::vec2 a(kCorner[k][0] * rx, kCorner[k][1] * rz), b(kCorner[k + 1][0] * rx, kCorner[k + 1][1] * rz);
+            const glm::vec2 e = b - a;
+            if (e.x * (p.y - a.y) - e.y * (p.x - a.x) < 0.0f) inside = false;
+            const float t = std::clamp(glm::dot(p - a, e) / glm::dot(e, e), 0.0f, 1.0f);
+            planar = std::min(planar, glm::length(p - (a + t * e)));
+        }
+        if (inside) planar = 0.0f;
+        const float vertical = local.y < 0.0f ? -local.y : (local.y > h ? local.y - h : 0.0f);
+        return planar * planar + vertical * vertical <= radius * radius;
     }
 
     int objectCount() const { return world_.getNumCollisionObjects(); }
@@ -349,6 +499,7 @@ private:
         glm::vec3 scale{-1.0f};
         glm::vec3 position{NAN};
         glm::quat rotation{NAN, NAN, NAN, NAN};
+        Chain chain;  // the transforms as the object was last placed from
     };
     struct BodyParts {
         std::unique_ptr<btCompoundShape> compound;
@@ -359,15 +510,25 @@ private:
         bool valid = false;
         glm::vec3 position{0.0f};
         glm::quat rotation{1, 0, 0, 0};
+        Chain chain;
     };
     struct PairKey {
         std::uint64_t a, b;
         auto operator<=>(const PairKey&) const = default;
     };
     struct Pair {
+        PairKey key{0, 0};
         Ref<Collider> a, b;  // a was enabled first
         bool trigger = false;
         std::vector<ContactPoint> contacts;  // seen from a
+    };
+    // One touching point of a step, before the points are grouped into pairs.
+    struct Touch {
+        PairKey key;
+        std::uint32_t sequence;  // keeps the points of a pair in manifold order
+        Collider* a;
+        Collider* b;
+        ContactPoint point;
     };
 
     void AddStandalone(Collider& c, ColliderState& st) {
@@ -385,13 +546,45 @@ private:
             world_.addCollisionObject(st.object.get(), kGroupStatic, kGroupDynamic);
     }
 
+    // Puts a standalone object where its transform says (new objects are placed at once, so
+    // that queries find them even without a sync).
+    void Place(Collider& c, ColliderState& st) {
+        scene::Transform* t = c.transform();
+        st.position = t->TransformPoint(c.center());
+        st.rotation = t->rotation();
+        st.object->setWorldTransform(Pose(st.position, st.rotation));
+        world_.updateSingleAabb(st.object.get());
+    }
+
+    // order_ is sorted by enabling order; removed colliders leave a hole until the next sync.
+    void EraseFromOrder(const Collider& c) {
+        auto it = std::lower_bound(order_.begin(), order_.end(), c.order(),
+                                   [](const Collider* a, std::uint64_t order) { return a ? a->order() < order : true; });
+        // Holes compare as "before" only while they are skipped; fall back to a scan.
+        if (it == order_.end() || *it != &c) it = std::find(order_.begin(), order_.end(), &c);
+        if (it == order_.end()) return;
+        *it = nullptr;
+        ++holes_;
+    }
+    void CompactOrder() {
+        if (holes_ == 0) return;
+        std::erase(order_, nullptr);
+        holes_ = 0;
+    }
+
     void Rebuild(GameObject& o) {
         Rigidbody* rb = o.GetComponent<Rigidbody>();
         if (rb && rb->world_ != this) rb = nullptr;
         const glm::vec3 scale = SafeScale(o.transform()->lossyScale());
+        // The object's colliders in this world, in enabling order.
+        std::vector<Collider*>& own = ownScratch_;
+        own.clear();
+        for (const auto& component : o.components())
+            if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->world_ == this && colliders_.count(c))
+                own.push_back(c);
+        std::sort(own.begin(), own.end(), [](const Collider* a, const Collider* b) { return a->order() < b->order(); });
         std::vector<Collider*> parts;
-        for (Collider* c : order_) {
-            if (c->gameObject() != &o) continue;
+        for (Collider* c : own) {
             ColliderState& st = colliders_[c];
             if (st.object) world_.removeCollisionObject(st.object.get());
             st.object.reset();
@@ -399,6 +592,7 @@ private:
             st.shape = c->MakeShape(scale);
             st.scale = scale;
             st.position = glm::vec3(NAN);
+            st.chain.Forget();
             if (rb && !c->isTrigger_) {
                 st.body = rb;
                 parts.push_back(c);
@@ -408,6 +602,7 @@ private:
                 st.object->setUserIndex(kColliderObject);
                 st.object->setUserPointer(c);
                 AddStandalone(*c, st);
+                Place(*c, st);
             }
         }
         if (!rb) return;
@@ -435,14 +630,15 @@ private:
     }
 
     void DropPairsOf(const Collider* c) {
-        for (auto it = pairs_.begin(); it != pairs_.end();) {
-            if (it->second.a.get() == c || it->second.b.get() == c) {
-                pendingExits_.push_back(std::move(it->second));
-                it = pairs_.erase(it);
-            } else {
-                ++it;
-            }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < pairCount_; ++i) {
+            Pair& p = pairs_[i];
+            if (p.a.get() == c || p.b.get() == c)
+                pendingExits_.push_back(std::move(p));
+            else if (kept++ != i)
+                std::swap(pairs_[kept - 1], p);
         }
+        pairCount_ = kept;
     }
 
     void ReleaseIfEmpty() {
@@ -453,7 +649,7 @@ private:
         if (it != w.end() && it->second.get() == this) w.erase(it);  // deletes this
     }
 
-    static void Send(const Pair& p, bool enter, bool exit) {
+    void Send(const Pair& p, bool enter, bool exit) {
         Collider* a = p.a.get();
         Collider* b = p.b.get();
         if (!a || !b) return;
@@ -466,8 +662,8 @@ private:
             });
             return;
         }
-        auto make = [&](Collider* self, Collider* other, bool flip) {
-            Collision col;
+        // The two records are kept between steps so that their contact lists keep their room.
+        auto make = [&](Collision& col, Collider* self, Collider* other, bool flip) -> const Collision& {
             col.collider = other;
             col.rigidbody = other->attachedRigidbody();
             col.gameObject = other->gameObject();
@@ -475,26 +671,28 @@ private:
             const glm::vec3 vo = col.rigidbody ? col.rigidbody->velocity() : glm::vec3(0.0f);
             Rigidbody* sb = self->attachedRigidbody();
             col.relativeVelocity = vo - (sb ? sb->velocity() : glm::vec3(0.0f));
+            col.contacts.clear();
             if (!exit) {
-                col.contacts = p.contacts;
+                col.contacts.assign(p.contacts.begin(), p.contacts.end());
                 if (flip)
                     for (auto& cp : col.contacts) cp.normal = -cp.normal;
             }
             return col;
         };
-        const Collision forA = make(a, b, false);
+        const Collision& forA = make(collisionA_, a, b, false);
         Deliver(a->gameObject(), [&](scene::Component& c) {
             enter ? c.OnCollisionEnter(forA) : exit ? c.OnCollisionExit(forA) : c.OnCollisionStay(forA);
         });
         if (!p.b.get() || !p.a.get()) return;
-        const Collision forB = make(p.b.get(), p.a.get(), true);
+        const Collision& forB = make(collisionB_, p.b.get(), p.a.get(), true);
         Deliver(p.b.get()->gameObject(), [&](scene::Component& c) {
             enter ? c.OnCollisionEnter(forB) : exit ? c.OnCollisionExit(forB) : c.OnCollisionStay(forB);
         });
     }
 
     void DeliverContacts() {
-        std::map<PairKey, Pair> now;
+        // The touching points of this step, grouped by pair in key order.
+        touches_.clear();
         const int n = dispatcher_.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
@@ -508,38 +706,71 @@ private:
                 const bool flip = c1->order() < c0->order();
                 Collider* a = flip ? c1 : c0;
                 Collider* b = flip ? c0 : c1;
-                Pair& p = now[PairKey{a->order(), b->order()}];
-                if (!p.a.wasAssigned()) {
-                    p.a.reset(a);
-                    p.b.reset(b);
-                    p.trigger = a->isTrigger() || b->isTrigger();
-                }
                 // The manifold normal points from body1 toward body0.
                 ContactPoint cp;
                 cp.point = ToGlm(flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
                 cp.normal = ToGlm(flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
                 cp.separation = pt.getDistance();
-                p.contacts.push_back(cp);
+                touches_.push_back({PairKey{a->order(), b->order()}, static_cast<std::uint32_t>(touches_.size()), a, b, cp});
             }
+        }
+        std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
+            return x.key != y.key ? x.key < y.key : x.sequence < y.sequence;
+        });
+        std::size_t nowCount = 0;
+        for (std::size_t i = 0; i < touches_.size(); ++i) {
+            const Touch& t = touches_[i];
+            if (i == 0 || touches_[i - 1].key != t.key) {
+                if (nowCount == now_.size()) now_.emplace_back();
+                Pair& p = now_[nowCount++];
+                p.key = t.key;
+                p.a.reset(t.a);
+                p.b.reset(t.b);
+                p.trigger = t.a->isTrigger() || t.b->isTrigger();
+                p.contacts.clear();
+            }
+            now_[nowCount - 1].contacts.push_back(t.point);
         }
 
         dispatching_ = true;
-        auto exits = std::move(pendingExits_);
+        std::swap(exits_, pendingExits_);
         pendingExits_.clear();
-        for (const Pair& p : exits) Send(p, false, true);
-        auto before = std::move(pairs_);
-        pairs_.clear();
-        for (auto& [key, old] : before) {
-            auto it = now.find(key);
-            if (it == now.end() || it->second.trigger != old.trigger) Send(old, false, true);
+        for (const Pair& p : exits_) Send(p, false, true);
+        exits_.clear();
+        // The pairs of the last step become "before"; the pairs kept now are moved back in.
+        std::swap(pairs_, before_);
+        const std::size_t beforeCount = pairCount_;
+        pairCount_ = 0;
+        const auto findBefore = [&](const PairKey& key) -> const Pair* {
+            auto it = std::lower_bound(before_.begin(), before_.begin() + static_cast<std::ptrdiff_t>(beforeCount), key,
+                                       [](const Pair& p, const PairKey& k) { return p.key < k; });
+            return it != before_.begin() + static_cast<std::ptrdiff_t>(beforeCount) && it->key == key ? &*it : nullptr;
+        };
+        const auto findNow = [&](const PairKey& key) -> const Pair* {
+            auto it = std::lower_bound(now_.begin(), now_.begin() + static_cast<std::ptrdiff_t>(nowCount), key,
+                                       [](const Pair& p, const PairKey& k) { return p.key < k; });
+            return it != now_.begin() + static_cast<std::ptrdiff_t>(nowCount) && it->key == key ? &*it : nullptr;
+        };
+        for (std::size_t i = 0; i < beforeCount; ++i) {
+            const Pair& old = before_[i];
+            const Pair* now = findNow(old.key);
+            if (!now || now->trigger != old.trigger) Send(old, false, true);
         }
-        for (auto& [key, p] : now) {
-            auto it = before.find(key);
-            const bool stay = it != before.end() && it->second.trigger == p.trigger;
+        for (std::size_t i = 0; i < nowCount; ++i) {
+            Pair& p = now_[i];
+            const Pair* old = findBefore(p.key);
+            const bool stay = old && old->trigger == p.trigger;
             // A callback above may have disabled one of the two.
             if (!p.a.get() || !p.b.get() || !p.a->world_ || !p.b->world_) continue;
             Send(p, !stay, false);
-            if (p.a.get() && p.b.get() && p.a->world_ && p.b->world_) pairs_.emplace(key, std::move(p));
+            if (p.a.get() && p.b.get() && p.a->world_ && p.b->world_) {
+                if (pairCount_ == pairs_.size()) pairs_.emplace_back();
+                std::swap(pairs_[pairCount_++], p);
+            }
+        }
+        for (std::size_t i = 0; i < beforeCount; ++i) {
+            before_[i].a.reset();
+            before_[i].b.reset();
         }
         dispatching_ = false;
         ReleaseIfEmpty();
@@ -552,13 +783,27 @@ private:
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_;
     std::unordered_map<Collider*, ColliderState> colliders_;
-    std::vector<Collider*> order_;  // enabling order
+    std::vector<Collider*> order_;  // enabling order; nullptr where a collider was removed
+    std::size_t holes_ = 0;
     std::vector<Rigidbody*> bodies_;
     std::unordered_map<Rigidbody*, BodyParts> bodyParts_;
     std::unordered_map<Rigidbody*, LastPose> lastPose_;
-    std::vector<GameObject*> dirty_;
-    std::map<PairKey, Pair> pairs_;
+    std::unordered_set<GameObject*> dirty_;  // objects whose shapes are rebuilt at the next sync
+    std::vector<GameObject*> dirtyOrder_;    // the same, in the order they were marked
+    std::vector<GameObject*> rebuildScratch_;
+    std::vector<Collider*> ownScratch_;
+    std::vector<const btCollisionObject*> candidateScratch_;
+    // Pairs touching after the last step, sorted by key: the first pairCount_ entries (the
+    // rest keep their room for later steps).
+    std::vector<Pair> pairs_;
+    std::size_t pairCount_ = 0;
+    std::vector<Pair> before_;
+    std::vector<Pair> now_;
+    std::vector<Touch> touches_;
     std::vector<Pair> pendingExits_;
+    std::vector<Pair> exits_;
+    Collision collisionA_;
+    Collision collisionB_;
     bool dispatching_ = false;
     btSphereShape placeholder_{kMinScale};
 };
@@ -657,15 +902,17 @@ std::unique_ptr<btCollisionShape> HexPrismCollider::MakeShape(const glm::vec3& s
     const float apothemScale = 0.8660254f;
     const float kx = std::max(rx * apothemScale - margin, kMinScale) / (rx * apothemScale);
     const float kz = std::max(rz * apothemScale - margin, kMinScale) / (rz * apothemScale);
-    auto shape = std::make_unique<btConvexHullShape>();
+    btScalar points[12 * 3];
     for (int i = 0; i < 6; ++i) {
         const float angle = 1.04719755f * static_cast<float>(i);  // 60 degrees apart
         const float x = std::cos(angle) * rx * kx, z = std::sin(angle) * rz * kz;
-        shape->addPoint(btVector3(x, margin, z), false);
-        shape->addPoint(btVector3(x, std::max(h - margin, margin), z), false);
+        btScalar* bottom = points + i * 6;
+        bottom[0] = x, bottom[1] = margin, bottom[2] = z;
+        bottom[3] = x, bottom[4] = std::max(h - margin, margin), bottom[5] = z;
     }
-    shape->recalcLocalAabb();
+    auto shape = std::make_unique<btConvexHullShape>(points, 12, static_cast<int>(3 * sizeof(btScalar)));
     shape->setMargin(margin);
+    shape->recalcLocalAabb();
     return shape;
 }
 
@@ -798,6 +1045,11 @@ glm::vec3 Physics::gravity() { return gGravity; }
 void Physics::gravity(const glm::vec3& value) {
     gGravity = value;
     PhysicsWorld::SetGravityEverywhere();
+}
+bool Physics::autoSyncTransforms() { return gAutoSyncTransforms; }
+void Physics::autoSyncTransforms(bool value) { gAutoSyncTransforms = value; }
+void Physics::SyncTransforms(Scene& scene) {
+    if (PhysicsWorld* w = PhysicsWorld::Find(&scene)) w->SyncTransforms();
 }
 bool Physics::queriesHitTriggers() { return gQueriesHitTriggers; }
 void Physics::queriesHitTriggers(bool value) { gQueriesHitTriggers = value; }

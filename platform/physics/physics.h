@@ -26,7 +26,8 @@
 // Exit to the other side in the next step, so an Enter is always matched by one Exit.
 // Trigger events need a Rigidbody on at least one side; static colliders never meet.
 //
-// Queries see the transforms as they are at the call (moved objects are synced first).
+// Queries see the transforms as they are at the call (moved objects are synced first,
+// unless Physics::autoSyncTransforms is off).
 // Triggers are hit by queries unless Physics::queriesHitTriggers is false or the call says
 // otherwise; disabled colliders and inactive objects are never hit. Results come in a
 // repeatable order (overlaps: the order the colliders were enabled).
@@ -263,6 +264,13 @@ public:
     static void gravity(const glm::vec3& value);  // every world, now and later
     static bool queriesHitTriggers();
     static void queriesHitTriggers(bool value);
+    // Queries bring moved objects up to date first (the default). Code that asks many
+    // queries while nothing moves may switch that off around them, after one explicit
+    // SyncTransforms; new colliders are placed when they are enabled either way, and the
+    // physics step always syncs.
+    static bool autoSyncTransforms();
+    static void autoSyncTransforms(bool value);
+    static void SyncTransforms(scene::Scene& scene);
 
     // The layer collision matrix (every world, now and later; symmetric). Objects on two
     // ignored layers get no contact response and no contact or trigger events; pairs

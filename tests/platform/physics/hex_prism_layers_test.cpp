@@ -114,6 +114,36 @@ TEST_F(HexGridTest, BallRestsOnASolidPrism) {
     EXPECT_NEAR(ball->transform()->position().y, 1.6f, 0.05f);
 }
 
+TEST_F(HexGridTest, QueriesWithoutAutoSyncSeeNewCollidersButNotMovesUntilSynced) {
+    GameObject* a = scene.CreateGameObject("A");
+    a->AddComponent<HexPrismCollider>();
+    ASSERT_EQ(ProbeHits({0, 0.5f, 0}).size(), 1u);
+    Physics::autoSyncTransforms(false);
+    GameObject* b = scene.CreateGameObject("B");
+    b->transform()->position({10, 0, 0});
+    b->AddComponent<HexPrismCollider>();
+    EXPECT_EQ(ProbeHits({10, 0.5f, 0}).size(), 1u) << "placed when enabled";
+    a->transform()->position({20, 0, 0});
+    EXPECT_EQ(ProbeHits({20, 0.5f, 0}).size(), 0u) << "moves wait for a sync";
+    Physics::SyncTransforms(scene);
+    EXPECT_EQ(ProbeHits({20, 0.5f, 0}).size(), 1u);
+    Physics::autoSyncTransforms(true);
+    a->transform()->position({30, 0, 0});
+    EXPECT_EQ(ProbeHits({30, 0.5f, 0}).size(), 1u);
+    EXPECT_EQ(ProbeHits({20, 0.5f, 0}).size(), 0u);
+}
+
+TEST_F(HexGridTest, MovedTilesUnderAMovedParentAreFound) {
+    GameObject* parent = scene.CreateGameObject("Tiles");
+    GameObject* tile = scene.CreateGameObject("Tile", parent->transform());
+    tile->transform()->localPosition({3, 0, 0});
+    tile->AddComponent<HexPrismCollider>();
+    ASSERT_EQ(ProbeHits({3, 0.5f, 0}).size(), 1u);
+    parent->transform()->position({0, 0, 5});  // only the parent moves
+    EXPECT_EQ(ProbeHits({3, 0.5f, 0}).size(), 0u);
+    EXPECT_EQ(ProbeHits({3, 0.5f, 5}).size(), 1u);
+}
+
 // ---- Layer collision matrix ----
 
 class Events : public platform::scene::Component {
