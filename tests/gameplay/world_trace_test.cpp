@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +21,7 @@
 #include "platform/assets/assets.h"
 #include "platform/prefs/player_prefs.h"
 #include "platform/trace/trace.h"
+#include "tests/gameplay/support/game_run.h"
 
 namespace {
 
@@ -80,26 +80,17 @@ std::vector<std::string> Split(const std::string& line) {
     return out;
 }
 
-struct GameRun {
-    int status = -1;
-    std::vector<std::string> lines;
-    // The fields after the type column of every world trace line.
-    std::vector<std::vector<std::string>> World() const {
-        std::vector<std::vector<std::string>> out;
-        for (const auto& l : lines) {
-            auto f = Split(l);
-            if (f.size() >= 3 && f[1] == "Trace.world") out.emplace_back(f.begin() + 2, f.end());
-        }
-        return out;
+// The fields after the type column of every world trace line.
+std::vector<std::vector<std::string>> WorldLines(const gameplay_test::CommandOutput& run) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& l : run.lines) {
+        auto f = Split(l);
+        if (f.size() >= 3 && f[1] == "Trace.world") out.emplace_back(f.begin() + 2, f.end());
     }
-    std::string Dump() const {
-        std::string out;
-        for (const auto& l : lines) out += l + "\n";
-        return out;
-    }
-};
+    return out;
+}
 
-GameRun RunLevel(int levelIndex) {
+gameplay_test::CommandOutput RunLevel(int levelIndex) {
     const fs::path prefs = fs::temp_directory_path() /
                            ("world-trace-" + std::to_string(::getpid()) + "-" + std::to_string(levelIndex) + ".sqlite");
     fs::remove(prefs);
@@ -113,15 +104,7 @@ GameRun RunLevel(int levelIndex) {
     }
     const std::string command = std::string("'") + HEXISLAND_EXE + "' --headless --seed 1 --frames 10 --prefs '" +
                                 prefs.string() + "' --assets '" + HEX_SOURCE_DIR + "/assets' --trace world 2>&1";
-    GameRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string all;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) all += buffer;
-    run.status = ::pclose(pipe);
-    std::istringstream in(all);
-    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+    gameplay_test::CommandOutput run = gameplay_test::RunCommand(command);
     fs::remove(prefs);
     return run;
 }
@@ -220,7 +203,7 @@ TEST_P(LevelTrace, TheTraceReportsWhatTheLevelFileDescribes) {
     const int n = GetParam();
     platform::assets::Assets::SetRoot(fs::path(HEX_SOURCE_DIR) / "assets");
     const Expected e = FromLevelFile(n);
-    const GameRun run = RunLevel(n - 1);
+    const gameplay_test::CommandOutput run = RunLevel(n - 1);
     ASSERT_EQ(run.status, 0) << run.Dump();
     for (const auto& l : run.lines) {
         EXPECT_EQ(l.find("\tError\t"), std::string::npos) << l;
@@ -228,7 +211,7 @@ TEST_P(LevelTrace, TheTraceReportsWhatTheLevelFileDescribes) {
     }
     std::vector<std::string> grid, islands, decor, units, shops, goal;
     std::vector<std::string> unitNames;
-    for (const auto& f : run.World()) {
+    for (const auto& f : WorldLines(run)) {
         if (f[0] == "grid") grid.push_back(Joined(f, 1));
         if (f[0] == "island") islands.push_back(Joined(f, 1));
         if (f[0] == "decor") decor.push_back(Joined(f, 1));
