@@ -3,15 +3,9 @@
 #include <memory>
 
 #include "app/gui_service.h"
-#include "core/application_start/core_registration.h"
-#include "developer_console/console_registration.h"
-#include "platform/bezier/bezier.h"
+#include "game/game_registration.h"
 #include "platform/device/host/vibration_service.h"
-#include "platform/navigation/navigation.h"
-#include "platform/physics/physics.h"
-#include "platform/render/render.h"
 #include "platform/ui/host/io_services.h"
-#include "ui/ui_registration.h"
 
 namespace hexisland {
 
@@ -23,14 +17,7 @@ std::vector<platform::host::ExtraOption> ExtraOptions() {
 }
 
 void RegisterModules(platform::host::Host& host) {
-    // Engine components first, so scene files and templates can name them.
-    platform::physics::RegisterPhysicsComponents();
-    platform::bezier::RegisterBezierComponents();
-    platform::navigation::RegisterNavigationComponents();
-    platform::render::RegisterRenderComponents();
-    Core::RegisterCoreTypes();
-    Core::Ui::RegisterUiComponents();
-    developer_console::RegisterConsoleComponent();
+    Core::RegisterGameTypes();
 
     platform::io::IoOptions io;
     const auto& extra = host.options().extra;

@@ -1,6 +1,6 @@
 #pragma once
-// The game's composition root: every module registers its scene components and adds its
-// host services (input, GUI, audio, drawing) here, before the host runs.
+// The executable's wiring: the game's types (game/) and the host services of the window and
+// of headless runs (input, GUI, audio, trace), added before the host runs.
 
 #include <vector>
 

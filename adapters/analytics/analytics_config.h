@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "adapters/analytics/event_game_level_parameters.h"
+#include "entity/event_game_level_parameters.h"
 #include "core/configs/config.h"
 
 namespace Adapters {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/analytics/event_game_level_parameters.h"
+#include "entity/event_game_level_parameters.h"
 #include "services/analytics/analytics_service.h"
 
 namespace Adapters::KestroAnalytics {

@@ -8,7 +8,7 @@
 #include "audio/audio_config.h"
 #include "audio/audio_systems.h"
 #include "core/configs/configs_catalogs_manager.h"
-#include "core/application_start/core_registration.h"
+#include "game/game_registration.h"
 #include "entity/contexts.h"
 #include "platform/assets/assets.h"
 #include "platform/audio/audio_recorder.h"
@@ -21,7 +21,7 @@ namespace {
 void BM_AudioFrame(benchmark::State& state) {
     platform::time::Time::Reset();
     platform::audio::RegisterAudioComponents();
-    Core::RegisterCoreTypes();  // the catalog names every config type
+    Core::RegisterGameTypes();  // the catalog names every config type
     platform::assets::Assets::SetRoot(HEX_SOURCE_DIR "/assets");
     Core::Configs::ConfigsCatalogsManager::LoadCatalogs();
     // A recorder without a call log would be the fairer back end; its log is cleared often.

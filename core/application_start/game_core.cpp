@@ -1,13 +1,12 @@
 #include "core/application_start/game_core.h"
 
-#include "core/application_start/game_core_systems.h"
 #include "core/configs/configs_catalogs_manager.h"
 #include "core/configs/game_configs.h"
 #include "entity/contexts.h"
 
 namespace Core {
 
-GameCore::GameCore() = default;
+GameCore::GameCore(RootSystemsFactory buildRootSystems) : buildRootSystems_(std::move(buildRootSystems)) {}
 GameCore::~GameCore() = default;
 
 void GameCore::Awake() {
@@ -17,7 +16,7 @@ void GameCore::Awake() {
     Configs::ConfigsCatalogsManager::LoadCatalogs();
     _colorConfig = Configs::ConfigsCatalogsManager::GetConfig<ColorConfig>();
     _contexts = Contexts::sharedInstance();
-    _gameCoreSystems = std::make_unique<GameCoreSystems>(_contexts);
+    _gameCoreSystems = buildRootSystems_(_contexts);
 }
 
 void GameCore::Start() {

@@ -2,12 +2,13 @@
 // The entry object: placed once in the start scene, it is the only driver of the systems.
 //
 //   scene load (Awake)   load the config catalogs, cache ColorConfig, take the shared
-//                        Contexts, build GameCoreSystems (every system constructor runs here)
+//                        Contexts, build the root group (every system constructor runs here)
 //   before frame 1       the initialize pass
 //   every frame          the execute pass, then the cleanup pass
 //   destroyed            the tear-down pass
 // When a creation step throws, no system tree exists and the passes do nothing; the error
-// is in the log.
+// is in the log. The root group itself (GameCoreSystems) is the composition root's: it
+// hands GameCore the function that builds it, so the core knows no feature above it.
 
 #include <cstdint>
 #include <functional>
@@ -62,13 +63,14 @@ class GameCore : public platform::scene::Component {
 public:
     using OnAppFocus = std::function<void(bool hasFocus)>;
     using OnAppPause = std::function<void(bool pauseStatus)>;
+    using RootSystemsFactory = std::function<std::unique_ptr<platform::ecs::Systems>(Contexts*)>;
 
     // The colour config, cached at creation for the gameplay world.
     inline static ColorConfig* _colorConfig = nullptr;
     inline static StaticEvent<bool> AppFocus;
     inline static StaticEvent<bool> AppPause;
 
-    GameCore();
+    explicit GameCore(RootSystemsFactory buildRootSystems);
     ~GameCore() override;
 
     void Awake() override;
@@ -83,6 +85,7 @@ public:
     Contexts* contexts() const { return _contexts; }
 
 private:
+    RootSystemsFactory buildRootSystems_;
     Contexts* _contexts = nullptr;
     std::unique_ptr<platform::ecs::Systems> _gameCoreSystems;
 };

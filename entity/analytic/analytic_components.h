@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "adapters/analytics/event_game_level_parameters.h"
 #include "entity/analytic/analytic_forward.h"
+#include "entity/event_game_level_parameters.h"
 #include "platform/ecs/ecs.h"
 
 namespace Core::Analytics {

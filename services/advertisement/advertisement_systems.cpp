@@ -1,8 +1,5 @@
 #include "services/advertisement/advertisement_systems.h"
 
-#include "adapters/advertisement/google_admob_service.h"
-#include "entity/advertisement/advertisement_event_systems.h"
-#include "entity/advertisement/advertisement_cleanup_systems.h"
 #include "entity/advertisement/advertisement_matcher.h"
 #include "entity/contexts.h"
 #include "entity/game/game_matcher.h"
@@ -72,29 +69,6 @@ platform::ecs::Matcher LoadTrigger(const platform::ecs::Matcher& slot) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------
-
-InitializeSystem::InitializeSystem(Contexts* contexts)
-    : InitializeSystem(contexts, std::make_unique<Adapters::GoogleAdMob::GoogleAdMobService>()) {}
-
-InitializeSystem::InitializeSystem(Contexts* contexts, std::unique_ptr<IAdvertisementService> service)
-    : _context(contexts->advertisement()), _service(std::move(service)) {
-    _context->SetService(_service.get());
-    _context->CreateEntity()->isBannerAd(true);
-    _context->bannerAdEntity()->isDeactivatingAd(true);
-    _context->CreateEntity()->isInterstitialAd(true);
-    _context->interstitialAdEntity()->isDeactivatingAd(true);
-    _context->CreateEntity()->isRewardedAd(true);
-}
-
-void InitializeSystem::Initialize() {
-    if (IAdvertisementService* service = ServiceOf(_context)) service->Initialize([this] { InitializeComplete(); });
-}
-
-void InitializeSystem::InitializeComplete() {
-    if (AdvertisementEntity* entity = _context->serviceEntity()) entity->isAdvertisementServiceInitialized(true);
-}
 
 // ---------------------------------------------------------------------------------------
 
@@ -244,26 +218,6 @@ void RewardedLoadingSystem::Execute(std::vector<AdvertisementEntity*>&) {
     AdvertisementContext* context = _context;
     service->CreateRewardedAd([context] { FinishLoad(context->rewardedAdEntity(), AdvertisementState::Ready); },
                               [context] { FinishLoad(context->rewardedAdEntity(), AdvertisementState::NotLoad); });
-}
-
-// ---------------------------------------------------------------------------------------
-
-AdvertisementsGroupSystems::AdvertisementsGroupSystems(Contexts* contexts)
-    : AdvertisementsGroupSystems(contexts, std::make_unique<Adapters::GoogleAdMob::GoogleAdMobService>()) {}
-
-AdvertisementsGroupSystems::AdvertisementsGroupSystems(Contexts* contexts,
-                                                       std::unique_ptr<IAdvertisementService> service) {
-    Add<InitializeSystem>(contexts, std::move(service));
-    Add<InitializingCompleteSystem>(contexts);
-    Add<DisableAdvertisementSystem>(contexts);
-    Add<BannerShowSystem>(contexts);
-    Add<InterstitialShowSystem>(contexts);
-    Add<RewardedShowSystem>(contexts);
-    Add<BannerLoadingSystem>(contexts);
-    Add<InterstitialLoadingSystem>(contexts);
-    Add<RewardedLoadingSystem>(contexts);
-    Add<AdvertisementEventSystems>(contexts);
-    Add<AdvertisementCleanupSystems>(contexts);
 }
 
 }  // namespace Core::Advertisement

@@ -1,12 +1,11 @@
 #pragma once
-// The ads feature: three ad slots (banner, interstitial, rewarded) on entities of the
-// Advertisement context, driven through load and show by the ad service.
+// The ads feature's reactions: three ad slots (banner, interstitial, rewarded) on entities
+// of the Advertisement context, driven through load and show by the ad service. The start-up
+// system and the group that makes the adapter are in adapters/advertisement.
 
-#include <memory>
 #include <vector>
 
 #include "entity/advertisement/advertisement_entity.h"
-#include "entity/feature.h"
 #include "platform/ecs/ecs.h"
 #include "services/advertisement/advertisement_state.h"
 #include "services/advertisement/i_advertisement_service.h"
@@ -16,22 +15,6 @@ class AdvertisementContext;
 class GameEntity;
 
 namespace Core::Advertisement {
-
-// Creates the service entity with the adapter and the three slot entities; starts the
-// service in the initialize pass. Owns the adapter, which lives as long as the root tree.
-class InitializeSystem final : public platform::ecs::IInitializeSystem {
-public:
-    // With the game's adapter, GoogleAdMobService.
-    explicit InitializeSystem(Contexts* contexts);
-    InitializeSystem(Contexts* contexts, std::unique_ptr<IAdvertisementService> service);
-    void Initialize() override;
-
-private:
-    void InitializeComplete();
-
-    AdvertisementContext* _context;
-    std::unique_ptr<IAdvertisementService> _service;
-};
 
 // Once the service is up: every slot becomes NotLoad and asks for a load.
 class InitializingCompleteSystem final : public platform::ecs::ReactiveSystem<AdvertisementEntity> {
@@ -145,14 +128,6 @@ protected:
 
 private:
     AdvertisementContext* _context;
-};
-
-// The ads feature, first in the root order.
-class AdvertisementsGroupSystems : public Feature {
-public:
-    explicit AdvertisementsGroupSystems(Contexts* contexts);
-    // With another service (tests, other ad networks).
-    AdvertisementsGroupSystems(Contexts* contexts, std::unique_ptr<IAdvertisementService> service);
 };
 
 }  // namespace Core::Advertisement

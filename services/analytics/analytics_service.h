@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "adapters/analytics/event_game_level_parameters.h"
+#include "entity/event_game_level_parameters.h"
 
 namespace Core::Analytics {
 

@@ -2,26 +2,12 @@
 
 #include <string>
 
-#include "adapters/analytics/event_game_level_parameters.h"
-#include "adapters/analytics/kestro.h"
 #include "core/debug/dbg.h"
+#include "entity/event_game_level_parameters.h"
 #include "entity/analytic/analytic_matcher.h"
-#include "platform/log/engine_log.h"
+#include "services/analytics/analytics_service.h"
 
 namespace Core::Analytics::Kestro {
-
-InitializeKestroSystem::InitializeKestroSystem(AnalyticContext* context)
-    : _contexts(context), _service(std::make_unique<Adapters::KestroAnalytics::Kestro>()) {
-    _contexts->SetKestroService(_service.get());
-}
-
-InitializeKestroSystem::~InitializeKestroSystem() = default;
-
-void InitializeKestroSystem::Initialize() {
-    _contexts->kestroService()->value->Initialize(
-        [] { platform::log::EngineLog::Info("InitializeKestroSystem successful"); },
-        [](const std::string& reason) { platform::log::EngineLog::Info("InitializeKestroSystem failed. Reason " + reason); });
-}
 
 namespace {
 

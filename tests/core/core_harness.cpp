@@ -6,12 +6,11 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "core/application_start/core_registration.h"
 #include "core/application_start/game_core.h"
 #include "core/configs/configs_catalogs_manager.h"
 #include "core/debug/dbg.h"
-#include "developer_console/console_registration.h"
 #include "entity/contexts.h"
+#include "game/game_registration.h"
 #include "platform/assets/assets.h"
 #include "platform/random/random.h"
 #include "platform/scene/registry.h"
@@ -27,9 +26,8 @@ void RegisterTypesOnce() {
     if (done) return;
     done = true;
     platform::ui::RegisterUiComponents();
-    Core::RegisterCoreTypes();
-    // The shipped start scene holds the developer console.
-    developer_console::RegisterConsoleComponent();
+    // Every module's types, the developer console of the shipped start scene among them.
+    Core::RegisterGameTypes();
 }
 
 fs::path SourceAssets() { return fs::path(HEX_SOURCE_DIR) / "assets"; }

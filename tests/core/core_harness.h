@@ -24,7 +24,7 @@ struct LogLine {
     std::string text;
 };
 
-// Registers the core's and the UI's types once per process.
+// Registers every module's types (and the engine's UI components) once per process.
 void RegisterTypesOnce();
 
 // The repository's authored assets.

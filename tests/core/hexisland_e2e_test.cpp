@@ -73,7 +73,7 @@ TEST(CoreHexislandE2E, StartUpSequenceThenASecondRunOverTheSameFile) {
 
     const GameRun first = RunGame(prefs, 4);
     if (first.HasContaining("unknown component type \"GameCore\""))
-        GTEST_SKIP() << "the executable does not register the application core yet (Core::RegisterCoreTypes)";
+        GTEST_SKIP() << "the executable does not register the application core yet (Core::RegisterGameTypes)";
     ASSERT_EQ(first.status, 0) << first.Dump();
     EXPECT_TRUE(first.Has("1\tLog\t<color=#FFFFFF>LoadDataSystem файл с данными не найден</color>")) << first.Dump();
     EXPECT_TRUE(first.Has("1\tLog\t<color=#FFFFFF>Созданны новые данные игрока</color>")) << first.Dump();

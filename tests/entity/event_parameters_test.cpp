@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/analytics/event_game_level_parameters.h"
+#include "entity/event_game_level_parameters.h"
 #include "entity/contexts.h"
 
 namespace {

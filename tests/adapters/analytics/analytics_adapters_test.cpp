@@ -13,7 +13,7 @@
 
 #include "adapters/analytics/analytics_config.h"
 #include "adapters/analytics/app_metrica.h"
-#include "adapters/analytics/event_game_level_parameters.h"
+#include "entity/event_game_level_parameters.h"
 #include "adapters/analytics/facebook.h"
 #include "adapters/analytics/firebase.h"
 #include "adapters/analytics/kestro.h"

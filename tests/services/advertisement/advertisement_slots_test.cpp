@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/advertisement/advertisements_group_systems.h"
 #include "entity/contexts.h"
 #include "entity/game/game_cleanup_systems.h"
 #include "services/advertisement/advertisement_systems.h"

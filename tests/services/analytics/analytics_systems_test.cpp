@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "adapters/analytics/analytic_group_systems.h"
+#include "adapters/analytics/facebook_systems.h"
+#include "adapters/analytics/firebase_systems.h"
+#include "adapters/analytics/initialize_kestro_system.h"
 #include "adapters/analytics/kestro.h"
 #include "entity/analytic/analytic_matcher.h"
 #include "entity/contexts.h"
 #include "entity/state/state_cleanup_systems.h"
 #include "platform/log/engine_log.h"
-#include "services/analytics/analytic_group_systems.h"
-#include "services/analytics/facebook_systems.h"
-#include "services/analytics/firebase_systems.h"
+#include "services/analytics/analytic_systems.h"
 #include "services/analytics/kestro_systems.h"
 
 namespace {

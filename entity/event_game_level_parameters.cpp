@@ -1,4 +1,4 @@
-#include "adapters/analytics/event_game_level_parameters.h"
+#include "entity/event_game_level_parameters.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,10 @@
 #pragma once
 // Level analytics: every level start, win and loss becomes one short-lived Analytic entity
 // carrying twelve parameters, delivered to the publisher's adapter later in the same pass.
-// The group only reads the Game and State contexts. It runs before the player-data systems,
-// so an event carries the player data from before they react to the same state change.
+// These systems only read the Game and State contexts. Their group (AnalyticGroupSystems,
+// in adapters/analytics, as it makes the publisher's adapter) runs before the player-data
+// systems, so an event carries the player data from before they react to the same state
+// change.
 
 #include <cstdint>
 #include <vector>
@@ -73,11 +75,5 @@ protected:
 // The level progress (0..1) as a whole percentage: the float product truncated toward zero;
 // NaN gives 0 and products beyond the 32-bit range give its nearest end.
 int32_t ProgressPercent(float progress);
-
-// Second child of the root group.
-class AnalyticGroupSystems : public platform::ecs::Systems {
-public:
-    explicit AnalyticGroupSystems(Contexts* contexts);
-};
 
 }  // namespace Core::Analytics

@@ -1,4 +1,4 @@
-#include "services/analytics/firebase_systems.h"
+#include "adapters/analytics/firebase_systems.h"
 
 #include "adapters/analytics/firebase.h"
 #include "core/debug/dbg.h"

@@ -1,6 +1,8 @@
 #pragma once
 // The parameter record of a level analytics event: an insertion-ordered map from text keys to
-// dynamically typed values. Copies share one map; a default record holds no map.
+// dynamically typed values. Copies share one map; a default record holds no map. Analytic
+// components hold it by value, so it sits in the entity layer, below the analytics service
+// interface and the adapters that speak in it.
 
 #include <cstdint>
 #include <memory>

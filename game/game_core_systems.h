@@ -1,26 +1,26 @@
 #pragma once
-// The root system group and the start-up group.
+// The root system group and the start-up group: every feature of the game, in the one fixed
+// order of construction and of every pass.
 
-#include "entity/contexts.h"
+#include <memory>
+
 #include "platform/ecs/ecs.h"
+
+class Contexts;
 
 namespace Core {
 
-// Every feature, in the one fixed order of construction and of every pass.
 class GameCoreSystems final : public platform::ecs::Systems {
 public:
     explicit GameCoreSystems(Contexts* contexts);
 };
 
+// What GameCore builds at creation.
+std::unique_ptr<platform::ecs::Systems> BuildGameCoreSystems(Contexts* contexts);
+
 }  // namespace Core
 
 namespace Core::ApplicationStart {
-
-// A group without children: its constructor creates the AppState and CurrentGame entities.
-class InitializeGameSystem final : public platform::ecs::Systems {
-public:
-    explicit InitializeGameSystem(Contexts* contexts);
-};
 
 class GameCoreStartGroupSystems final : public platform::ecs::Systems {
 public:

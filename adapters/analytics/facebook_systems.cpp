@@ -1,4 +1,4 @@
-#include "services/analytics/facebook_systems.h"
+#include "adapters/analytics/facebook_systems.h"
 
 #include <string>
 

@@ -1,16 +1,13 @@
-#include "services/analytics/analytic_group_systems.h"
+#include "services/analytics/analytic_systems.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "adapters/analytics/event_game_level_parameters.h"
+#include "entity/event_game_level_parameters.h"
 #include "core/debug/dbg.h"
-#include "entity/analytic/analytic_cleanup_systems.h"
-#include "entity/analytic/analytic_event_systems.h"
 #include "entity/game/game_matcher.h"
 #include "entity/state/state_matcher.h"
-#include "services/analytics/kestro_systems.h"
 
 namespace Core::Analytics {
 
@@ -204,20 +201,6 @@ GameLevelFinishWithLooseReactSystem::GameLevelFinishWithLooseReactSystem(Context
 void GameLevelFinishWithLooseReactSystem::Execute(std::vector<StateEntity*>& /*entities*/) {
     if (GameEntity* player = GetPlayerDataEntity())
         CreateFinishEvent(_analyticContext, player, false, "GameLevelFinishWithLooseReactSystem");
-}
-
-// ---------------------------------------------------------------------------------------
-
-AnalyticGroupSystems::AnalyticGroupSystems(Contexts* contexts) {
-    Add<InitializeAnalyticsSystem>(contexts->analytic());
-    Add<GameLevelStartReactSystem>(contexts);
-    Add<GameLevelFinishWithWinReactSystem>(contexts);
-    Add<GameLevelFinishWithLooseReactSystem>(contexts);
-    Add<Kestro::InitializeKestroSystem>(contexts->analytic());
-    Add<Kestro::KestroGameLevelStartEventListenerSystem>(contexts);
-    Add<Kestro::KestroGameLevelFinishEventListenerSystem>(contexts);
-    Add<AnalyticEventSystems>(contexts);
-    Add<AnalyticCleanupSystems>(contexts);
 }
 
 }  // namespace Core::Analytics
