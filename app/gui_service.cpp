@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "platform/gui/framebuffer_png.h"
-#include "platform/gui/imgui_gui.h"
+#include "platform/gui/imgui/framebuffer_png.h"
+#include "platform/gui/imgui/imgui_gui.h"
 #include "platform/log/engine_log.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"

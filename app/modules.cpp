@@ -4,8 +4,12 @@
 
 #include "app/gui_service.h"
 #include "game/game_registration.h"
+#include "platform/app/application.h"
+#include "platform/audio/sdl_mixer/sdl_mixer_backend.h"
 #include "platform/device/host/vibration_service.h"
-#include "platform/ui/host/io_services.h"
+#include "platform/host/window/sdl_window.h"
+#include "platform/input/sdl/sdl_source.h"
+#include "platform/io/io_services.h"
 
 namespace hexisland {
 
@@ -23,6 +27,14 @@ void RegisterModules(platform::host::Host& host) {
     const auto& extra = host.options().extra;
     if (auto it = extra.find("--script"); it != extra.end()) io.scriptFile = it->second;
     if (auto it = extra.find("--trace"); it != extra.end()) io.traceList = it->second;
+    // The desktop back ends, used when there is a window.
+    io.windowInput = [] {
+        auto sdl = std::make_shared<platform::input::SdlInputSource>();
+        sdl->SetFallbackScreenSize(platform::app::Application::screenWidth(), platform::app::Application::screenHeight());
+        return platform::io::WindowInput{sdl, [sdl](const SDL_Event& event) { sdl->HandleEvent(event); }};
+    };
+    io.windowAudio = [] { return platform::audio::SdlMixerBackend::Open(); };
+    host.SetWindow(std::make_unique<platform::host::SdlWindow>());
     // Input, UI events, audio and trace first; the GUI draws last, over everything.
     platform::io::AddIoServices(host, io);
     host.AddService(std::make_unique<platform::device::VibrationService>());

@@ -1,13 +1,6 @@
 #include "platform/host/host.h"
 
-#include <SDL.h>
-#include <SDL_opengl.h>
-
 #include <CLI/CLI.hpp>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -51,19 +44,6 @@ bool DisplayAvailable() {
     // An explicit SDL driver (offscreen, kmsdrm, ...) needs no X or Wayland display.
     return !Env("SDL_VIDEODRIVER").empty() || !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
 }
-
-// The GL driver keeps caches for the life of the process (its own strdup'ed settings and
-// tables); those are not leaks of ours, so the leak checker is told to look away while the
-// window and context are made.
-struct DriverAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-    DriverAllocations() { __lsan_disable(); }
-    ~DriverAllocations() { __lsan_enable(); }
-#else
-    DriverAllocations() {}
-    ~DriverAllocations() {}
-#endif
-};
 
 template <class F>
 void GuardService(const char* what, F&& fn) {
@@ -185,7 +165,13 @@ void Host::AddService(std::unique_ptr<IHostService> service) {
     if (service) services_.push_back(std::move(service));
 }
 
+void Host::SetWindow(std::unique_ptr<IHostWindow> window) { window_ = std::move(window); }
+
 scene::Scene& Host::scene() { return *scene_; }
+
+SDL_Window* Host::window() const { return window_ && !headless_ ? window_->sdlWindow() : nullptr; }
+
+void* Host::glContext() const { return window_ && !headless_ ? window_->glContext() : nullptr; }
 
 void Host::SetFocus(bool hasFocus) {
     if (hasFocus == focused_) return;
@@ -197,6 +183,10 @@ void Host::SetPause(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     if (scene_) scene_->SendApplicationPause(paused);
+}
+
+void Host::DispatchSdlEvent(const SDL_Event& event) {
+    for (auto& s : services_) GuardService("HandleSdlEvent", [&] { s->HandleSdlEvent(*this, event); });
 }
 
 int Host::Run() {
@@ -219,8 +209,8 @@ int Host::Run() {
     assets::Assets::SetRoot(options_.assetsDir);
     scene::InstallTemplateLoader();
 
-    headless_ = options_.headless || !DisplayAvailable();
-    if (!headless_ && !StartDesktop()) headless_ = true;
+    headless_ = options_.headless || !window_ || !DisplayAvailable();
+    if (!headless_ && !window_->Open(options_)) headless_ = true;
     app::Application::SetHeadless(headless_);
     if (headless_) {
         // The fixed step is exact: never clamp it.
@@ -256,7 +246,7 @@ int Host::Run() {
     scene_.reset();
     // Closing the store; every write was committed already.
     prefs::PlayerPrefs::SetStore(nullptr);
-    StopDesktop();
+    if (window_) window_->Close();
     time::Time::SetRealtimeSource(nullptr);
     EngineLog::Unsubscribe(printer);
     out.flush();
@@ -272,12 +262,11 @@ void Host::RunFrames() {
         time::Time::SetRealtimeSource(
             [started] { return std::chrono::duration<double>(Clock::now() - started).count(); });
 
-    int appliedSwapInterval = -1;
     long long done = 0;
     for (;;) {
         if (options_.frames && done >= *options_.frames) break;
-        if (app::Application::quitRequested() || windowClosed_) break;
-        if (!headless_ && !PumpSdlEvents()) break;
+        if (app::Application::quitRequested()) break;
+        if (!headless_ && !window_->PumpEvents(*this)) break;
 
         double dt = options_.dt;
         if (!headless_) {
@@ -289,13 +278,7 @@ void Host::RunFrames() {
         for (auto& s : services_) GuardService("BeginFrame", [&] { s->BeginFrame(*this); });
         scene_->RunFrame();
 
-        if (!headless_) {
-            int w = 0, h = 0;
-            SDL_GL_GetDrawableSize(window_, &w, &h);
-            glViewport(0, 0, w, h);
-            glClearColor(0.30f, 0.56f, 0.74f, 1.0f);  // sea blue, so the dark console panel stands out
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
+        if (!headless_) window_->ClearFrame();
         for (auto& s : services_) GuardService("Render", [&] { s->Render(*this); });
         for (auto& s : services_) GuardService("EndFrame", [&] { s->EndFrame(*this); });
         ++done;
@@ -304,92 +287,13 @@ void Host::RunFrames() {
         if (!headless_) {
             if (last_frame && !options_.screenshotPath.empty()) TakeScreenshot();
             const int wanted = app::Application::vSyncCount() > 0 ? 1 : 0;
-            if (wanted != appliedSwapInterval) {
-                SDL_GL_SetSwapInterval(wanted);
-                appliedSwapInterval = wanted;
-            }
-            SDL_GL_SwapWindow(window_);
+            window_->Present(wanted);
             const int fps = app::Application::targetFrameRate();
             if (wanted == 0 && fps > 0) {
                 const auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
                 if (next > Clock::now()) std::this_thread::sleep_until(next);
             }
         }
-    }
-}
-
-bool Host::PumpSdlEvents() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        for (auto& s : services_) GuardService("HandleSdlEvent", [&] { s->HandleSdlEvent(*this, event); });
-        switch (event.type) {
-            case SDL_QUIT: windowClosed_ = true; break;
-            case SDL_APP_WILLENTERBACKGROUND: SetPause(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: SetPause(false); break;
-            case SDL_WINDOWEVENT:
-                switch (event.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocus(true); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: SetFocus(false); break;
-                    case SDL_WINDOWEVENT_MINIMIZED: SetPause(true); break;
-                    case SDL_WINDOWEVENT_RESTORED: SetPause(false); break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        int w = 0, h = 0;
-                        SDL_GL_GetDrawableSize(window_, &w, &h);
-                        app::Application::SetScreenSize(w, h);
-                        break;
-                    }
-                    default: break;
-                }
-                break;
-            default: break;
-        }
-    }
-    return !windowClosed_;
-}
-
-bool Host::StartDesktop() {
-    const DriverAllocations driver;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        EngineLog::Warning(std::string("No display (") + SDL_GetError() + "); running headless");
-        return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options_.windowWidth, options_.windowHeight,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
-        EngineLog::Warning(std::string("Cannot open a window (") + SDL_GetError() + "); running headless");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
-    }
-    glContext_ = SDL_GL_CreateContext(window_);
-    if (!glContext_) {
-        EngineLog::Warning(std::string("No OpenGL 3.3 context (") + SDL_GetError() + "); running headless");
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
-    }
-    SDL_GL_MakeCurrent(window_, glContext_);
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    app::Application::SetScreenSize(w, h);
-    return true;
-}
-
-void Host::StopDesktop() {
-    const DriverAllocations driver;
-    if (glContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext_));
-    glContext_ = nullptr;
-    if (window_) {
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 }
 

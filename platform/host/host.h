@@ -1,19 +1,22 @@
 #pragma once
 // The game host: command line, start-up, the frame loop (headless or in a desktop window)
 // and shut-down. Other platform services (input, GUI, audio, drawing) plug in as
-// IHostService objects instead of editing the loop.
+// IHostService objects instead of editing the loop; the window itself plugs in as an
+// IHostWindow (platform/host/window has the SDL one). Without a window the host always runs
+// headless.
 //
 // Start-up, in order:
 //   1. time reset (frame 0), randomness seeded, preferences store opened, assets folder set
-//   2. headless: the log printer subscribes; desktop: SDL video, window, OpenGL 3.3 context
+//   2. headless: the log printer subscribes; desktop: the window opens (SDL video, window,
+//      OpenGL 3.3 context)
 //   3. IHostService::OnStart for every service, in the order they were added
 //   4. the start scene file is loaded (<assets>/scenes/start.json by default): its objects
 //      are created and woken (Awake, OnEnable) at frame 0
 //   5. IHostService::OnSceneLoaded
 // Every frame, until --frames is reached, Application::Quit() was called or the window
 // closed:
-//   a. desktop: SDL events, each offered to IHostService::HandleSdlEvent; focus and
-//      minimise changes go to the scene (OnApplicationFocus / OnApplicationPause)
+//   a. desktop: the window's events, each offered to IHostService::HandleSdlEvent; focus
+//      and minimise changes go to the scene (OnApplicationFocus / OnApplicationPause)
 //   b. Time::BeginFrame (fixed step headless, real clock in the window)
 //   c. IHostService::BeginFrame
 //   d. Scene::RunFrame (start phase, physics steps, Update, routines, LateUpdate, destroys)
@@ -90,6 +93,27 @@ std::string FormatLogLine(int frame, platform::log::LogType type, std::string_vi
 
 class Host;
 
+// The desktop side of the host: a window with its OpenGL context and its events.
+class IHostWindow {
+public:
+    virtual ~IHostWindow() = default;
+    // Called once at start-up; false (with the reason logged as a warning) when no window
+    // can be opened: the host then runs headless.
+    virtual bool Open(const HostOptions& options) = 0;
+    // Every pending event to Host::DispatchSdlEvent, then the window's own handling (focus,
+    // pause and size through the host and Application). False once the window is closed.
+    virtual bool PumpEvents(Host& host) = 0;
+    // Before the render pass: the viewport and a cleared frame buffer.
+    virtual void ClearFrame() = 0;
+    // After the frame: swap interval 1 (vertical sync) or 0, then the buffer swap.
+    virtual void Present(int swapInterval) = 0;
+    // At shut-down; harmless when the window never opened.
+    virtual void Close() = 0;
+    virtual SDL_Window* sdlWindow() const = 0;
+    // An SDL_GLContext.
+    virtual void* glContext() const = 0;
+};
+
 class IHostService {
 public:
     virtual ~IHostService() = default;
@@ -118,6 +142,8 @@ public:
 
     // Before Run. Services are called in the order they were added (OnShutdown reversed).
     void AddService(std::unique_ptr<IHostService> service);
+    // Before Run: the desktop window to use when there is a display and no --headless.
+    void SetWindow(std::unique_ptr<IHostWindow> window);
     template <class T>
     T* FindService() const {
         for (const auto& s : services_)
@@ -133,12 +159,14 @@ public:
     bool headless() const { return headless_; }
     scene::Scene& scene();
     // Desktop only (nullptr headless): the window and its OpenGL context (an SDL_GLContext).
-    SDL_Window* window() const { return window_; }
-    void* glContext() const { return glContext_; }
+    SDL_Window* window() const;
+    void* glContext() const;
 
     // Focus and pause as the platform reports them; the scene hears only changes.
     void SetFocus(bool hasFocus);
     void SetPause(bool paused);
+    // One event of the window, to every service's HandleSdlEvent.
+    void DispatchSdlEvent(const SDL_Event& event);
 
     // Writes the current frame buffer to a PNG file; installed by the GUI service. Without
     // one, --screenshot logs a warning.
@@ -149,21 +177,16 @@ public:
     void SetLogOutput(std::ostream* out) { logOut_ = out; }
 
 private:
-    bool StartDesktop();
-    void StopDesktop();
     void RunFrames();
-    bool PumpSdlEvents();
     void TakeScreenshot();
 
     HostOptions options_;
     bool headless_ = true;
     std::vector<std::unique_ptr<IHostService>> services_;
     std::unique_ptr<scene::Scene> scene_;
-    SDL_Window* window_ = nullptr;
-    void* glContext_ = nullptr;
+    std::unique_ptr<IHostWindow> window_;
     bool focused_ = true;
     bool paused_ = false;
-    bool windowClosed_ = false;
     ScreenshotWriter screenshotWriter_;
     std::ostream* logOut_ = nullptr;
 };

@@ -13,10 +13,10 @@
 
 #include "developer_console/console.h"
 #include "developer_console/console_skin.h"
-#include "platform/gui/framebuffer_png.h"
-#include "platform/gui/imgui_gui.h"
+#include "platform/gui/imgui/framebuffer_png.h"
+#include "platform/gui/imgui/imgui_gui.h"
 #include "platform/input/input.h"
-#include "platform/input/sdl_source.h"
+#include "platform/input/sdl/sdl_source.h"
 #include "platform/log/engine_log.h"
 #include "platform/prefs/player_prefs.h"
 #include "platform/scene/scene.h"

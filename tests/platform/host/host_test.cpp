@@ -5,46 +5,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/app/application.h"
-#include "platform/prefs/player_prefs.h"
-#include "platform/random/random.h"
-#include "platform/scene/registry.h"
-#include "platform/time/time.h"
+#include "tests/platform/host/host_fixture.h"
 
-using namespace platform;
-using platform::host::Host;
-using platform::host::HostOptions;
-using platform::log::EngineLog;
-using platform::log::LogType;
-
-namespace fs = std::filesystem;
-
+namespace host_test {
 namespace {
 
-// Writes what happens to it to the engine log, so the host's printer shows it.
-struct Probe : scene::Component {
-    int throwAt = -1;
-    int quitAt = -1;
-    int saveAt = -1;
-    bool logTime = false;
-    bool logRandom = false;
-    void Awake() override {
-        EngineLog::Info("awake");
-        if (logRandom) EngineLog::Info("random " + std::to_string(random::Random::Range(0, 1000000)));
-    }
-    void Start() override { EngineLog::Info("start"); }
-    void Update() override {
-        const int f = time::Time::frameCount();
-        EngineLog::Info("update");
-        if (logTime) EngineLog::Info("time " + std::to_string(time::Time::time()));
-        if (f == saveAt) prefs::PlayerPrefs::SetInt("saved", f);
-        if (f == quitAt) app::Application::Quit();
-        if (f == throwAt) throw std::runtime_error("boom");
-    }
-    void OnApplicationFocus(bool f) override { EngineLog::Info(f ? "focus on" : "focus off"); }
-    void OnApplicationQuit() override { EngineLog::Info("quit"); }
-    void OnDestroy() override { EngineLog::Warning("destroy"); }
-};
+using platform::log::LogType;
 
 struct RecordingService : host::IHostService {
     std::vector<std::string>* out;
@@ -63,46 +29,6 @@ struct RecordingService : host::IHostService {
     void Render(Host&) override { Note("Render"); }
     void EndFrame(Host&) override { Note("EndFrame"); }
     void OnShutdown(Host&) override { Note("OnShutdown"); }
-};
-
-class HostTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("host_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "assets/scenes");
-        scene::ComponentRegistry::Register<Probe>("Probe")
-            .Field("throwAt", &Probe::throwAt)
-            .Field("quitAt", &Probe::quitAt)
-            .Field("saveAt", &Probe::saveAt)
-            .Field("logTime", &Probe::logTime)
-            .Field("logRandom", &Probe::logRandom);
-        options.headless = true;
-        options.assetsDir = dir / "assets";
-        options.prefsPath = dir / "prefs.sqlite";
-        options.seed = 5;
-    }
-    void Scene(const std::string& probeFields) {
-        std::ofstream(dir / "assets/scenes/start.json")
-            << R"({"objects": [{"name": "Probe", "components": [{"type": "Probe", "fields": )" << probeFields
-            << "}]}]}";
-    }
-    std::vector<std::string> Run(int expectedRc = 0) {
-        Host h(options);
-        std::ostringstream out;
-        h.SetLogOutput(&out);
-        for (auto& s : services) h.AddService(std::move(s));
-        services.clear();
-        EXPECT_EQ(h.Run(), expectedRc);
-        std::vector<std::string> lines;
-        std::istringstream in(out.str());
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
-        return lines;
-    }
-    fs::path dir;
-    HostOptions options;
-    std::vector<std::unique_ptr<host::IHostService>> services;
 };
 
 TEST_F(HostTest, PrintsEveryLogLineWithItsFrameAndStopsAfterTheFrames) {
@@ -159,19 +85,14 @@ TEST_F(HostTest, ABadStartSceneEndsTheRunWithItsProblems) {
     EXPECT_EQ(lines[0].rfind("0\tError\tStart scene: scenes/start.json: file not found", 0), 0u);
 }
 
-TEST_F(HostTest, AWindowWhenTheVideoDriverAllowsOneElseHeadless) {
+TEST_F(HostTest, WithoutAWindowEveryRunIsHeadless) {
     Scene("{}");
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     options.headless = false;
-    options.frames = 2;
+    options.frames = 1;
     const auto lines = Run();
-    if (app::Application::isHeadless()) {
-        // No usable video driver here: the host said why and went on headless.
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0].rfind("0\tWarning\t", 0), 0u);
-    } else {
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "2\tLog\tupdate"), 1);
-    }
+    EXPECT_TRUE(app::Application::isHeadless());
+    EXPECT_EQ(lines.front(), "0\tLog\tawake");
 }
 
 TEST(HostFormatTest, LogLinesKeepOneMessageOnOneLine) {
@@ -262,3 +183,4 @@ TEST(HostPathsTest, DefaultsFollowTheXdgBaseDirectories) {
 }
 
 }  // namespace
+}  // namespace host_test

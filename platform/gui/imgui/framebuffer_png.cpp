@@ -1,4 +1,4 @@
-#include "platform/gui/framebuffer_png.h"
+#include "platform/gui/imgui/framebuffer_png.h"
 
 #include <GL/gl.h>
 #include <stb_image_write.h>

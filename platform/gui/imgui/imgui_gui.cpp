@@ -1,4 +1,4 @@
-#include "platform/gui/imgui_gui.h"
+#include "platform/gui/imgui/imgui_gui.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -14,7 +14,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
-#include "platform/input/sdl_source.h"
+#include "platform/input/sdl/sdl_source.h"
 #include "platform/log/engine_log.h"
 
 namespace platform::gui {

@@ -12,36 +12,49 @@
 //   }
 //
 // What the services do, in the order they are added:
-//   InputService      picks the input source (script when given, else SDL events in a
-//                     window, else none), feeds SDL events to it, Input::Poll() at the
-//                     start of every frame
+//   InputService      picks the input source (script when given, else the window's input
+//                     in a window, else none), feeds the window's events to it,
+//                     Input::Poll() at the start of every frame
 //   UiEventService    EventSystem::Process() right after, before the scene's Update
-//   AudioService      the audio back end: the recorder headless, SDL_mixer in a window
-//                     (silent with one warning without a device); closed at shut-down
+//   AudioService      the audio back end: the recorder headless, the window's audio in a
+//                     window; closed at shut-down
 //   TraceService      enables the --trace categories and prints their lines to standard
 //                     output as "<frame>\t<type>\t<text>", like the headless log lines
 // AddIoServices also registers the UI and audio scene components and the clip loaders.
+// The window's input and audio are the desktop back ends (SDL input, SDL_mixer), which the
+// executable hands in through IoOptions; this library links none of them.
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/audio/audio_backend.h"
 #include "platform/host/host.h"
+#include "platform/input/input.h"
 #include "platform/input/input_script.h"
 
 namespace platform::input {
-class SdlInputSource;
 class ScriptedInputSource;
-}  // namespace platform::input
+}
 
 namespace platform::io {
+
+// A desktop input source: polled like any other, and fed every event of the window first.
+struct WindowInput {
+    std::shared_ptr<input::IInputSource> source;
+    std::function<void(const SDL_Event&)> feed;
+};
 
 struct IoOptions {
     std::filesystem::path scriptFile;  // empty: no script
     std::string traceList;             // empty: no trace
     std::ostream* traceOut = nullptr;  // default: standard output
+    // Made at start-up in a window. Without them a window gets no input and the recorder.
+    std::function<WindowInput()> windowInput;
+    std::function<std::unique_ptr<audio::IAudioBackend>()> windowAudio;
 };
 
 // Registers the components and adds the four services. Throws input::InputScriptError
@@ -51,7 +64,8 @@ void AddIoServices(host::Host& host, const IoOptions& options);
 
 class InputService : public host::IHostService {
 public:
-    explicit InputService(std::optional<input::InputScript> script = std::nullopt);
+    explicit InputService(std::optional<input::InputScript> script = std::nullopt,
+                          std::function<WindowInput()> windowInput = {});
     void OnStart(host::Host& host) override;
     void HandleSdlEvent(host::Host& host, const SDL_Event& event) override;
     void BeginFrame(host::Host& host) override;
@@ -61,8 +75,9 @@ public:
 
 private:
     std::optional<input::InputScript> pendingScript_;
+    std::function<WindowInput()> makeWindowInput_;
     std::shared_ptr<input::ScriptedInputSource> scripted_;
-    std::shared_ptr<input::SdlInputSource> sdl_;
+    WindowInput window_;
 };
 
 class UiEventService : public host::IHostService {
@@ -73,8 +88,12 @@ public:
 
 class AudioService : public host::IHostService {
 public:
+    explicit AudioService(std::function<std::unique_ptr<audio::IAudioBackend>()> windowAudio = {});
     void OnStart(host::Host& host) override;
     void OnShutdown(host::Host& host) override;
+
+private:
+    std::function<std::unique_ptr<audio::IAudioBackend>()> makeWindowAudio_;
 };
 
 class TraceService : public host::IHostService {

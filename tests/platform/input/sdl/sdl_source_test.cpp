@@ -1,4 +1,4 @@
-#include "platform/input/sdl_source.h"
+#include "platform/input/sdl/sdl_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,11 @@
-#include "platform/ui/host/io_services.h"
+#include "platform/io/io_services.h"
 
 #include <iostream>
 
-#include "platform/app/application.h"
 #include "platform/audio/audio_recorder.h"
 #include "platform/audio/audio_source.h"
-#include "platform/audio/sdl_mixer_backend.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_source.h"
-#include "platform/input/sdl_source.h"
 #include "platform/time/time.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/event_system.h"
@@ -26,14 +23,15 @@ void AddIoServices(host::Host& host, const IoOptions& options) {
     }
     ui::RegisterUiComponents();
     audio::RegisterAudioComponents();
-    host.AddService(std::make_unique<InputService>(std::move(script)));
+    host.AddService(std::make_unique<InputService>(std::move(script), options.windowInput));
     host.AddService(std::make_unique<UiEventService>());
-    host.AddService(std::make_unique<AudioService>());
+    host.AddService(std::make_unique<AudioService>(options.windowAudio));
     if (!options.traceList.empty())
         host.AddService(std::make_unique<TraceService>(options.traceList, options.traceOut ? options.traceOut : &std::cout));
 }
 
-InputService::InputService(std::optional<input::InputScript> script) : pendingScript_(std::move(script)) {}
+InputService::InputService(std::optional<input::InputScript> script, std::function<WindowInput()> windowInput)
+    : pendingScript_(std::move(script)), makeWindowInput_(std::move(windowInput)) {}
 
 void InputService::OnStart(host::Host& host) {
     if (pendingScript_) {
@@ -42,17 +40,16 @@ void InputService::OnStart(host::Host& host) {
         host::Host* h = &host;
         scripted_->SetClickHandler([h](const std::string& object) { return ui::EventSystem::ClickObject(h->scene(), object); });
         input::Input::SetSource(scripted_);
-    } else if (!host.headless()) {
-        sdl_ = std::make_shared<input::SdlInputSource>();
-        sdl_->SetFallbackScreenSize(app::Application::screenWidth(), app::Application::screenHeight());
-        input::Input::SetSource(sdl_);
+    } else if (!host.headless() && makeWindowInput_) {
+        window_ = makeWindowInput_();
+        input::Input::SetSource(window_.source);
     } else {
         input::Input::SetSource(nullptr);
     }
 }
 
 void InputService::HandleSdlEvent(host::Host&, const SDL_Event& event) {
-    if (sdl_) sdl_->HandleEvent(event);
+    if (window_.feed) window_.feed(event);
 }
 
 void InputService::BeginFrame(host::Host&) { input::Input::Poll(); }
@@ -63,11 +60,14 @@ void UiEventService::BeginFrame(host::Host& host) { ui::EventSystem::Process(hos
 
 void UiEventService::OnShutdown(host::Host&) { ui::EventSystem::Reset(); }
 
+AudioService::AudioService(std::function<std::unique_ptr<audio::IAudioBackend>()> windowAudio)
+    : makeWindowAudio_(std::move(windowAudio)) {}
+
 void AudioService::OnStart(host::Host& host) {
-    if (host.headless())
+    if (host.headless() || !makeWindowAudio_)
         audio::AudioSystem::SetBackend(std::make_unique<audio::AudioRecorder>());
     else
-        audio::AudioSystem::SetBackend(audio::SdlMixerBackend::Open());
+        audio::AudioSystem::SetBackend(makeWindowAudio_());
 }
 
 void AudioService::OnShutdown(host::Host&) { audio::AudioSystem::Shutdown(); }

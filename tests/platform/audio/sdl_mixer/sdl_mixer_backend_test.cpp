@@ -1,4 +1,4 @@
-#include "platform/audio/sdl_mixer_backend.h"
+#include "platform/audio/sdl_mixer/sdl_mixer_backend.h"
 
 #include <gtest/gtest.h>
 

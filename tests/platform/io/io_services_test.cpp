@@ -1,4 +1,4 @@
-#include "platform/ui/host/io_services.h"
+#include "platform/io/io_services.h"
 
 #include <gtest/gtest.h>
 

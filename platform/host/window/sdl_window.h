@@ -1,0 +1,34 @@
+#pragma once
+// The desktop window of the host: SDL2 video with an OpenGL 3.3 core context.
+//
+//   host.SetWindow(std::make_unique<platform::host::SdlWindow>());
+//
+// Window events become the host's focus and pause changes (focus lost or gained; minimised,
+// restored, sent to or back from the background) and Application's screen size.
+
+#include "platform/host/host.h"
+
+namespace platform::host {
+
+class SdlWindow final : public IHostWindow {
+public:
+    SdlWindow() = default;
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    bool Open(const HostOptions& options) override;
+    bool PumpEvents(Host& host) override;
+    void ClearFrame() override;
+    void Present(int swapInterval) override;
+    void Close() override;
+    SDL_Window* sdlWindow() const override { return window_; }
+    void* glContext() const override { return glContext_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    void* glContext_ = nullptr;
+    int appliedSwapInterval_ = -1;
+};
+
+}  // namespace platform::host
