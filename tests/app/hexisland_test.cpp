@@ -22,7 +22,7 @@ struct Result {
 };
 
 Result RunGame(const std::string& args) {
-    const std::string cmd = std::string(HEXISLAND_BIN) + " " + args + " 2>&1";
+    const std::string cmd = std::string(HEXISLAND_EXE) + " " + args + " 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     Result r{-1, {}};
     if (!pipe) return r;
@@ -118,7 +118,7 @@ TEST_F(HexislandTest, TheToggleKeyOpensTheConsoleInTheWindow) {
     // The slide runs on real time: 400 uncapped frames leave it time to open fully. The GL
     // driver keeps allocations of its own until exit; they are not ours to check here.
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                            std::string(HEXISLAND_BIN) + " --frames 400 --prefs " + (dir / "prefs.sqlite").string() +
+                            std::string(HEXISLAND_EXE) + " --frames 400 --prefs " + (dir / "prefs.sqlite").string() +
                             " --assets " + HEX_SOURCE_DIR + "/assets --script " + (dir / "script.txt").string() +
                             " --screenshot " + shot.string() + " 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");

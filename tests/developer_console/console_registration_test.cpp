@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console_test_support.h"
+#include "tests/developer_console/console_test_support.h"
 #include "platform/scene/scene_file.h"
 
 namespace developer_console::testing {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "console_test_support.h"
+#include "tests/developer_console/console_test_support.h"
 
 namespace developer_console::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console_test_support.h"
+#include "tests/developer_console/console_test_support.h"
 #include "platform/app/application.h"
 #include "platform/log/engine_log.h"
 
