@@ -34,7 +34,7 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 }  // namespace
 
-// No AERC factory: the context gives each entity the owner-checking counter.
+// No retain-counter factory: the context gives each entity the owner-checking counter.
 AdvertisementContext::AdvertisementContext()
     : platform::ecs::Context<AdvertisementEntity>(AdvertisementComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
 

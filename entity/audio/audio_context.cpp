@@ -27,6 +27,6 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 }  // namespace
 
-// No AERC factory: the context gives each entity the owner-checking counter.
+// No retain-counter factory: the context gives each entity the owner-checking counter.
 AudioContext::AudioContext()
     : platform::ecs::Context<AudioEntity>(AudioComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}

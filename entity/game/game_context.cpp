@@ -47,7 +47,7 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 }  // namespace
 
-// No AERC factory: the context gives each entity the owner-checking counter.
+// No retain-counter factory: the context gives each entity the owner-checking counter.
 GameContext::GameContext()
     : platform::ecs::Context<GameEntity>(GameComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
 

@@ -26,6 +26,6 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 }  // namespace
 
-// No AERC factory: the context gives each entity the owner-checking counter.
+// No retain-counter factory: the context gives each entity the owner-checking counter.
 LevelContext::LevelContext()
     : platform::ecs::Context<LevelEntity>(LevelComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}

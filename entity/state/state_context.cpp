@@ -32,7 +32,7 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 }  // namespace
 
-// No AERC factory: the context gives each entity the owner-checking counter.
+// No retain-counter factory: the context gives each entity the owner-checking counter.
 StateContext::StateContext()
     : platform::ecs::Context<StateEntity>(StateComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
 

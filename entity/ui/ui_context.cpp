@@ -24,7 +24,7 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 }  // namespace
 
-// No AERC factory: the context gives each entity the owner-checking counter.
+// No retain-counter factory: the context gives each entity the owner-checking counter.
 UiContext::UiContext()
     : platform::ecs::Context<UiEntity>(UiComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
 

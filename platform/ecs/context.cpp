@@ -29,13 +29,13 @@ void takePooledRecords(std::vector<std::vector<IComponent*>>& pools, const std::
 
 }  // namespace
 
-ContextBase::ContextBase(int totalComponents, int startCreationIndex, ContextInfo info, AERCFactory aercFactory,
+ContextBase::ContextBase(int totalComponents, int startCreationIndex, ContextInfo info, RetainCounterFactory retainCounterFactory,
                          EntityFactory entityFactory)
     : totalComponents_(totalComponents),
       startCreationIndex_(startCreationIndex),
       creationIndex_(startCreationIndex),
       info_(std::move(info)),
-      aercFactory_(std::move(aercFactory)),
+      retainCounterFactory_(std::move(retainCounterFactory)),
       entityFactory_(std::move(entityFactory)) {
     if (totalComponents_ < 0) {
         throw EntityError("Cannot create context '" + info_.name + "' with a negative component count!",
@@ -101,12 +101,12 @@ Entity* ContextBase::CreateEntityBase() {
         }
         entity = made.get();
         const int slot = static_cast<int>(allEntityObjects_.size());
-        std::unique_ptr<IAERC> aerc = aercFactory_ ? aercFactory_(entity) : nullptr;
-        if (!aerc) aerc = MakeSafeAERC(entity);
+        std::unique_ptr<IRetainCounter> retainCounter = retainCounterFactory_ ? retainCounterFactory_(entity) : nullptr;
+        if (!retainCounter) retainCounter = MakeOwnerCheckingRetainCounter(entity);
         entityPositionBySlot_.push_back(-1);
         retainedPositionBySlot_.push_back(-1);
         allEntityObjects_.push_back(std::move(made));
-        entity->Initialize(this, creationIndex_++, slot, std::move(aerc));
+        entity->Initialize(this, creationIndex_++, slot, std::move(retainCounter));
     }
     entity->Retain(this);
     entityPositionBySlot_[entity->slot()] = static_cast<int>(entities_.size());

@@ -73,16 +73,16 @@ struct ContextInfo {
 // ---------------------------------------------------------------------------------------
 // Retain counting. A destroyed entity stays alive (not reused) while any owner retains it.
 
-class IAERC {
+class IRetainCounter {
 public:
-    virtual ~IAERC() = default;
+    virtual ~IRetainCounter() = default;
     virtual int retainCount() const = 0;
     virtual void Retain(const void* owner) = 0;   // owner-checking: throws EntityError if already retained by owner
     virtual void Release(const void* owner) = 0;  // throws EntityError if owner does not retain
 };
 // The owner-checking counter: keeps the set of owners (no allocation once its capacity fits).
-std::unique_ptr<IAERC> MakeSafeAERC(Entity* entity);
-using AERCFactory = std::function<std::unique_ptr<IAERC>(Entity*)>;
+std::unique_ptr<IRetainCounter> MakeOwnerCheckingRetainCounter(Entity* entity);
+using RetainCounterFactory = std::function<std::unique_ptr<IRetainCounter>(Entity*)>;
 using EntityFactory = std::function<Entity*()>;
 
 // ---------------------------------------------------------------------------------------
@@ -210,7 +210,7 @@ protected:
 
 private:
     friend class ContextBase;
-    void Initialize(ContextBase* context, int creationIndex, int slot, std::unique_ptr<IAERC> aerc);
+    void Initialize(ContextBase* context, int creationIndex, int slot, std::unique_ptr<IRetainCounter> retainCounter);
     void Reactivate(int creationIndex);
     void InternalDestroy(std::exception_ptr& firstError);
     void detach(int index, std::exception_ptr& firstError);
@@ -224,7 +224,7 @@ private:
     bool enabled_ = false;
     bool destroying_ = false;
     std::vector<IComponent*> components_;
-    std::unique_ptr<IAERC> aerc_;
+    std::unique_ptr<IRetainCounter> retainCounter_;
     std::vector<std::pair<CallbackId, DestroyedCallback>> destroyCallbacks_;
     CallbackId nextCallbackId_ = 1;
     int dispatchingDestroy_ = 0;
@@ -413,7 +413,7 @@ public:
 
 class ContextBase : public IContext {
 public:
-    ContextBase(int totalComponents, int startCreationIndex, ContextInfo info, AERCFactory aercFactory,
+    ContextBase(int totalComponents, int startCreationIndex, ContextInfo info, RetainCounterFactory retainCounterFactory,
                 EntityFactory entityFactory);
     ~ContextBase() override;
     ContextBase(const ContextBase&) = delete;
@@ -474,7 +474,7 @@ private:
     int startCreationIndex_;
     int creationIndex_;
     ContextInfo info_;
-    AERCFactory aercFactory_;
+    RetainCounterFactory retainCounterFactory_;
     EntityFactory entityFactory_;
     std::vector<std::unique_ptr<Entity>> allEntityObjects_;  // owns every entity object; index = slot
     std::vector<Entity*> entities_;                           // alive, in creation order

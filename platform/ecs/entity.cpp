@@ -7,12 +7,12 @@ namespace platform::ecs {
 Entity::Entity() = default;
 Entity::~Entity() = default;
 
-void Entity::Initialize(ContextBase* context, int creationIndex, int slot, std::unique_ptr<IAERC> aerc) {
+void Entity::Initialize(ContextBase* context, int creationIndex, int slot, std::unique_ptr<IRetainCounter> retainCounter) {
     context_ = context;
     creationIndex_ = creationIndex;
     slot_ = slot;
     components_.assign(static_cast<std::size_t>(context->totalComponents()), nullptr);
-    aerc_ = std::move(aerc);
+    retainCounter_ = std::move(retainCounter);
     enabled_ = true;
     destroying_ = false;
 }
@@ -215,13 +215,13 @@ void Entity::RemoveOnDestroyEntity(CallbackId id) {
     }
 }
 
-int Entity::retainCount() const { return aerc_ ? aerc_->retainCount() : 0; }
+int Entity::retainCount() const { return retainCounter_ ? retainCounter_->retainCount() : 0; }
 
-void Entity::Retain(const void* owner) { aerc_->Retain(owner); }
+void Entity::Retain(const void* owner) { retainCounter_->Retain(owner); }
 
 void Entity::Release(const void* owner) {
-    aerc_->Release(owner);
-    if (aerc_->retainCount() == 0 && context_ != nullptr) context_->OnEntityReleased(this);
+    retainCounter_->Release(owner);
+    if (retainCounter_->retainCount() == 0 && context_ != nullptr) context_->OnEntityReleased(this);
 }
 
 std::string Entity::ToString() const {

@@ -13,9 +13,9 @@ std::string joinMessage(const std::string& message, const std::string& hint) {
 
 // Keeps the set of owners in a small vector; owners come and go in roughly stack order, so
 // the search runs from the back.
-class SafeAERC final : public IAERC {
+class OwnerCheckingRetainCounter final : public IRetainCounter {
 public:
-    explicit SafeAERC(Entity* entity) : entity_(entity) { owners_.reserve(8); }
+    explicit OwnerCheckingRetainCounter(Entity* entity) : entity_(entity) { owners_.reserve(8); }
 
     int retainCount() const override { return static_cast<int>(owners_.size()); }
 
@@ -49,6 +49,6 @@ private:
 EntityError::EntityError(std::string message, std::string hint)
     : std::runtime_error(joinMessage(message, hint)), message_(std::move(message)), hint_(std::move(hint)) {}
 
-std::unique_ptr<IAERC> MakeSafeAERC(Entity* entity) { return std::make_unique<SafeAERC>(entity); }
+std::unique_ptr<IRetainCounter> MakeOwnerCheckingRetainCounter(Entity* entity) { return std::make_unique<OwnerCheckingRetainCounter>(entity); }
 
 }  // namespace platform::ecs

@@ -1123,7 +1123,7 @@ def gen_context_source(table):
     out()
     out("}  // namespace")
     out()
-    out("// No AERC factory: the context gives each entity the owner-checking counter.")
+    out("// No retain-counter factory: the context gives each entity the owner-checking counter.")
     out("%s::%s()" % (C, C))
     out("    : platform::ecs::Context<%s>(%s::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}" % (E, L))
     for c in table.components:

@@ -183,7 +183,7 @@ class TestContext : public ecs::Context<TestEntity> {
 public:
     TestContext()
         : ecs::Context<TestEntity>(
-              Idx::Total, 0, MakeInfo(), [](ecs::Entity* e) { return ecs::MakeSafeAERC(e); },
+              Idx::Total, 0, MakeInfo(), [](ecs::Entity* e) { return ecs::MakeOwnerCheckingRetainCounter(e); },
               []() -> ecs::Entity* { return new TestEntity(); }) {}
     TestEntity* markedEntity() { return GetGroup(M(Idx::Marked))->GetSingleEntity(); }
 };
