@@ -46,16 +46,16 @@ InitializeSystem::InitializeSystem(AudioContext* context) {
     using platform::scene::GameObject;
     platform::scene::Scene* scene = platform::scene::Scene::active();
     if (scene == nullptr) throw std::runtime_error("Core.Audio.InitializeSystem: no active scene for the audio channels");
-    _root = scene->CreateGameObject(AudioConfig::AudioListenerObjectName);
-    _root->AddComponent<platform::audio::AudioListener>();
+    root_ = scene->CreateGameObject(AudioConfig::AudioListenerObjectName);
+    root_->AddComponent<platform::audio::AudioListener>();
 
     AudioEntity* listener = context->CreateEntity();
-    listener->AddAudioListener(_root);
+    listener->AddAudioListener(root_);
     listener->AddSoundChannelIndex(0);
     listener->AddSideMusicChannelIndex(1);
 
     GameObject* sounds = scene->CreateGameObject(AudioConfig::SoundChannelsObjectName);
-    sounds->transform()->SetParent(_root->transform(), true);
+    sounds->transform()->SetParent(root_->transform(), true);
     for (int i = 0; i < AudioConfig::SoundChannelsCount; ++i) {
         AudioEntity* channel = context->CreateEntity();
         channel->AddSoundChannel(AddSource(sounds, false));
@@ -64,7 +64,7 @@ InitializeSystem::InitializeSystem(AudioContext* context) {
     }
 
     GameObject* music = scene->CreateGameObject(AudioConfig::MusicChannelsObjectName);
-    music->transform()->SetParent(_root->transform(), true);
+    music->transform()->SetParent(root_->transform(), true);
     for (int i = 0; i < AudioConfig::MusicChannelsCount; ++i) {
         AudioEntity* channel = context->CreateEntity();
         channel->AddMusicChannel(AddSource(music, false));
@@ -78,7 +78,7 @@ InitializeSystem::InitializeSystem(AudioContext* context) {
     }
 
     GameObject* ambient = scene->CreateGameObject(AudioConfig::AmbientChannelObjectName);
-    ambient->transform()->SetParent(_root->transform(), true);
+    ambient->transform()->SetParent(root_->transform(), true);
     AudioEntity* channel = context->CreateEntity();
     channel->AddAmbientChannel(AddSource(ambient, true));
     channel->AddVolume(1.0f);
@@ -91,8 +91,8 @@ FadeVolumeSystem::FadeVolumeSystem(AudioContext* context)
     : _entities(context->GetGroup(AudioMatcher::FadeVolume())) {}
 
 void FadeVolumeSystem::Execute() {
-    _entities->GetEntities(_buffer);  // finishing a fade leaves the group
-    for (AudioEntity* e : _buffer) {
+    _entities->GetEntities(buffer_);  // finishing a fade leaves the group
+    for (AudioEntity* e : buffer_) {
         const float step = e->fadeVolume()->step;
         const float target = e->fadeVolume()->value;
         float v = VolumeOf(e) + step;
@@ -127,9 +127,9 @@ DelayCounterRequestPlaySoundSystem::DelayCounterRequestPlaySoundSystem(AudioCont
                                                               AudioComponentsLookup::DelayPlay}))) {}
 
 void DelayCounterRequestPlaySoundSystem::Execute() {
-    _delayPlayGroup->GetEntities(_buffer);
+    _delayPlayGroup->GetEntities(buffer_);
     const float now = Time::time();
-    for (AudioEntity* e : _buffer) {
+    for (AudioEntity* e : buffer_) {
         if (now < e->delayPlay()->value) continue;
         e->RemoveDelayPlay();
         // A replace is a fresh addition: the play system, later in this pass, plays it.
@@ -175,8 +175,8 @@ SideTrackClipLengthSystem::SideTrackClipLengthSystem(AudioContext* context)
       _config(LoadAudioConfig()) {}
 
 void SideTrackClipLengthSystem::Execute() {
-    _sideTrackChannels->GetEntities(_buffer);
-    for (AudioEntity* channel : _buffer) {
+    _sideTrackChannels->GetEntities(buffer_);
+    for (AudioEntity* channel : buffer_) {
         const float left = channel->clipLength()->value - Time::deltaTime();
         if (left <= 0.0f) {
             if (_mainTrackEntity != nullptr) {
@@ -222,14 +222,14 @@ RequestPlaySideTrackMusicListenerSystem::RequestPlaySideTrackMusicListenerSystem
 
 void RequestPlaySideTrackMusicListenerSystem::Execute(std::vector<AudioEntity*>& entities) {
     if (_listenerEntity == nullptr) return;
-    ChannelsInCreationOrder(_sideTrackChannels, _channels);
-    const int count = static_cast<int>(_channels.size());
+    ChannelsInCreationOrder(_sideTrackChannels, channels_);
+    const int count = static_cast<int>(channels_.size());
     if (count == 0) return;
     for (AudioEntity* request : entities) {
         if (!request->hasRequestPlaySideTrackMusic()) continue;
         int n = _listenerEntity->sideMusicChannelIndex()->value;
         if (n < 1 || n > count) n = 1;  // a damaged index starts the rotation again
-        AudioEntity* channel = _channels[static_cast<std::size_t>(n - 1)];
+        AudioEntity* channel = channels_[static_cast<std::size_t>(n - 1)];
         AudioSource* source = channel->musicChannel()->value;
         if (source->isPlaying()) source->Stop();
 
@@ -274,8 +274,8 @@ bool RequestPlaySoundListenerSystem::Filter(AudioEntity* entity) {
 }
 
 void RequestPlaySoundListenerSystem::Execute(std::vector<AudioEntity*>& entities) {
-    ChannelsInCreationOrder(_soundChannels, _channels);
-    const int count = static_cast<int>(_channels.size());
+    ChannelsInCreationOrder(_soundChannels, channels_);
+    const int count = static_cast<int>(channels_.size());
     for (AudioEntity* request : entities) {
         const AudioClip* clip = request->requestPlaySound()->value;
         if (clip == nullptr || _listenerEntity == nullptr || count == 0) {
@@ -284,7 +284,7 @@ void RequestPlaySoundListenerSystem::Execute(std::vector<AudioEntity*>& entities
         }
         int i = _listenerEntity->soundChannelIndex()->value;
         if (i < 0 || i >= count) i = 0;
-        AudioSource* source = _channels[static_cast<std::size_t>(i)]->soundChannel()->value;
+        AudioSource* source = channels_[static_cast<std::size_t>(i)]->soundChannel()->value;
         if (source->isPlaying()) source->Stop();
         source->clip(clip);
         source->loop(request->isLoop());
@@ -305,10 +305,10 @@ bool RequestStopPlaySoundListenerSystem::Filter(AudioEntity* entity) {
 }
 
 void RequestStopPlaySoundListenerSystem::Execute(std::vector<AudioEntity*>& entities) {
-    ChannelsInCreationOrder(_soundChannels, _channels);
+    ChannelsInCreationOrder(_soundChannels, channels_);
     for (AudioEntity* request : entities) {
         const AudioClip* clip = request->requestStopPlaySound()->value;
-        for (AudioEntity* channel : _channels) {
+        for (AudioEntity* channel : channels_) {
             AudioSource* source = channel->soundChannel()->value;
             if (source->clip() == clip) source->Stop();
         }
@@ -345,11 +345,11 @@ bool RequestPlayAmbientListenerSystem::Filter(AudioEntity* entity) {
 }
 
 void RequestPlayAmbientListenerSystem::Execute(std::vector<AudioEntity*>& entities) {
-    ChannelsInCreationOrder(_ambientChannels, _channels);
-    if (_channels.empty() || entities.empty()) return;
+    ChannelsInCreationOrder(_ambientChannels, channels_);
+    if (channels_.empty() || entities.empty()) return;
     // One ambient clip at a time: the batch's first request wins, the cleanup drops the rest.
     AudioEntity* request = entities.front();
-    AudioSource* source = _channels.front()->ambientChannel()->value;
+    AudioSource* source = channels_.front()->ambientChannel()->value;
     if (source->isPlaying()) source->Stop();
     source->clip(request->requestPlayAmbient()->value);
     source->loop(request->isLoop());
@@ -367,9 +367,9 @@ bool RequestStopPlayAmbientListenerSystem::Filter(AudioEntity* entity) {
 }
 
 void RequestStopPlayAmbientListenerSystem::Execute(std::vector<AudioEntity*>& entities) {
-    ChannelsInCreationOrder(_ambientChannels, _channels);
+    ChannelsInCreationOrder(_ambientChannels, channels_);
     for (AudioEntity* request : entities) {
-        for (AudioEntity* channel : _channels) {
+        for (AudioEntity* channel : channels_) {
             AudioSource* source = channel->ambientChannel()->value;
             if (source->clip() == request->requestStopPlayAmbient()->value) source->Stop();
         }

@@ -24,10 +24,10 @@ class InitializeSystem : public platform::ecs::IInitializeSystem {
 public:
     explicit InitializeSystem(AudioContext* context);
     void Initialize() override {}
-    platform::scene::GameObject* root() const { return _root; }
+    platform::scene::GameObject* root() const { return root_; }
 
 private:
-    platform::scene::GameObject* _root = nullptr;
+    platform::scene::GameObject* root_ = nullptr;
 };
 
 // One step of every running fade; writes the channel's source and its Volume.
@@ -38,7 +38,7 @@ public:
 
 private:
     platform::ecs::Group<AudioEntity>* _entities;
-    std::vector<AudioEntity*> _buffer;
+    std::vector<AudioEntity*> buffer_;
 };
 
 // Turns a fade request into a running fade; the step is fixed from this frame's delta time.
@@ -59,7 +59,7 @@ public:
 
 private:
     platform::ecs::Group<AudioEntity>* _delayPlayGroup;
-    std::vector<AudioEntity*> _buffer;
+    std::vector<AudioEntity*> buffer_;
 };
 
 // Walks a channel group in creation order (group order may change as members come and go).
@@ -118,7 +118,7 @@ private:
     platform::ecs::Group<AudioEntity>* _sideTrackChannels;
     AudioEntity* _mainTrackEntity;
     const AudioConfig* _config;
-    std::vector<AudioEntity*> _buffer;
+    std::vector<AudioEntity*> buffer_;
 };
 
 class RequestPlayMainTrackMusicListenerSystem : public platform::ecs::ReactiveSystem<AudioEntity> {
@@ -146,7 +146,7 @@ private:
     AudioEntity* _mainTrackEntity;
     platform::ecs::Group<AudioEntity>* _sideTrackChannels;
     const AudioConfig* _config;
-    std::vector<AudioEntity*> _channels;
+    std::vector<AudioEntity*> channels_;
 };
 
 class MusicGroupSystems : public platform::ecs::Systems {
@@ -170,7 +170,7 @@ protected:
 private:
     AudioEntity* _listenerEntity;
     platform::ecs::Group<AudioEntity>* _soundChannels;
-    std::vector<AudioEntity*> _channels;
+    std::vector<AudioEntity*> channels_;
 };
 
 class RequestStopPlaySoundListenerSystem : public platform::ecs::ReactiveSystem<AudioEntity> {
@@ -183,7 +183,7 @@ protected:
 
 private:
     platform::ecs::Group<AudioEntity>* _soundChannels;
-    std::vector<AudioEntity*> _channels;
+    std::vector<AudioEntity*> channels_;
 };
 
 // One button sound per start, complete or restart press.
@@ -219,7 +219,7 @@ protected:
 
 private:
     platform::ecs::Group<AudioEntity>* _ambientChannels;
-    std::vector<AudioEntity*> _channels;
+    std::vector<AudioEntity*> channels_;
 };
 
 class RequestStopPlayAmbientListenerSystem : public platform::ecs::ReactiveSystem<AudioEntity> {
@@ -232,7 +232,7 @@ protected:
 
 private:
     platform::ecs::Group<AudioEntity>* _ambientChannels;
-    std::vector<AudioEntity*> _channels;
+    std::vector<AudioEntity*> channels_;
 };
 
 class AmbientGroupSystems : public platform::ecs::Systems {

@@ -13,7 +13,7 @@ Console::Console() = default;
 Console::Console(ConsoleOptions options) : consoleOptions(std::move(options)) {}
 
 Console::~Console() {
-    if (m_stateRelay != 0) gui::ConsoleGui::OnStateChanged().Remove(m_stateRelay);
+    if (stateRelay_ != 0) gui::ConsoleGui::OnStateChanged().Remove(stateRelay_);
     m_gui.reset();  // the window hands its names back to the backend first
     m_backend.reset();
     if (g_instance == this) g_instance = nullptr;
@@ -24,7 +24,7 @@ void Console::Awake() {
     g_instance = this;
     m_backend = std::make_unique<backend::ConsoleBackend>(consoleOptions.LogHandler, consoleOptions);
     m_gui = std::make_unique<gui::ConsoleGui>(*m_backend, consoleOptions);
-    m_stateRelay = gui::ConsoleGui::OnStateChanged().Add([](bool open) { OnStateChanged()(open); });
+    stateRelay_ = gui::ConsoleGui::OnStateChanged().Add([](bool open) { OnStateChanged()(open); });
 }
 
 void Console::Update() { Tick(platform::time::Time::deltaTime()); }

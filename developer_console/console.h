@@ -67,7 +67,7 @@ private:
 
     std::unique_ptr<backend::ConsoleBackend> m_backend;
     std::unique_ptr<gui::ConsoleGui> m_gui;
-    Multicast<bool>::Id m_stateRelay = 0;
+    Multicast<bool>::Id stateRelay_ = 0;
 };
 
 }  // namespace developer_console

@@ -161,11 +161,11 @@ bool ExecuteVariableLine(ConsoleBackend& backend, const std::string& line, std::
 }  // namespace internal
 
 ConsoleBackend::ConsoleBackend(bool handleLogs, const ConsoleOptions& options, const ConsoleMemberTable& members) {
-    m_commandPrefix = ConsoleUtility::ToHex(options.colors.command) + "[CMD]: ";
-    m_errorPrefix = ConsoleUtility::ToHex(options.colors.error) + "[ERR]: ";
-    m_warningPrefix = ConsoleUtility::ToHex(options.colors.warning) + "[WNG]: ";
-    m_logPrefix = ConsoleUtility::ToHex(options.colors.log) + "[LOG]: ";
-    m_greyColor = ConsoleUtility::ToHex(options.colors.suggestionGreyed);
+    commandPrefix_ = ConsoleUtility::ToHex(options.colors.command) + "[CMD]: ";
+    errorPrefix_ = ConsoleUtility::ToHex(options.colors.error) + "[ERR]: ";
+    warningPrefix_ = ConsoleUtility::ToHex(options.colors.warning) + "[WNG]: ";
+    logPrefix_ = ConsoleUtility::ToHex(options.colors.log) + "[LOG]: ";
+    greyColor_ = ConsoleUtility::ToHex(options.colors.suggestionGreyed);
 
     RegisterCommand("console.list", this, [this](const Tokens& t) { ListCvars(t); }, "");
     RegisterCommand("quit", this, [this](const Tokens& t) { Quit(t); }, "");
@@ -173,13 +173,13 @@ ConsoleBackend::ConsoleBackend(bool handleLogs, const ConsoleOptions& options, c
     CollectMembers(members);
 
     if (handleLogs) {
-        m_logSubscription = EngineLog::Subscribe(
+        logSubscription_ = EngineLog::Subscribe(
             [this](const std::string& message, const std::string& stack, LogType type) { LogHandler(message, stack, type); });
     }
 }
 
 ConsoleBackend::~ConsoleBackend() {
-    if (m_logSubscription != 0) EngineLog::Unsubscribe(m_logSubscription);
+    if (logSubscription_ != 0) EngineLog::Unsubscribe(logSubscription_);
 }
 
 bool ConsoleBackend::RefuseOtherKind(const std::string& name, const char* kind) {
@@ -275,7 +275,7 @@ void ConsoleBackend::ExecuteLine(const std::string& inputLine) {
     if (words.empty()) return;
     if (const auto* found = m_masterDictionary.Find(words[0])) {
         const std::shared_ptr<Command> entry = *found;  // stays alive if the line unregisters it
-        WriteLine(m_commandPrefix + inputLine + "</color>");
+        WriteLine(commandPrefix_ + inputLine + "</color>");
         bool ok = false;
         try {
             entry->Execute(inputLine);
@@ -331,7 +331,7 @@ Tokens ConsoleBackend::CVarParameterSplit(std::string_view parameters) {
 void ConsoleBackend::ListCvars(const Tokens&) {
     std::string text;
     for (const auto& [name, entry] : m_masterDictionary)
-        text += name + " - " + m_greyColor + entry->description() + "</color>\n";
+        text += name + " - " + greyColor_ + entry->description() + "</color>\n";
     WriteLine("All Commands : ");
     WriteLine(text);
 }
@@ -367,10 +367,10 @@ void ConsoleBackend::LogHandler(const std::string& message, const std::string&, 
     const std::string* prefix = nullptr;
     switch (type) {
         case LogType::Error:
-        case LogType::Exception: prefix = &m_errorPrefix; break;
+        case LogType::Exception: prefix = &errorPrefix_; break;
         case LogType::Assert:
-        case LogType::Warning: prefix = &m_warningPrefix; break;
-        case LogType::Log: prefix = &m_logPrefix; break;
+        case LogType::Warning: prefix = &warningPrefix_; break;
+        case LogType::Log: prefix = &logPrefix_; break;
     }
     if (!prefix) return;
     WriteLine(*prefix + message + "</color>");

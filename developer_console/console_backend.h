@@ -93,11 +93,11 @@ public:
     const std::deque<std::string>& commandHistory() const { return m_commandHistory; }
     const std::deque<std::string>& outputHistory() const { return m_outputHistory; }
 
-    const std::string& commandPrefix() const { return m_commandPrefix; }
-    const std::string& errorPrefix() const { return m_errorPrefix; }
-    const std::string& warningPrefix() const { return m_warningPrefix; }
-    const std::string& logPrefix() const { return m_logPrefix; }
-    const std::string& greyColor() const { return m_greyColor; }
+    const std::string& commandPrefix() const { return commandPrefix_; }
+    const std::string& errorPrefix() const { return errorPrefix_; }
+    const std::string& warningPrefix() const { return warningPrefix_; }
+    const std::string& logPrefix() const { return logPrefix_; }
+    const std::string& greyColor() const { return greyColor_; }
 
 private:
     void CollectMembers(const ConsoleMemberTable& members);
@@ -113,12 +113,12 @@ private:
     Trie<std::string> m_commandsTrie;
     std::deque<std::string> m_commandHistory;
     std::deque<std::string> m_outputHistory;
-    std::string m_commandPrefix;
-    std::string m_errorPrefix;
-    std::string m_warningPrefix;
-    std::string m_logPrefix;
-    std::string m_greyColor;
-    platform::log::SubscriptionId m_logSubscription = 0;
+    std::string commandPrefix_;
+    std::string errorPrefix_;
+    std::string warningPrefix_;
+    std::string logPrefix_;
+    std::string greyColor_;
+    platform::log::SubscriptionId logSubscription_ = 0;
 };
 
 template <typename T>

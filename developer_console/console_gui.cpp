@@ -52,28 +52,28 @@ Multicast<bool>& ConsoleGui::OnStateChanged() {
 }
 
 GuiStyle* ConsoleGui::TakeStyle(const char* name, std::unique_ptr<GuiStyle>& fallback) {
-    if (GuiStyle* style = m_skin->FindStyle(name)) return style;
+    if (GuiStyle* style = skin_->FindStyle(name)) return style;
     // A skin without the style still works: a copy of its label style stands in.
-    fallback = std::make_unique<GuiStyle>(m_skin->label);
+    fallback = std::make_unique<GuiStyle>(skin_->label);
     fallback->name = name;
     return fallback.get();
 }
 
 ConsoleGui::ConsoleGui(backend::ConsoleBackend& backend, const Options& options)
     : m_options(options), m_backend(backend) {
-    m_skin = options.skin ? options.skin : MakeDefaultConsoleSkin();
-    m_options.skin = m_skin;
-    m_greycolorstr = ConsoleUtility::ToHex(options.colors.suggestionGreyed);
+    skin_ = options.skin ? options.skin : MakeDefaultConsoleSkin();
+    m_options.skin = skin_;
+    greycolorstr_ = ConsoleUtility::ToHex(options.colors.suggestionGreyed);
 
-    m_suggestionStyle = TakeStyle("suggestion", m_fallbackSuggestion);
-    m_suggestionActiveStyle = TakeStyle("suggestionActive", m_fallbackSuggestionActive);
-    if (const GuiStyle* box = m_skin->FindStyle("img_box")) m_imgBox = box->background;
+    suggestionStyle_ = TakeStyle("suggestion", fallbackSuggestion_);
+    suggestionActiveStyle_ = TakeStyle("suggestionActive", fallbackSuggestionActive_);
+    if (const GuiStyle* box = skin_->FindStyle("img_box")) imgBox_ = box->background;
 
-    m_writeLineHandler = m_backend.OnWriteLine.Add([this](const std::string& text) { OnWriteLine(text); });
+    writeLineHandler_ = m_backend.OnWriteLine.Add([this](const std::string& text) { OnWriteLine(text); });
 
     SetSize(platform::prefs::PlayerPrefs::GetInt(kSizePreferenceKey, 0));
-    m_consoleCurrentPosition = ClosedPosition();
-    m_consoleTargetPosition = ClosedPosition();
+    consoleCurrentPosition_ = ClosedPosition();
+    consoleTargetPosition_ = ClosedPosition();
     SetFontSize(30);
 
     m_backend.RegisterVariable<std::int32_t>([this](std::int32_t v) { SetFontSize(v); }, this, "console.fontSize", "");
@@ -83,7 +83,7 @@ ConsoleGui::ConsoleGui(backend::ConsoleBackend& backend, const Options& options)
 }
 
 ConsoleGui::~ConsoleGui() {
-    m_backend.OnWriteLine.Remove(m_writeLineHandler);
+    m_backend.OnWriteLine.Remove(writeLineHandler_);
     // The backend may outlive the window: take the window's names back.
     auto quietly = [](auto&& fn) {
         try {
@@ -98,16 +98,16 @@ ConsoleGui::~ConsoleGui() {
 }
 
 Vec2 ConsoleGui::ScreenSize() const {
-    if (IGui* gui = Gui::current()) m_lastScreen = gui->screenSize();
+    if (IGui* gui = Gui::current()) lastScreen_ = gui->screenSize();
     else
-        m_lastScreen = {static_cast<float>(platform::app::Application::screenWidth()),
+        lastScreen_ = {static_cast<float>(platform::app::Application::screenWidth()),
                         static_cast<float>(platform::app::Application::screenHeight())};
-    return m_lastScreen;
+    return lastScreen_;
 }
 
 float ConsoleGui::ConsoleHeight() const {
     const float h = ScreenSize().y;
-    switch (m_consoleSize) {
+    switch (consoleSize_) {
         case 2: return h * 0.5f;
         case 3: return h * 0.25f + h * 0.5f;
         default: return h / 3.0f;
@@ -115,42 +115,42 @@ float ConsoleGui::ConsoleHeight() const {
 }
 
 void ConsoleGui::SetSize(std::int32_t size) {
-    m_consoleSize = std::clamp<std::int32_t>(size, 1, 3);
+    consoleSize_ = std::clamp<std::int32_t>(size, 1, 3);
     platform::prefs::PlayerPrefs::SetInt(kSizePreferenceKey, size);
 }
 
 void ConsoleGui::SetFontSize(std::int32_t size) {
     const double n = static_cast<double>(size);
-    m_suggestionStyle->fontSize = ClampFont(n + 5.0);
-    m_suggestionActiveStyle->fontSize = ClampFont(n + 5.0);
-    m_skin->label.fontSize = ClampFont(n);
-    m_skin->button.fontSize = ClampFont(n);
-    m_skin->textField.fontSize = ClampFont(n * 1.4);
+    suggestionStyle_->fontSize = ClampFont(n + 5.0);
+    suggestionActiveStyle_->fontSize = ClampFont(n + 5.0);
+    skin_->label.fontSize = ClampFont(n);
+    skin_->button.fontSize = ClampFont(n);
+    skin_->textField.fontSize = ClampFont(n * 1.4);
 }
 
 void ConsoleGui::SetCommandButonScale(float scale) {
     if (std::isnan(scale)) return;
-    const int current = m_skin->FontSizeOf(*m_suggestionStyle);
-    m_suggestionStyle->fontSize = ClampFont(static_cast<double>(current) * static_cast<double>(scale));
+    const int current = skin_->FontSizeOf(*suggestionStyle_);
+    suggestionStyle_->fontSize = ClampFont(static_cast<double>(current) * static_cast<double>(scale));
 }
 
-void ConsoleGui::Clear(const backend::Tokens&) { m_msgHistory.clear(); }
+void ConsoleGui::Clear(const backend::Tokens&) { msgHistory_.clear(); }
 
 void ConsoleGui::OnWriteLine(const std::string& text) {
-    if (!m_msgHistory.empty() && m_msgHistory.back().msg == text) {
-        if (m_msgHistory.back().count < INT32_MAX) ++m_msgHistory.back().count;
+    if (!msgHistory_.empty() && msgHistory_.back().msg == text) {
+        if (msgHistory_.back().count < INT32_MAX) ++msgHistory_.back().count;
     } else {
-        m_msgHistory.push_back({text, 0});
+        msgHistory_.push_back({text, 0});
     }
     const std::size_t cap = static_cast<std::size_t>(std::max<std::int32_t>(1, m_options.MaxConsoleLines));
-    while (m_msgHistory.size() > cap) m_msgHistory.pop_front();
+    while (msgHistory_.size() > cap) msgHistory_.pop_front();
     ScrollToBottom();
 }
 
 void ConsoleGui::ScrollToBottom() {
-    if (IGui* gui = Gui::current()) m_consoleScrollPosition = {0.0f, ContentHeight(*gui)};
+    if (IGui* gui = Gui::current()) consoleScrollPosition_ = {0.0f, ContentHeight(*gui)};
     else
-        m_consoleScrollPosition = {0.0f, FLT_MAX};  // clamped by the next scroll view
+        consoleScrollPosition_ = {0.0f, FLT_MAX};  // clamped by the next scroll view
 }
 
 std::string ConsoleGui::RowText(const MsgData& row) {
@@ -161,31 +161,31 @@ std::string ConsoleGui::RowText(const MsgData& row) {
 float ConsoleGui::ContentHeight(IGui& gui) {
     const float width = ScreenSize().x;
     float height = 0.0f;
-    for (const MsgData& row : m_msgHistory) height += gui.CalcHeight(m_skin->label, RowText(row), width);
+    for (const MsgData& row : msgHistory_) height += gui.CalcHeight(skin_->label, RowText(row), width);
     return height;
 }
 
 void ConsoleGui::Update(float deltaTime) {
     const Vec2 screen = ScreenSize();
-    m_rectConsole = {0.0f, 0.0f, screen.x, ConsoleHeight()};
-    m_consoleWasOpened = false;
-    m_inputToggleConsole = platform::input::Input::GetKeyDown(m_options.ConsoleKey);
+    rectConsole_ = {0.0f, 0.0f, screen.x, ConsoleHeight()};
+    consoleWasOpened_ = false;
+    inputToggleConsole_ = platform::input::Input::GetKeyDown(m_options.ConsoleKey);
 
-    if (m_inputToggleConsole || m_guiToggleConsole) {
-        m_inputToggleConsole = false;
-        m_guiToggleConsole = false;
+    if (inputToggleConsole_ || guiToggleConsole_) {
+        inputToggleConsole_ = false;
+        guiToggleConsole_ = false;
         if (m_consoleShown) {
             m_lerpTime = 0.0f;
             m_consoleShown = false;
-            m_consoleTargetPosition = ClosedPosition();
+            consoleTargetPosition_ = ClosedPosition();
             OnStateChanged()(false);
         } else {
-            m_consoleTargetPosition = 0.0f;
+            consoleTargetPosition_ = 0.0f;
             OnStateChanged()(true);
             m_consoleShown = true;
             m_lerpTime = 0.0f;
-            m_consoleInput.clear();
-            m_consoleWasOpened = true;
+            consoleInput_.clear();
+            consoleWasOpened_ = true;
             ScrollToBottom();
         }
     }
@@ -194,22 +194,22 @@ void ConsoleGui::Update(float deltaTime) {
     if (!(tween > kTweenThreshold)) {
         // No time to slide (or no sane time at all): the panel jumps to its target.
         m_lerpTime = std::isfinite(tween) ? std::max(tween, 0.0f) : 0.0f;
-        m_consoleCurrentPosition = m_consoleTargetPosition;
-        m_rectConsole.y = m_consoleCurrentPosition;
-        m_drawConsole = !Approximately(m_consoleCurrentPosition, ClosedPosition());
+        consoleCurrentPosition_ = consoleTargetPosition_;
+        rectConsole_.y = consoleCurrentPosition_;
+        drawConsole_ = !Approximately(consoleCurrentPosition_, ClosedPosition());
     } else if (m_lerpTime < tween - kTweenThreshold) {
         const float dt = std::isfinite(deltaTime) ? deltaTime : 0.0f;
         m_lerpTime = std::clamp(m_lerpTime + dt, 0.0f, tween);
-        m_consoleCurrentPosition = Lerp(m_consoleCurrentPosition, m_consoleTargetPosition, m_lerpTime / tween);
-        m_rectConsole.y = m_consoleCurrentPosition;
-        m_drawConsole = !Approximately(m_consoleCurrentPosition, ClosedPosition());
+        consoleCurrentPosition_ = Lerp(consoleCurrentPosition_, consoleTargetPosition_, m_lerpTime / tween);
+        rectConsole_.y = consoleCurrentPosition_;
+        drawConsole_ = !Approximately(consoleCurrentPosition_, ClosedPosition());
     }
 }
 
 void ConsoleGui::OnGUI() {
     IGui* gui = Gui::current();
-    if (!gui || !m_drawConsole) return;
-    gui->SetSkin(m_skin);
+    if (!gui || !drawConsole_) return;
+    gui->SetSkin(skin_);
     if (m_consoleShown) {
         DrawHistory(*gui);
         ControlInputField(*gui);
@@ -223,24 +223,24 @@ void ConsoleGui::DrawConsole() {
 
 void ConsoleGui::DrawHistory(IGui& gui) {
     const float screenWidth = ScreenSize().x;
-    const GuiStyle& label = m_skin->label;
+    const GuiStyle& label = skin_->label;
     const float content = ContentHeight(gui);
-    const Rect view{m_rectConsole.x, m_rectConsole.y, m_rectConsole.width - 10.0f, content};
-    m_consoleScrollPosition = gui.BeginScrollView(m_rectConsole, m_consoleScrollPosition, view);
-    float y = std::max(m_rectConsole.height, content);
-    for (auto it = m_msgHistory.rbegin(); it != m_msgHistory.rend(); ++it) {
+    const Rect view{rectConsole_.x, rectConsole_.y, rectConsole_.width - 10.0f, content};
+    consoleScrollPosition_ = gui.BeginScrollView(rectConsole_, consoleScrollPosition_, view);
+    float y = std::max(rectConsole_.height, content);
+    for (auto it = msgHistory_.rbegin(); it != msgHistory_.rend(); ++it) {
         const std::string text = RowText(*it);
         const float h = gui.CalcHeight(label, text, screenWidth);
         y -= h;
-        gui.DrawTexture({0.0f, y, screenWidth, h}, m_imgBox);
-        gui.Label({0.0f, y, m_rectConsole.width - 10.0f, h}, text, label);
+        gui.DrawTexture({0.0f, y, screenWidth, h}, imgBox_);
+        gui.Label({0.0f, y, rectConsole_.width - 10.0f, h}, text, label);
     }
     gui.EndScrollView();
 }
 
 void ConsoleGui::ExecuteInput(const std::string& line) {
     m_backend.ExecuteLine(line);
-    m_consoleInput.clear();
+    consoleInput_.clear();
     ScrollToBottom();
 }
 
@@ -248,16 +248,16 @@ void ConsoleGui::HandleInput(const std::string& text) { ExecuteInput(text); }
 
 void ConsoleGui::RecallHistory() {
     const int n = static_cast<int>(m_backend.commandHistory().size());
-    m_currentCommandHistoryIndex = std::clamp(m_currentCommandHistoryIndex, -1, n - 1);
-    if (n > 0 && m_currentCommandHistoryIndex != -1)
-        m_consoleInput = m_backend.commandHistory()[static_cast<std::size_t>(n - 1 - m_currentCommandHistoryIndex)];
+    currentCommandHistoryIndex_ = std::clamp(currentCommandHistoryIndex_, -1, n - 1);
+    if (n > 0 && currentCommandHistoryIndex_ != -1)
+        consoleInput_ = m_backend.commandHistory()[static_cast<std::size_t>(n - 1 - currentCommandHistoryIndex_)];
 }
 
 void ConsoleGui::ControlInputField(IGui& gui) {
     GuiEvent& e = gui.currentEvent();
-    if (!m_consoleWasOpened && e.type == platform::gui::EventType::KeyDown && e.keyCode == m_options.ConsoleKey) {
+    if (!consoleWasOpened_ && e.type == platform::gui::EventType::KeyDown && e.keyCode == m_options.ConsoleKey) {
         gui.ClearFocus();
-        m_guiToggleConsole = true;
+        guiToggleConsole_ = true;
         e.Use();
         return;
     }
@@ -267,101 +267,101 @@ void ConsoleGui::ControlInputField(IGui& gui) {
             case KeyCode::Return:
             case KeyCode::KeypadEnter:
                 e.Use();
-                if (m_currentSuggestionIndex == -1) {
-                    if (!m_consoleInput.empty()) ExecuteInput(m_consoleInput);
+                if (currentSuggestionIndex_ == -1) {
+                    if (!consoleInput_.empty()) ExecuteInput(consoleInput_);
                 } else {
-                    const std::string suggestion = m_currentSuggestion.value_or("");
+                    const std::string suggestion = currentSuggestion_.value_or("");
                     if (!suggestion.empty()) ExecuteInput(suggestion);
-                    m_currentSuggestion.reset();
-                    m_currentSuggestionIndex = -1;
+                    currentSuggestion_.reset();
+                    currentSuggestionIndex_ = -1;
                 }
                 break;
             case KeyCode::Tab:
                 e.Use();
                 if (m_options.classicRegim) {
-                    if (m_currentSuggestionIndex == -1) ClassicComplete();
-                    else m_consoleInput = m_currentSuggestion.value_or("");
+                    if (currentSuggestionIndex_ == -1) ClassicComplete();
+                    else consoleInput_ = currentSuggestion_.value_or("");
                 } else {
                     AutoComplete2();
                 }
-                m_moveCursorToEnd = true;
+                moveCursorToEnd_ = true;
                 break;
             case KeyCode::DownArrow:
                 e.Use();
-                if (m_currentCommandHistoryIndex == -1) {
-                    ++m_currentSuggestionIndex;
+                if (currentCommandHistoryIndex_ == -1) {
+                    ++currentSuggestionIndex_;
                 } else {
-                    --m_currentCommandHistoryIndex;
+                    --currentCommandHistoryIndex_;
                     RecallHistory();
-                    m_moveCursorToEnd = true;
+                    moveCursorToEnd_ = true;
                 }
                 break;
             case KeyCode::UpArrow:
                 e.Use();
-                if (m_currentSuggestionIndex != -1) {
-                    --m_currentSuggestionIndex;
-                    m_currentCommandHistoryIndex = -1;
+                if (currentSuggestionIndex_ != -1) {
+                    --currentSuggestionIndex_;
+                    currentCommandHistoryIndex_ = -1;
                 } else {
-                    ++m_currentCommandHistoryIndex;
+                    ++currentCommandHistoryIndex_;
                     RecallHistory();
-                    m_moveCursorToEnd = true;
+                    moveCursorToEnd_ = true;
                 }
                 break;
             default:
-                m_currentCommandHistoryIndex = -1;
-                m_currentSuggestionIndex = -1;
+                currentCommandHistoryIndex_ = -1;
+                currentSuggestionIndex_ = -1;
                 break;
         }
     }
 
     const Rect field = DrawInputField(gui);
-    const Vec2 anchor{field.x, field.y + gui.CalcSize(m_skin->textField, m_consoleInput).y + 5.0f};
+    const Vec2 anchor{field.x, field.y + gui.CalcSize(skin_->textField, consoleInput_).y + 5.0f};
     if (m_options.classicRegim) DrawClassicSuggestions(gui, anchor);
-    else DrawTouchSuggestions(gui, anchor, m_rectConsole.y + m_rectConsole.height);
+    else DrawTouchSuggestions(gui, anchor, rectConsole_.y + rectConsole_.height);
 
-    if (m_consoleWasOpened) gui.FocusControl(INPUT_FIELD_NAME);
+    if (consoleWasOpened_) gui.FocusControl(INPUT_FIELD_NAME);
 }
 
 Rect ConsoleGui::DrawInputField(IGui& gui) {
     const Vec2 screen = ScreenSize();
-    const float panelBottom = m_rectConsole.y + m_rectConsole.height;
+    const float panelBottom = rectConsole_.y + rectConsole_.height;
     Rect field{5.0f, panelBottom + 5.0f, screen.x - 110.0f, 50.0f};
-    const float textWidth = gui.CalcSize(m_skin->textField, m_consoleInput).x;
+    const float textWidth = gui.CalcSize(skin_->textField, consoleInput_).x;
     if (textWidth > field.width) field.width = textWidth + 10.0f;
     gui.SetNextControlName(INPUT_FIELD_NAME);
-    m_consoleInput = gui.TextField(field, m_consoleInput, m_skin->textField);
-    if (m_moveCursorToEnd) {
-        gui.SetFocusedEditorText(m_consoleInput);
+    consoleInput_ = gui.TextField(field, consoleInput_, skin_->textField);
+    if (moveCursorToEnd_) {
+        gui.SetFocusedEditorText(consoleInput_);
         gui.MoveFocusedCaretToEnd();
-        m_moveCursorToEnd = false;
+        moveCursorToEnd_ = false;
     }
     return field;
 }
 
 void ConsoleGui::DrawClassicSuggestions(IGui& gui, Vec2 anchor) {
-    if (m_consoleInput.empty()) return;
-    const auto entries = m_backend.commandsTrie().GetByPrefix(m_consoleInput);
+    if (consoleInput_.empty()) return;
+    const auto entries = m_backend.commandsTrie().GetByPrefix(consoleInput_);
     const int n = static_cast<int>(std::distance(entries.begin(), entries.end()));
-    if (m_currentSuggestionIndex > n - 1) m_currentSuggestionIndex = 0;
+    if (currentSuggestionIndex_ > n - 1) currentSuggestionIndex_ = 0;
     int i = 0;
     for (const auto& entry : entries) {
         const std::string& name = entry.Key;
-        const std::string shown = m_greycolorstr + m_consoleInput + "</color>" + name.substr(m_consoleInput.size());
-        const Vec2 size = gui.CalcSize(*m_suggestionStyle, shown);
+        const std::string shown = greycolorstr_ + consoleInput_ + "</color>" + name.substr(consoleInput_.size());
+        const Vec2 size = gui.CalcSize(*suggestionStyle_, shown);
         const Rect row{anchor.x, anchor.y + static_cast<float>(i) * size.y, size.x, size.y};
-        const bool selected = m_currentSuggestionIndex == i;
+        const bool selected = currentSuggestionIndex_ == i;
         if (selected) {
-            m_currentSuggestion = name;
-            gui.Label(row, name, *m_suggestionActiveStyle);
+            currentSuggestion_ = name;
+            gui.Label(row, name, *suggestionActiveStyle_);
         } else {
-            gui.Label(row, shown, *m_suggestionStyle);
+            gui.Label(row, shown, *suggestionStyle_);
         }
         const auto* command = m_backend.masterDictionary().Find(name);
         if (command && !(*command)->description().empty()) {
             const std::string& description = (*command)->description();
             if (!selected) gui.SetColor({1.0f, 1.0f, 1.0f, 0.5f});
-            const Vec2 d = gui.CalcSize(*m_suggestionStyle, description);
-            gui.Label({row.x + row.width + 5.0f, row.y, d.x, d.y}, description, *m_suggestionStyle);
+            const Vec2 d = gui.CalcSize(*suggestionStyle_, description);
+            gui.Label({row.x + row.width + 5.0f, row.y, d.x, d.y}, description, *suggestionStyle_);
             if (!selected) gui.SetColor({1.0f, 1.0f, 1.0f, 1.0f});
         }
         ++i;
@@ -370,20 +370,20 @@ void ConsoleGui::DrawClassicSuggestions(IGui& gui, Vec2 anchor) {
 
 void ConsoleGui::DrawTouchSuggestions(IGui& gui, Vec2 anchor, float panelBottom) {
     const Vec2 screen = ScreenSize();
-    if (gui.Button({screen.x - 100.0f, panelBottom + 5.0f, 90.0f, 50.0f}, "DEL", m_skin->button)) m_consoleInput.clear();
+    if (gui.Button({screen.x - 100.0f, panelBottom + 5.0f, 90.0f, 50.0f}, "DEL", skin_->button)) consoleInput_.clear();
 
-    const std::string input = m_consoleInput;  // the rows below are built for this input
+    const std::string input = consoleInput_;  // the rows below are built for this input
     const std::size_t k = SplitDots(input).size();
     const auto entries = m_backend.commandsTrie().GetByPrefix(input);
     const int n = static_cast<int>(std::distance(entries.begin(), entries.end()));
-    if (m_currentSuggestionIndex > n - 1) m_currentSuggestionIndex = 0;
+    if (currentSuggestionIndex_ > n - 1) currentSuggestionIndex_ = 0;
 
     std::vector<std::string> drawn;
     for (const auto& entry : entries) {
         const std::string& name = entry.Key;
         if (name.size() == input.size()) {
-            const float side = gui.CalcSize(*m_suggestionStyle, "ENTER").x;
-            if (gui.Button({anchor.x, anchor.y + 20.0f, side, side}, "ENTER", m_skin->button) && !input.empty())
+            const float side = gui.CalcSize(*suggestionStyle_, "ENTER").x;
+            if (gui.Button({anchor.x, anchor.y + 20.0f, side, side}, "ENTER", skin_->button) && !input.empty())
                 ExecuteInput(input);
             return;
         }
@@ -392,16 +392,16 @@ void ConsoleGui::DrawTouchSuggestions(IGui& gui, Vec2 anchor, float panelBottom)
         if (pieces.size() > k) label.push_back('.');
         if (std::find(drawn.begin(), drawn.end(), label) != drawn.end()) continue;
 
-        const Vec2 size = gui.CalcSize(*m_suggestionStyle, label);
+        const Vec2 size = gui.CalcSize(*suggestionStyle_, label);
         const float h = size.y;
         const int r = static_cast<int>(drawn.size());
         const Rect row{anchor.x, anchor.y + static_cast<float>(r) * h * 1.3f, size.x, h * 1.3f};
-        if (r == 0) m_currentSuggestion = label;
-        if (m_currentSuggestionIndex == r) {
-            m_currentSuggestion = label;
-            gui.Label(row, label, *m_suggestionActiveStyle);
-        } else if (gui.Button(row, label, *m_suggestionStyle)) {
-            m_currentSuggestion = label;
+        if (r == 0) currentSuggestion_ = label;
+        if (currentSuggestionIndex_ == r) {
+            currentSuggestion_ = label;
+            gui.Label(row, label, *suggestionActiveStyle_);
+        } else if (gui.Button(row, label, *suggestionStyle_)) {
+            currentSuggestion_ = label;
             AutoComplete2();
             return;  // the rows of the old input are stale now
         }
@@ -410,7 +410,7 @@ void ConsoleGui::DrawTouchSuggestions(IGui& gui, Vec2 anchor, float panelBottom)
 }
 
 void ConsoleGui::ClassicComplete() {
-    const backend::Tokens words = backend::ConsoleBackend::CComParameterSplit(m_consoleInput);
+    const backend::Tokens words = backend::ConsoleBackend::CComParameterSplit(consoleInput_);
     if (words.empty()) return;
     const auto* found = m_backend.masterDictionary().AutoCompleteLookupEntry(words[0]);
     if (!found) return;
@@ -423,20 +423,20 @@ void ConsoleGui::ClassicComplete() {
             break;
         }
     }
-    if (cut.size() >= m_consoleInput.size()) m_consoleInput = cut;
-    else if (cut.empty() || cut.back() != '.') m_consoleInput = cut;
+    if (cut.size() >= consoleInput_.size()) consoleInput_ = cut;
+    else if (cut.empty() || cut.back() != '.') consoleInput_ = cut;
 }
 
 void ConsoleGui::AutoComplete2() {
-    const std::string suggestion = m_currentSuggestion.value_or("");
-    if (SplitDots(m_consoleInput).size() < 2) {
-        m_consoleInput = suggestion;
+    const std::string suggestion = currentSuggestion_.value_or("");
+    if (SplitDots(consoleInput_).size() < 2) {
+        consoleInput_ = suggestion;
     } else {
-        m_consoleInput = backend::internal::TrimEnd(m_consoleInput.substr(0, m_consoleInput.rfind('.')));
-        m_consoleInput += "." + suggestion;
+        consoleInput_ = backend::internal::TrimEnd(consoleInput_.substr(0, consoleInput_.rfind('.')));
+        consoleInput_ += "." + suggestion;
     }
-    m_currentSuggestion.reset();
-    m_moveCursorToEnd = true;
+    currentSuggestion_.reset();
+    moveCursorToEnd_ = true;
 }
 
 float ConsoleGui::Remap(float value, float from1, float to1, float from2, float to2) {
@@ -447,8 +447,8 @@ float ConsoleGui::Remap(float value, float from1, float to1, float from2, float 
 Rect ConsoleGui::CaretPosition() {
     IGui* gui = Gui::current();
     if (!gui) return {};
-    const float panelBottom = m_rectConsole.y + m_rectConsole.height;
-    const Vec2 size = gui->CalcSize(m_skin->textField, m_consoleInput);
+    const float panelBottom = rectConsole_.y + rectConsole_.height;
+    const Vec2 size = gui->CalcSize(skin_->textField, consoleInput_);
     return {5.0f + size.x, panelBottom + 5.0f + size.y + 5.0f, 0.0f, 0.0f};
 }
 

@@ -77,23 +77,23 @@ public:
 
     // --- state, for tools and tests ---
     bool consoleShown() const { return m_consoleShown; }
-    bool drawConsole() const { return m_drawConsole; }
-    bool consoleWasOpened() const { return m_consoleWasOpened; }
-    std::int32_t consoleSize() const { return m_consoleSize; }
-    const Rect& rectConsole() const { return m_rectConsole; }
-    float currentPosition() const { return m_consoleCurrentPosition; }
-    float targetPosition() const { return m_consoleTargetPosition; }
+    bool drawConsole() const { return drawConsole_; }
+    bool consoleWasOpened() const { return consoleWasOpened_; }
+    std::int32_t consoleSize() const { return consoleSize_; }
+    const Rect& rectConsole() const { return rectConsole_; }
+    float currentPosition() const { return consoleCurrentPosition_; }
+    float targetPosition() const { return consoleTargetPosition_; }
     float lerpTime() const { return m_lerpTime; }
-    Vec2 scrollPosition() const { return m_consoleScrollPosition; }
-    int currentSuggestionIndex() const { return m_currentSuggestionIndex; }
-    const std::optional<std::string>& currentSuggestion() const { return m_currentSuggestion; }
-    int currentCommandHistoryIndex() const { return m_currentCommandHistoryIndex; }
-    const std::string& consoleInput() const { return m_consoleInput; }
-    void SetConsoleInput(std::string text) { m_consoleInput = std::move(text); }
-    const std::deque<MsgData>& msgHistory() const { return m_msgHistory; }
-    const GuiStyle& suggestionStyle() const { return *m_suggestionStyle; }
-    const GuiStyle& suggestionActiveStyle() const { return *m_suggestionActiveStyle; }
-    const std::shared_ptr<platform::gui::GuiSkin>& skin() const { return m_skin; }
+    Vec2 scrollPosition() const { return consoleScrollPosition_; }
+    int currentSuggestionIndex() const { return currentSuggestionIndex_; }
+    const std::optional<std::string>& currentSuggestion() const { return currentSuggestion_; }
+    int currentCommandHistoryIndex() const { return currentCommandHistoryIndex_; }
+    const std::string& consoleInput() const { return consoleInput_; }
+    void SetConsoleInput(std::string text) { consoleInput_ = std::move(text); }
+    const std::deque<MsgData>& msgHistory() const { return msgHistory_; }
+    const GuiStyle& suggestionStyle() const { return *suggestionStyle_; }
+    const GuiStyle& suggestionActiveStyle() const { return *suggestionActiveStyle_; }
+    const std::shared_ptr<platform::gui::GuiSkin>& skin() const { return skin_; }
     const Options& options() const { return m_options; }
 
 private:
@@ -112,33 +112,33 @@ private:
     GuiStyle* TakeStyle(const char* name, std::unique_ptr<GuiStyle>& fallback);
 
     Options m_options;
-    std::shared_ptr<platform::gui::GuiSkin> m_skin;
+    std::shared_ptr<platform::gui::GuiSkin> skin_;
     backend::ConsoleBackend& m_backend;
     bool m_consoleShown = false;
-    bool m_drawConsole = false;
-    bool m_consoleWasOpened = false;
-    bool m_inputToggleConsole = false;
-    bool m_guiToggleConsole = false;
-    bool m_moveCursorToEnd = false;
-    std::int32_t m_consoleSize = 1;
+    bool drawConsole_ = false;
+    bool consoleWasOpened_ = false;
+    bool inputToggleConsole_ = false;
+    bool guiToggleConsole_ = false;
+    bool moveCursorToEnd_ = false;
+    std::int32_t consoleSize_ = 1;
     float m_lerpTime = 0.0f;
-    Rect m_rectConsole;
-    float m_consoleTargetPosition = 0.0f;
-    float m_consoleCurrentPosition = 0.0f;
-    Vec2 m_consoleScrollPosition;
-    int m_currentSuggestionIndex = -1;
-    std::optional<std::string> m_currentSuggestion;
-    int m_currentCommandHistoryIndex = -1;
-    std::string m_consoleInput;
-    GuiStyle* m_suggestionStyle = nullptr;
-    GuiStyle* m_suggestionActiveStyle = nullptr;
-    std::unique_ptr<GuiStyle> m_fallbackSuggestion;
-    std::unique_ptr<GuiStyle> m_fallbackSuggestionActive;
-    platform::gui::Texture m_imgBox;
-    std::string m_greycolorstr;
-    std::deque<MsgData> m_msgHistory;
-    Multicast<const std::string&>::Id m_writeLineHandler = 0;
-    mutable Vec2 m_lastScreen;
+    Rect rectConsole_;
+    float consoleTargetPosition_ = 0.0f;
+    float consoleCurrentPosition_ = 0.0f;
+    Vec2 consoleScrollPosition_;
+    int currentSuggestionIndex_ = -1;
+    std::optional<std::string> currentSuggestion_;
+    int currentCommandHistoryIndex_ = -1;
+    std::string consoleInput_;
+    GuiStyle* suggestionStyle_ = nullptr;
+    GuiStyle* suggestionActiveStyle_ = nullptr;
+    std::unique_ptr<GuiStyle> fallbackSuggestion_;
+    std::unique_ptr<GuiStyle> fallbackSuggestionActive_;
+    platform::gui::Texture imgBox_;
+    std::string greycolorstr_;
+    std::deque<MsgData> msgHistory_;
+    Multicast<const std::string&>::Id writeLineHandler_ = 0;
+    mutable Vec2 lastScreen_;
 };
 
 }  // namespace developer_console::gui

@@ -10,10 +10,10 @@
 
 namespace Core::Ui {
 
-platform::scene::Ref<UIScreen> UIScreen::s_currentOpenScreen;
+platform::scene::Ref<UIScreen> UIScreen::currentOpenScreen_;
 
-UIScreen* UIScreen::currentOpenScreen() { return s_currentOpenScreen.get(); }
-void UIScreen::ResetCurrentOpenScreen() { s_currentOpenScreen.reset(); }
+UIScreen* UIScreen::currentOpenScreen() { return currentOpenScreen_.get(); }
+void UIScreen::ResetCurrentOpenScreen() { currentOpenScreen_.reset(); }
 
 void UIScreen::Init(platform::ecs::Entity* entity) {
     MonoBehAdvUi::Init(entity);
@@ -23,8 +23,8 @@ void UIScreen::Init(platform::ecs::Entity* entity) {
 
 void UIScreen::Open() {
     // A screen destroyed meanwhile reads as none.
-    if (UIScreen* previous = s_currentOpenScreen.get()) platform::ui::ShowScreen(*previous->gameObject(), false);
-    s_currentOpenScreen.reset(this);
+    if (UIScreen* previous = currentOpenScreen_.get()) platform::ui::ShowScreen(*previous->gameObject(), false);
+    currentOpenScreen_.reset(this);
     platform::ui::ShowScreen(*gameObject(), true);
 }
 

@@ -24,7 +24,7 @@ public:
     virtual void Open();
 
 private:
-    static platform::scene::Ref<UIScreen> s_currentOpenScreen;
+    static platform::scene::Ref<UIScreen> currentOpenScreen_;
 };
 
 class UiMainMenuScreen : public UIScreen, public IAnyMainMenuListener {

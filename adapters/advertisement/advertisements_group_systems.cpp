@@ -12,8 +12,8 @@ InitializeSystem::InitializeSystem(Contexts* contexts)
     : InitializeSystem(contexts, std::make_unique<Adapters::GoogleAdMob::GoogleAdMobService>()) {}
 
 InitializeSystem::InitializeSystem(Contexts* contexts, std::unique_ptr<IAdvertisementService> service)
-    : _context(contexts->advertisement()), _service(std::move(service)) {
-    _context->SetService(_service.get());
+    : _context(contexts->advertisement()), service_(std::move(service)) {
+    _context->SetService(service_.get());
     _context->CreateEntity()->isBannerAd(true);
     _context->bannerAdEntity()->isDeactivatingAd(true);
     _context->CreateEntity()->isInterstitialAd(true);

@@ -26,7 +26,7 @@ private:
     void InitializeComplete();
 
     AdvertisementContext* _context;
-    std::unique_ptr<IAdvertisementService> _service;
+    std::unique_ptr<IAdvertisementService> service_;
 };
 
 // The ads feature, first in the root order.

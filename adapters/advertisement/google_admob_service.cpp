@@ -15,7 +15,7 @@ void Call(const Core::Advertisement::IAdvertisementService::Callback& callback) 
 
 }  // namespace
 
-GoogleAdMobService::GoogleAdMobService(AdPlatform platform) : _platform(platform) {}
+GoogleAdMobService::GoogleAdMobService(AdPlatform platform) : platform_(platform) {}
 
 void GoogleAdMobService::DebugLog(std::string_view) {}
 
@@ -34,13 +34,13 @@ void GoogleAdMobService::Initialize(Callback complete) {
         return;
     }
     if (!config) return;
-    const std::optional<IdentifiersSet> set = config->GetIdentifiersSet(_platform);
+    const std::optional<IdentifiersSet> set = config->GetIdentifiersSet(platform_);
     if (!set) {
         platform::log::EngineLog::Info("GoogleAdMobService() No configure data available on this platform");
         return;
     }
     std::string testDevice;
-    if (const std::vector<std::string>* devices = config->GetTestDeviceIdentifier(_platform);
+    if (const std::vector<std::string>* devices = config->GetTestDeviceIdentifier(platform_);
         devices && !devices->empty())
         testDevice = devices->front();
     const bool isTest = !testDevice.empty();

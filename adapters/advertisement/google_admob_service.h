@@ -40,7 +40,7 @@ protected:
     virtual void DebugLog(std::string_view message);
 
 private:
-    AdPlatform _platform;
+    AdPlatform platform_;
 };
 
 }  // namespace Adapters::GoogleAdMob

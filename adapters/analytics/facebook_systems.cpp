@@ -10,8 +10,8 @@ namespace Core::AnalyticsService::Facebook {
 InitializeFacebookSystem::InitializeFacebookSystem(platform::ecs::IContext* context)
     : _contexts(dynamic_cast<AnalyticContext*>(context)) {
     if (!_contexts) return;
-    _service = std::make_unique<Adapters::FacebookAnalytics::Facebook>();
-    _contexts->SetFacebookService(_service.get());
+    service_ = std::make_unique<Adapters::FacebookAnalytics::Facebook>();
+    _contexts->SetFacebookService(service_.get());
 }
 
 InitializeFacebookSystem::~InitializeFacebookSystem() = default;

@@ -22,7 +22,7 @@ public:
 
 private:
     AnalyticContext* _contexts = nullptr;
-    std::unique_ptr<Adapters::FacebookAnalytics::Facebook> _service;
+    std::unique_ptr<Adapters::FacebookAnalytics::Facebook> service_;
 };
 
 }  // namespace Core::AnalyticsService::Facebook

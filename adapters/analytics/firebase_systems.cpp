@@ -9,8 +9,8 @@ namespace Core::AnalyticsService::Firebase {
 InitializeFirebaseSystem::InitializeFirebaseSystem(platform::ecs::IContext* context)
     : _contexts(dynamic_cast<AnalyticContext*>(context)) {
     if (!_contexts) return;
-    _service = std::make_unique<Adapters::FirebaseAnalytics::Firebase>();
-    _contexts->SetFirebaseService(_service.get());
+    service_ = std::make_unique<Adapters::FirebaseAnalytics::Firebase>();
+    _contexts->SetFirebaseService(service_.get());
 }
 
 InitializeFirebaseSystem::~InitializeFirebaseSystem() = default;

@@ -27,7 +27,7 @@ private:
     void Failed(const std::string& reason);
 
     AnalyticContext* _contexts = nullptr;
-    std::unique_ptr<Adapters::FirebaseAnalytics::Firebase> _service;
+    std::unique_ptr<Adapters::FirebaseAnalytics::Firebase> service_;
 };
 
 // Collects the service entity once it is flagged initialized; nothing more to do.

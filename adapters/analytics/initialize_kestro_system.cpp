@@ -8,8 +8,8 @@
 namespace Core::Analytics::Kestro {
 
 InitializeKestroSystem::InitializeKestroSystem(AnalyticContext* context)
-    : _contexts(context), _service(std::make_unique<Adapters::KestroAnalytics::Kestro>()) {
-    _contexts->SetKestroService(_service.get());
+    : _contexts(context), service_(std::make_unique<Adapters::KestroAnalytics::Kestro>()) {
+    _contexts->SetKestroService(service_.get());
 }
 
 InitializeKestroSystem::~InitializeKestroSystem() = default;

@@ -23,7 +23,7 @@ public:
 private:
     AnalyticContext* _contexts;
     // Owned here; the KestroService component holds it for the life of the tree.
-    std::unique_ptr<Adapters::KestroAnalytics::Kestro> _service;
+    std::unique_ptr<Adapters::KestroAnalytics::Kestro> service_;
 };
 
 }  // namespace Core::Analytics::Kestro

@@ -97,9 +97,9 @@ DisableAdvertisementSystem::DisableAdvertisementSystem(Contexts* contexts)
 bool DisableAdvertisementSystem::Filter(AdvertisementEntity* entity) { return entity->requestDisableAdvertisement(); }
 
 void DisableAdvertisementSystem::Execute(std::vector<AdvertisementEntity*>&) {
-    _context->GetGroup(AdvertisementMatcher::DeactivatingAd())->GetEntities(_buffer);
-    for (AdvertisementEntity* slot : _buffer) slot->ReplaceAdvertisementState(AdvertisementState::Disabled);
-    _buffer.clear();
+    _context->GetGroup(AdvertisementMatcher::DeactivatingAd())->GetEntities(buffer_);
+    for (AdvertisementEntity* slot : buffer_) slot->ReplaceAdvertisementState(AdvertisementState::Disabled);
+    buffer_.clear();
     if (IAdvertisementService* service = ServiceOf(_context)) service->DisableBannerAndInterstitialAd();
 }
 
@@ -151,12 +151,12 @@ void RewardedShowSystem::Execute(std::vector<AdvertisementEntity*>&) {
 
 void RewardedShowSystem::ShowComplete(bool result) {
     // A snapshot: clearing the flag takes each entity out of the group.
-    _contexts->game()->GetGroup(GameMatcher::AdsGameShowRequest())->GetEntities(_requesters);
-    for (GameEntity* entity : _requesters) {
+    _contexts->game()->GetGroup(GameMatcher::AdsGameShowRequest())->GetEntities(requesters_);
+    for (GameEntity* entity : requesters_) {
         entity->ReplaceAdsRewardResult(result);
         entity->isAdsGameShowRequest(false);
     }
-    _requesters.clear();
+    requesters_.clear();
     ReloadAfterShow(_context->rewardedAdEntity());
 }
 

@@ -42,7 +42,7 @@ protected:
 
 private:
     AdvertisementContext* _context;
-    std::vector<AdvertisementEntity*> _buffer;
+    std::vector<AdvertisementEntity*> buffer_;
 };
 
 class BannerShowSystem final : public platform::ecs::ReactiveSystem<AdvertisementEntity> {
@@ -87,7 +87,7 @@ private:
 
     Contexts* _contexts;
     AdvertisementContext* _context;
-    std::vector<GameEntity*> _requesters;
+    std::vector<GameEntity*> requesters_;
 };
 
 // Loads the banner once a position request is present; bottom wins over top.

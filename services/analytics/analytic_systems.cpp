@@ -17,19 +17,19 @@ namespace Core::Analytics {
 InitializeAnalyticsSystem::InitializeAnalyticsSystem(AnalyticContext* context) : _context(context) {}
 
 InitializeAnalyticsSystem::~InitializeAnalyticsSystem() {
-    if (!_subscribed) return;
-    GameCore::AppFocus.Unsubscribe(_focusId);
-    GameCore::AppPause.Unsubscribe(_pauseId);
+    if (!subscribed_) return;
+    GameCore::AppFocus.Unsubscribe(focusId_);
+    GameCore::AppPause.Unsubscribe(pauseId_);
 }
 
 void InitializeAnalyticsSystem::Initialize() {
-    if (_subscribed) return;
+    if (subscribed_) return;
     AnalyticContext* context = _context;
-    _focusId = GameCore::AppFocus.Subscribe(
+    focusId_ = GameCore::AppFocus.Subscribe(
         [context](bool hasFocus) { context->CreateEntity()->AddApplicationFocusEngineEvent(hasFocus); });
-    _pauseId = GameCore::AppPause.Subscribe(
+    pauseId_ = GameCore::AppPause.Subscribe(
         [context](bool pauseStatus) { context->CreateEntity()->AddApplicationPauseEngineEvent(pauseStatus); });
-    _subscribed = true;
+    subscribed_ = true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -25,9 +25,9 @@ public:
 
 private:
     AnalyticContext* _context;
-    bool _subscribed = false;
-    StaticEvent<bool>::Id _focusId = 0;
-    StaticEvent<bool>::Id _pauseId = 0;
+    bool subscribed_ = false;
+    StaticEvent<bool>::Id focusId_ = 0;
+    StaticEvent<bool>::Id pauseId_ = 0;
 };
 
 // The shared steps of the three level-event reactions.

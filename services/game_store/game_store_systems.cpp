@@ -169,12 +169,12 @@ void LoadDataPremiumStoreItemCompleteSystem::Execute(std::vector<GameEntity*>& e
 
 LoadDataSimpleStoreCatalogFailSystem::LoadDataSimpleStoreCatalogFailSystem(Contexts* contexts)
     : ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::LoadingDataFailed()),
-      _config(ConfigsCatalogsManager::GetConfig<StoreCatalogConfig>()) {}
+      config_(ConfigsCatalogsManager::GetConfig<StoreCatalogConfig>()) {}
 
 bool LoadDataSimpleStoreCatalogFailSystem::Filter(GameEntity* entity) { return entity->isStaticStoreSimpleCatalog(); }
 
 void LoadDataSimpleStoreCatalogFailSystem::Execute(std::vector<GameEntity*>& entities) {
-    const StoreCatalog& catalogConfig = _config->SimpleStoreCatalog;
+    const StoreCatalog& catalogConfig = config_->SimpleStoreCatalog;
     if (catalogConfig.items.empty()) return;
     for (GameEntity* catalog : entities) {
         // On a first start the item defaults have priced it already.
@@ -216,21 +216,21 @@ void PurchaseSimpleStoreRandomItemSystem::Execute(std::vector<GameEntity*>& enti
             Dbg::Log("Не удалось купить предмет из каталога ");
             continue;
         }
-        GatherUnsold(game->GetGroup(GameMatcher::StoreSimpleItem()), _items);
-        if (_items.empty()) continue;
+        GatherUnsold(game->GetGroup(GameMatcher::StoreSimpleItem()), items_);
+        if (items_.empty()) continue;
 
         player->ReplacePlayerMoney(money - price);
         player->systemTriggerSaveData(true);
 
-        GameEntity* item = _items[static_cast<std::size_t>(
-            platform::random::Random::Range(0, static_cast<int>(_items.size())))];
+        GameEntity* item = items_[static_cast<std::size_t>(
+            platform::random::Random::Range(0, static_cast<int>(items_.size())))];
         item->ReplaceStoreItemSold(true);
         item->systemTriggerSaveData(true);
         item->isStoreUnlockItem(true);
         item->requestStoreTrySelectStoreItem(true);
         Dbg::Log("Предмет " + KeyOf(item) + " получен");
     }
-    _items.clear();
+    items_.clear();
 }
 
 PurchasePremiumStoreRandomItemSystem::PurchasePremiumStoreRandomItemSystem(Contexts* contexts)
@@ -241,11 +241,11 @@ bool PurchasePremiumStoreRandomItemSystem::Filter(GameEntity* entity) { return e
 
 void PurchasePremiumStoreRandomItemSystem::Execute(std::vector<GameEntity*>& entities) {
     (void)entities;
-    GatherUnsold(_contexts->game()->GetGroup(GameMatcher::StorePremiumItem()), _items);
-    if (_items.empty()) return;
+    GatherUnsold(_contexts->game()->GetGroup(GameMatcher::StorePremiumItem()), items_);
+    if (items_.empty()) return;
     GameEntity* item =
-        _items[static_cast<std::size_t>(platform::random::Random::Range(0, static_cast<int>(_items.size())))];
-    _items.clear();
+        items_[static_cast<std::size_t>(platform::random::Random::Range(0, static_cast<int>(items_.size())))];
+    items_.clear();
     if (!item->hasStorePremiumItemTotalParts()) {
         Dbg::LogError("PurchasePremiumStoreRandomItemSystem: " + KeyOf(item) + " has no number of parts, nothing opens");
         return;
@@ -289,8 +289,8 @@ void SelectStoreItemSystem::Execute(std::vector<GameEntity*>& entities) {
                                                   : item->hasStorePremiumItem() ? _premiumStoreItemsGroup
                                                                                 : nullptr;
         if (!group) continue;
-        group->GetEntities(_buffer);
-        for (GameEntity* other : _buffer) {
+        group->GetEntities(buffer_);
+        for (GameEntity* other : buffer_) {
             if (!other->storeItemSelected()->value) continue;
             other->ReplaceStoreItemSelected(false);
             other->systemTriggerSaveData(true);
@@ -298,7 +298,7 @@ void SelectStoreItemSystem::Execute(std::vector<GameEntity*>& entities) {
         item->ReplaceStoreItemSelected(true);
         item->systemTriggerSaveData(true);
     }
-    _buffer.clear();
+    buffer_.clear();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -105,7 +105,7 @@ protected:
     void Execute(std::vector<GameEntity*>& entities) override;
 
 private:
-    StoreCatalogConfig* _config;
+    StoreCatalogConfig* config_;
 };
 
 // A purchase request on the simple catalog: pays the price from the player's money and
@@ -121,7 +121,7 @@ protected:
 
 private:
     Contexts* _context;
-    std::vector<GameEntity*> _items;
+    std::vector<GameEntity*> items_;
 };
 
 // A purchase request on the premium catalog: opens one part of a random premium item not
@@ -137,7 +137,7 @@ protected:
 
 private:
     Contexts* _contexts;
-    std::vector<GameEntity*> _items;
+    std::vector<GameEntity*> items_;
 };
 
 // The unlock roulette's place in the frame; it shows nothing yet.
@@ -168,7 +168,7 @@ private:
     Contexts* _contexts;
     platform::ecs::Group<GameEntity>* _simpleStoreItemsGroup;
     platform::ecs::Group<GameEntity>* _premiumStoreItemsGroup;
-    std::vector<GameEntity*> _buffer;
+    std::vector<GameEntity*> buffer_;
 };
 
 // The store feature. Needs the storage group (Core::DataStorage::DataStorageGroupSystems)
