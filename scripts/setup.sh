@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config python3 git
+  build-essential cmake pkg-config python3 git clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev libbullet-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libstb-dev libpng-dev

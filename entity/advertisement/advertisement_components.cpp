@@ -5,7 +5,9 @@ const char* AdvertisementServiceInitializedListenerComponent::fullTypeName() con
 
 const char* AdvertisementStateListenerComponent::fullTypeName() const { return kFullTypeName; }
 
-const char* Core::Advertisement::AdvertisementServiceInitializedComponent::fullTypeName() const { return kFullTypeName; }
+const char* Core::Advertisement::AdvertisementServiceInitializedComponent::fullTypeName() const {
+    return kFullTypeName;
+}
 
 const char* Core::Advertisement::AdvertisementStateComponent::fullTypeName() const { return kFullTypeName; }
 

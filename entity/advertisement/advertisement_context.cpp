@@ -13,22 +13,30 @@ platform::ecs::ContextInfo MakeContextInfo() {
     info.componentNames = AdvertisementComponentsLookup::componentNames;
     info.componentTypes = AdvertisementComponentsLookup::componentTypes;
     info.sharedInstances.assign(AdvertisementComponentsLookup::TotalComponents, nullptr);
-    info.sharedInstances[AdvertisementComponentsLookup::AdvertisementServiceInitialized] = &AdvertisementEntity::advertisementServiceInitializedComponent;
+    info.sharedInstances[AdvertisementComponentsLookup::AdvertisementServiceInitialized] =
+        &AdvertisementEntity::advertisementServiceInitializedComponent;
     info.sharedInstances[AdvertisementComponentsLookup::BannerAd] = &AdvertisementEntity::bannerAdComponent;
-    info.sharedInstances[AdvertisementComponentsLookup::BannerPositionOnBottom] = &AdvertisementEntity::bannerPositionOnBottomComponent;
-    info.sharedInstances[AdvertisementComponentsLookup::BannerPositionOnTop] = &AdvertisementEntity::bannerPositionOnTopComponent;
+    info.sharedInstances[AdvertisementComponentsLookup::BannerPositionOnBottom] =
+        &AdvertisementEntity::bannerPositionOnBottomComponent;
+    info.sharedInstances[AdvertisementComponentsLookup::BannerPositionOnTop] =
+        &AdvertisementEntity::bannerPositionOnTopComponent;
     info.sharedInstances[AdvertisementComponentsLookup::DeactivatingAd] = &AdvertisementEntity::deactivatingAdComponent;
-    info.sharedInstances[AdvertisementComponentsLookup::DisableAdvertisement] = &AdvertisementEntity::disableAdvertisementComponent;
+    info.sharedInstances[AdvertisementComponentsLookup::DisableAdvertisement] =
+        &AdvertisementEntity::disableAdvertisementComponent;
     info.sharedInstances[AdvertisementComponentsLookup::InterstitialAd] = &AdvertisementEntity::interstitialAdComponent;
-    info.sharedInstances[AdvertisementComponentsLookup::LoadAdvertisement] = &AdvertisementEntity::loadAdvertisementComponent;
+    info.sharedInstances[AdvertisementComponentsLookup::LoadAdvertisement] =
+        &AdvertisementEntity::loadAdvertisementComponent;
     info.sharedInstances[AdvertisementComponentsLookup::RewardedAd] = &AdvertisementEntity::rewardedAdComponent;
-    info.sharedInstances[AdvertisementComponentsLookup::ShowAdvertisement] = &AdvertisementEntity::showAdvertisementComponent;
+    info.sharedInstances[AdvertisementComponentsLookup::ShowAdvertisement] =
+        &AdvertisementEntity::showAdvertisementComponent;
     return info;
 }
 
 // Made once and shared by every instance of the context class.
 const platform::ecs::EntityFactory& EntityFactory() {
-    static const platform::ecs::EntityFactory factory = []() -> platform::ecs::Entity* { return new AdvertisementEntity(); };
+    static const platform::ecs::EntityFactory factory = []() -> platform::ecs::Entity* {
+        return new AdvertisementEntity();
+    };
     return factory;
 }
 
@@ -36,9 +44,12 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 // No retain-counter factory: the context gives each entity the owner-checking counter.
 AdvertisementContext::AdvertisementContext()
-    : platform::ecs::Context<AdvertisementEntity>(AdvertisementComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
+    : platform::ecs::Context<AdvertisementEntity>(AdvertisementComponentsLookup::TotalComponents, 0, MakeContextInfo(),
+                                                  nullptr, EntityFactory()) {}
 
-AdvertisementEntity* AdvertisementContext::bannerAdEntity() { return GetGroup(AdvertisementMatcher::BannerAd())->GetSingleEntity(); }
+AdvertisementEntity* AdvertisementContext::bannerAdEntity() {
+    return GetGroup(AdvertisementMatcher::BannerAd())->GetSingleEntity();
+}
 
 bool AdvertisementContext::isBannerAd() { return bannerAdEntity() != nullptr; }
 
@@ -52,7 +63,9 @@ void AdvertisementContext::isBannerAd(bool value) {
     }
 }
 
-AdvertisementEntity* AdvertisementContext::interstitialAdEntity() { return GetGroup(AdvertisementMatcher::InterstitialAd())->GetSingleEntity(); }
+AdvertisementEntity* AdvertisementContext::interstitialAdEntity() {
+    return GetGroup(AdvertisementMatcher::InterstitialAd())->GetSingleEntity();
+}
 
 bool AdvertisementContext::isInterstitialAd() { return interstitialAdEntity() != nullptr; }
 
@@ -66,7 +79,9 @@ void AdvertisementContext::isInterstitialAd(bool value) {
     }
 }
 
-AdvertisementEntity* AdvertisementContext::rewardedAdEntity() { return GetGroup(AdvertisementMatcher::RewardedAd())->GetSingleEntity(); }
+AdvertisementEntity* AdvertisementContext::rewardedAdEntity() {
+    return GetGroup(AdvertisementMatcher::RewardedAd())->GetSingleEntity();
+}
 
 bool AdvertisementContext::isRewardedAd() { return rewardedAdEntity() != nullptr; }
 
@@ -80,13 +95,16 @@ void AdvertisementContext::isRewardedAd(bool value) {
     }
 }
 
-AdvertisementEntity* AdvertisementContext::serviceEntity() { return GetGroup(AdvertisementMatcher::Service())->GetSingleEntity(); }
+AdvertisementEntity* AdvertisementContext::serviceEntity() {
+    return GetGroup(AdvertisementMatcher::Service())->GetSingleEntity();
+}
 
 Core::Advertisement::ServiceComponent* AdvertisementContext::service() {
     AdvertisementEntity* entity = serviceEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not get Service!\n" + ToString() + " has no entity with Core.Advertisement.ServiceComponent!",
-                                         "You should check if the context has a serviceEntity (context.hasService()) before reading it.");
+        throw platform::ecs::EntityError(
+            "Could not get Service!\n" + ToString() + " has no entity with Core.Advertisement.ServiceComponent!",
+            "You should check if the context has a serviceEntity (context.hasService()) before reading it.");
     }
     return entity->service();
 }
@@ -95,8 +113,10 @@ bool AdvertisementContext::hasService() { return serviceEntity() != nullptr; }
 
 AdvertisementEntity* AdvertisementContext::SetService(Core::Advertisement::IAdvertisementService* newValue) {
     if (hasService()) {
-        throw platform::ecs::EntityError("Could not set Service!\n" + ToString() + " already has an entity with Core.Advertisement.ServiceComponent!",
-                                         "You should check if the context already has a serviceEntity before setting it or use context.ReplaceService().");
+        throw platform::ecs::EntityError("Could not set Service!\n" + ToString() +
+                                             " already has an entity with Core.Advertisement.ServiceComponent!",
+                                         "You should check if the context already has a serviceEntity before setting "
+                                         "it or use context.ReplaceService().");
     }
     AdvertisementEntity* entity = CreateEntity();
     entity->AddService(newValue);
@@ -115,8 +135,9 @@ void AdvertisementContext::ReplaceService(Core::Advertisement::IAdvertisementSer
 void AdvertisementContext::RemoveService() {
     AdvertisementEntity* entity = serviceEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not remove Service!\n" + ToString() + " has no entity with Core.Advertisement.ServiceComponent!",
-                                         "You should check if the context has a serviceEntity (context.hasService()) before removing it.");
+        throw platform::ecs::EntityError(
+            "Could not remove Service!\n" + ToString() + " has no entity with Core.Advertisement.ServiceComponent!",
+            "You should check if the context has a serviceEntity (context.hasService()) before removing it.");
     }
     entity->Destroy();
 }

@@ -5,7 +5,8 @@
 
 #include "entity/entity_support.h"
 
-Core::Advertisement::AdvertisementServiceInitializedComponent AdvertisementEntity::advertisementServiceInitializedComponent;
+Core::Advertisement::AdvertisementServiceInitializedComponent
+    AdvertisementEntity::advertisementServiceInitializedComponent;
 Core::Advertisement::BannerAdComponent AdvertisementEntity::bannerAdComponent;
 Core::Advertisement::BannerPositionOnBottomComponent AdvertisementEntity::bannerPositionOnBottomComponent;
 Core::Advertisement::BannerPositionOnTopComponent AdvertisementEntity::bannerPositionOnTopComponent;
@@ -16,36 +17,51 @@ Core::Advertisement::LoadAdvertisementComponent AdvertisementEntity::loadAdverti
 Core::Advertisement::RewardedAdComponent AdvertisementEntity::rewardedAdComponent;
 Core::Advertisement::ShowAdvertisementComponent AdvertisementEntity::showAdvertisementComponent;
 
-AdvertisementServiceInitializedListenerComponent* AdvertisementEntity::advertisementServiceInitializedListener() const { return static_cast<AdvertisementServiceInitializedListenerComponent*>(GetComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener)); }
+AdvertisementServiceInitializedListenerComponent* AdvertisementEntity::advertisementServiceInitializedListener() const {
+    return static_cast<AdvertisementServiceInitializedListenerComponent*>(
+        GetComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener));
+}
 
-bool AdvertisementEntity::hasAdvertisementServiceInitializedListener() const { return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener); }
+bool AdvertisementEntity::hasAdvertisementServiceInitializedListener() const {
+    return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+}
 
-void AdvertisementEntity::AddAdvertisementServiceInitializedListener(const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
-    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+void AdvertisementEntity::AddAdvertisementServiceInitializedListener(
+    const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
+    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
+        AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
     component->value = newValue;
     entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener, component);
 }
 
-void AdvertisementEntity::ReplaceAdvertisementServiceInitializedListener(const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
-    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+void AdvertisementEntity::ReplaceAdvertisementServiceInitializedListener(
+    const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
+    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
+        AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
     component->value = newValue;
-    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener, component);
+    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener,
+                                  component);
 }
 
-void AdvertisementEntity::RemoveAdvertisementServiceInitializedListener() { RemoveComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener); }
+void AdvertisementEntity::RemoveAdvertisementServiceInitializedListener() {
+    RemoveComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+}
 
 void AdvertisementEntity::AddAdvertisementServiceInitializedListener(IAdvertisementServiceInitializedListener* value) {
-    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
+        AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
     if (HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener)) {
         component->value = advertisementServiceInitializedListener()->value;
     } else {
         component->value.clear();
     }
     component->value.push_back(value);
-    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener, component);
+    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener,
+                                  component);
 }
 
-void AdvertisementEntity::RemoveAdvertisementServiceInitializedListener(IAdvertisementServiceInitializedListener* value, bool removeComponentWhenEmpty) {
+void AdvertisementEntity::RemoveAdvertisementServiceInitializedListener(IAdvertisementServiceInitializedListener* value,
+                                                                        bool removeComponentWhenEmpty) {
     const auto& current = advertisementServiceInitializedListener()->value;
     const auto found = std::find(current.begin(), current.end(), value);
     const std::size_t remaining = current.size() - (found == current.end() ? 0 : 1);
@@ -53,34 +69,46 @@ void AdvertisementEntity::RemoveAdvertisementServiceInitializedListener(IAdverti
         RemoveComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
         return;
     }
-    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
+        AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
-    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener, component);
+    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener,
+                                  component);
 }
 
-AdvertisementStateListenerComponent* AdvertisementEntity::advertisementStateListener() const { return static_cast<AdvertisementStateListenerComponent*>(GetComponent(AdvertisementComponentsLookup::AdvertisementStateListener)); }
+AdvertisementStateListenerComponent* AdvertisementEntity::advertisementStateListener() const {
+    return static_cast<AdvertisementStateListenerComponent*>(
+        GetComponent(AdvertisementComponentsLookup::AdvertisementStateListener));
+}
 
-bool AdvertisementEntity::hasAdvertisementStateListener() const { return HasComponent(AdvertisementComponentsLookup::AdvertisementStateListener); }
+bool AdvertisementEntity::hasAdvertisementStateListener() const {
+    return HasComponent(AdvertisementComponentsLookup::AdvertisementStateListener);
+}
 
 void AdvertisementEntity::AddAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue) {
-    auto* component = CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
+    auto* component =
+        CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
     component->value = newValue;
     entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
 }
 
 void AdvertisementEntity::ReplaceAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue) {
-    auto* component = CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
+    auto* component =
+        CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
 }
 
-void AdvertisementEntity::RemoveAdvertisementStateListener() { RemoveComponent(AdvertisementComponentsLookup::AdvertisementStateListener); }
+void AdvertisementEntity::RemoveAdvertisementStateListener() {
+    RemoveComponent(AdvertisementComponentsLookup::AdvertisementStateListener);
+}
 
 void AdvertisementEntity::AddAdvertisementStateListener(IAdvertisementStateListener* value) {
-    auto* component = CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
+    auto* component =
+        CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
     if (HasComponent(AdvertisementComponentsLookup::AdvertisementStateListener)) {
         component->value = advertisementStateListener()->value;
     } else {
@@ -90,7 +118,8 @@ void AdvertisementEntity::AddAdvertisementStateListener(IAdvertisementStateListe
     entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
 }
 
-void AdvertisementEntity::RemoveAdvertisementStateListener(IAdvertisementStateListener* value, bool removeComponentWhenEmpty) {
+void AdvertisementEntity::RemoveAdvertisementStateListener(IAdvertisementStateListener* value,
+                                                           bool removeComponentWhenEmpty) {
     const auto& current = advertisementStateListener()->value;
     const auto found = std::find(current.begin(), current.end(), value);
     const std::size_t remaining = current.size() - (found == current.end() ? 0 : 1);
@@ -98,7 +127,8 @@ void AdvertisementEntity::RemoveAdvertisementStateListener(IAdvertisementStateLi
         RemoveComponent(AdvertisementComponentsLookup::AdvertisementStateListener);
         return;
     }
-    auto* component = CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
+    auto* component =
+        CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -106,61 +136,109 @@ void AdvertisementEntity::RemoveAdvertisementStateListener(IAdvertisementStateLi
     entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
 }
 
-bool AdvertisementEntity::isAdvertisementServiceInitialized() const { return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitialized); }
+bool AdvertisementEntity::isAdvertisementServiceInitialized() const {
+    return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitialized);
+}
 
-void AdvertisementEntity::isAdvertisementServiceInitialized(bool value) { entity_support::WriteFlag(*this, AdvertisementComponentsLookup::AdvertisementServiceInitialized, value, &advertisementServiceInitializedComponent); }
+void AdvertisementEntity::isAdvertisementServiceInitialized(bool value) {
+    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::AdvertisementServiceInitialized, value,
+                              &advertisementServiceInitializedComponent);
+}
 
-Core::Advertisement::AdvertisementStateComponent* AdvertisementEntity::advertisementState() const { return static_cast<Core::Advertisement::AdvertisementStateComponent*>(GetComponent(AdvertisementComponentsLookup::AdvertisementState)); }
+Core::Advertisement::AdvertisementStateComponent* AdvertisementEntity::advertisementState() const {
+    return static_cast<Core::Advertisement::AdvertisementStateComponent*>(
+        GetComponent(AdvertisementComponentsLookup::AdvertisementState));
+}
 
-bool AdvertisementEntity::hasAdvertisementState() const { return HasComponent(AdvertisementComponentsLookup::AdvertisementState); }
+bool AdvertisementEntity::hasAdvertisementState() const {
+    return HasComponent(AdvertisementComponentsLookup::AdvertisementState);
+}
 
 void AdvertisementEntity::AddAdvertisementState(Core::Advertisement::AdvertisementState newValue) {
-    auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(AdvertisementComponentsLookup::AdvertisementState);
+    auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(
+        AdvertisementComponentsLookup::AdvertisementState);
     component->value = newValue;
     entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementState, component);
 }
 
 void AdvertisementEntity::ReplaceAdvertisementState(Core::Advertisement::AdvertisementState newValue) {
-    auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(AdvertisementComponentsLookup::AdvertisementState);
+    auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(
+        AdvertisementComponentsLookup::AdvertisementState);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementState, component);
 }
 
-void AdvertisementEntity::RemoveAdvertisementState() { RemoveComponent(AdvertisementComponentsLookup::AdvertisementState); }
+void AdvertisementEntity::RemoveAdvertisementState() {
+    RemoveComponent(AdvertisementComponentsLookup::AdvertisementState);
+}
 
 bool AdvertisementEntity::isBannerAd() const { return HasComponent(AdvertisementComponentsLookup::BannerAd); }
 
-void AdvertisementEntity::isBannerAd(bool value) { entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerAd, value, &bannerAdComponent); }
+void AdvertisementEntity::isBannerAd(bool value) {
+    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerAd, value, &bannerAdComponent);
+}
 
-bool AdvertisementEntity::requestBannerPositionOnBottom() const { return HasComponent(AdvertisementComponentsLookup::BannerPositionOnBottom); }
+bool AdvertisementEntity::requestBannerPositionOnBottom() const {
+    return HasComponent(AdvertisementComponentsLookup::BannerPositionOnBottom);
+}
 
-void AdvertisementEntity::requestBannerPositionOnBottom(bool value) { entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnBottom, value, &bannerPositionOnBottomComponent); }
+void AdvertisementEntity::requestBannerPositionOnBottom(bool value) {
+    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnBottom, value,
+                              &bannerPositionOnBottomComponent);
+}
 
-bool AdvertisementEntity::requestBannerPositionOnTop() const { return HasComponent(AdvertisementComponentsLookup::BannerPositionOnTop); }
+bool AdvertisementEntity::requestBannerPositionOnTop() const {
+    return HasComponent(AdvertisementComponentsLookup::BannerPositionOnTop);
+}
 
-void AdvertisementEntity::requestBannerPositionOnTop(bool value) { entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnTop, value, &bannerPositionOnTopComponent); }
+void AdvertisementEntity::requestBannerPositionOnTop(bool value) {
+    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnTop, value,
+                              &bannerPositionOnTopComponent);
+}
 
-bool AdvertisementEntity::isDeactivatingAd() const { return HasComponent(AdvertisementComponentsLookup::DeactivatingAd); }
+bool AdvertisementEntity::isDeactivatingAd() const {
+    return HasComponent(AdvertisementComponentsLookup::DeactivatingAd);
+}
 
-void AdvertisementEntity::isDeactivatingAd(bool value) { entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DeactivatingAd, value, &deactivatingAdComponent); }
+void AdvertisementEntity::isDeactivatingAd(bool value) {
+    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DeactivatingAd, value, &deactivatingAdComponent);
+}
 
-bool AdvertisementEntity::requestDisableAdvertisement() const { return HasComponent(AdvertisementComponentsLookup::DisableAdvertisement); }
+bool AdvertisementEntity::requestDisableAdvertisement() const {
+    return HasComponent(AdvertisementComponentsLookup::DisableAdvertisement);
+}
 
-void AdvertisementEntity::requestDisableAdvertisement(bool value) { entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DisableAdvertisement, value, &disableAdvertisementComponent); }
+void AdvertisementEntity::requestDisableAdvertisement(bool value) {
+    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DisableAdvertisement, value,
+                              &disableAdvertisementComponent);
+}
 
-bool AdvertisementEntity::isInterstitialAd() const { return HasComponent(AdvertisementComponentsLookup::InterstitialAd); }
+bool AdvertisementEntity::isInterstitialAd() const {
+    return HasComponent(AdvertisementComponentsLookup::InterstitialAd);
+}
 
-void AdvertisementEntity::isInterstitialAd(bool value) { entity_support::WriteFlag(*this, AdvertisementComponentsLookup::InterstitialAd, value, &interstitialAdComponent); }
+void AdvertisementEntity::isInterstitialAd(bool value) {
+    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::InterstitialAd, value, &interstitialAdComponent);
+}
 
-bool AdvertisementEntity::requestLoadAdvertisement() const { return HasComponent(AdvertisementComponentsLookup::LoadAdvertisement); }
+bool AdvertisementEntity::requestLoadAdvertisement() const {
+    return HasComponent(AdvertisementComponentsLookup::LoadAdvertisement);
+}
 
-void AdvertisementEntity::requestLoadAdvertisement(bool value) { entity_support::WriteFlag(*this, AdvertisementComponentsLookup::LoadAdvertisement, value, &loadAdvertisementComponent); }
+void AdvertisementEntity::requestLoadAdvertisement(bool value) {
+    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::LoadAdvertisement, value,
+                              &loadAdvertisementComponent);
+}
 
 bool AdvertisementEntity::isRewardedAd() const { return HasComponent(AdvertisementComponentsLookup::RewardedAd); }
 
-void AdvertisementEntity::isRewardedAd(bool value) { entity_support::WriteFlag(*this, AdvertisementComponentsLookup::RewardedAd, value, &rewardedAdComponent); }
+void AdvertisementEntity::isRewardedAd(bool value) {
+    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::RewardedAd, value, &rewardedAdComponent);
+}
 
-Core::Advertisement::ServiceComponent* AdvertisementEntity::service() const { return static_cast<Core::Advertisement::ServiceComponent*>(GetComponent(AdvertisementComponentsLookup::Service)); }
+Core::Advertisement::ServiceComponent* AdvertisementEntity::service() const {
+    return static_cast<Core::Advertisement::ServiceComponent*>(GetComponent(AdvertisementComponentsLookup::Service));
+}
 
 bool AdvertisementEntity::hasService() const { return HasComponent(AdvertisementComponentsLookup::Service); }
 
@@ -178,9 +256,14 @@ void AdvertisementEntity::ReplaceService(Core::Advertisement::IAdvertisementServ
 
 void AdvertisementEntity::RemoveService() { RemoveComponent(AdvertisementComponentsLookup::Service); }
 
-bool AdvertisementEntity::requestShowAdvertisement() const { return HasComponent(AdvertisementComponentsLookup::ShowAdvertisement); }
+bool AdvertisementEntity::requestShowAdvertisement() const {
+    return HasComponent(AdvertisementComponentsLookup::ShowAdvertisement);
+}
 
-void AdvertisementEntity::requestShowAdvertisement(bool value) { entity_support::WriteFlag(*this, AdvertisementComponentsLookup::ShowAdvertisement, value, &showAdvertisementComponent); }
+void AdvertisementEntity::requestShowAdvertisement(bool value) {
+    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::ShowAdvertisement, value,
+                              &showAdvertisementComponent);
+}
 
 platform::ecs::IComponent* AdvertisementEntity::CreateComponentAt(int index) {
     switch (index) {
@@ -194,26 +277,36 @@ platform::ecs::IComponent* AdvertisementEntity::CreateComponentAt(int index) {
             component->value = {};
             return component;
         }
-        case AdvertisementComponentsLookup::AdvertisementServiceInitialized: return entity_support::TakeFlagRecord(*this, index, &advertisementServiceInitializedComponent);
+        case AdvertisementComponentsLookup::AdvertisementServiceInitialized:
+            return entity_support::TakeFlagRecord(*this, index, &advertisementServiceInitializedComponent);
         case AdvertisementComponentsLookup::AdvertisementState: {
             auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(index);
             component->value = {};
             return component;
         }
-        case AdvertisementComponentsLookup::BannerAd: return entity_support::TakeFlagRecord(*this, index, &bannerAdComponent);
-        case AdvertisementComponentsLookup::BannerPositionOnBottom: return entity_support::TakeFlagRecord(*this, index, &bannerPositionOnBottomComponent);
-        case AdvertisementComponentsLookup::BannerPositionOnTop: return entity_support::TakeFlagRecord(*this, index, &bannerPositionOnTopComponent);
-        case AdvertisementComponentsLookup::DeactivatingAd: return entity_support::TakeFlagRecord(*this, index, &deactivatingAdComponent);
-        case AdvertisementComponentsLookup::DisableAdvertisement: return entity_support::TakeFlagRecord(*this, index, &disableAdvertisementComponent);
-        case AdvertisementComponentsLookup::InterstitialAd: return entity_support::TakeFlagRecord(*this, index, &interstitialAdComponent);
-        case AdvertisementComponentsLookup::LoadAdvertisement: return entity_support::TakeFlagRecord(*this, index, &loadAdvertisementComponent);
-        case AdvertisementComponentsLookup::RewardedAd: return entity_support::TakeFlagRecord(*this, index, &rewardedAdComponent);
+        case AdvertisementComponentsLookup::BannerAd:
+            return entity_support::TakeFlagRecord(*this, index, &bannerAdComponent);
+        case AdvertisementComponentsLookup::BannerPositionOnBottom:
+            return entity_support::TakeFlagRecord(*this, index, &bannerPositionOnBottomComponent);
+        case AdvertisementComponentsLookup::BannerPositionOnTop:
+            return entity_support::TakeFlagRecord(*this, index, &bannerPositionOnTopComponent);
+        case AdvertisementComponentsLookup::DeactivatingAd:
+            return entity_support::TakeFlagRecord(*this, index, &deactivatingAdComponent);
+        case AdvertisementComponentsLookup::DisableAdvertisement:
+            return entity_support::TakeFlagRecord(*this, index, &disableAdvertisementComponent);
+        case AdvertisementComponentsLookup::InterstitialAd:
+            return entity_support::TakeFlagRecord(*this, index, &interstitialAdComponent);
+        case AdvertisementComponentsLookup::LoadAdvertisement:
+            return entity_support::TakeFlagRecord(*this, index, &loadAdvertisementComponent);
+        case AdvertisementComponentsLookup::RewardedAd:
+            return entity_support::TakeFlagRecord(*this, index, &rewardedAdComponent);
         case AdvertisementComponentsLookup::Service: {
             auto* component = CreateComponent<Core::Advertisement::ServiceComponent>(index);
             component->value = {};
             return component;
         }
-        case AdvertisementComponentsLookup::ShowAdvertisement: return entity_support::TakeFlagRecord(*this, index, &showAdvertisementComponent);
+        case AdvertisementComponentsLookup::ShowAdvertisement:
+            return entity_support::TakeFlagRecord(*this, index, &showAdvertisementComponent);
         default: break;
     }
     entity_support::ThrowUnknownIndex(*this, index);

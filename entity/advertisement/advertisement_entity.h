@@ -26,11 +26,14 @@ public:
 
     AdvertisementServiceInitializedListenerComponent* advertisementServiceInitializedListener() const;
     bool hasAdvertisementServiceInitializedListener() const;
-    void AddAdvertisementServiceInitializedListener(const std::vector<IAdvertisementServiceInitializedListener*>& newValue);
-    void ReplaceAdvertisementServiceInitializedListener(const std::vector<IAdvertisementServiceInitializedListener*>& newValue);
+    void AddAdvertisementServiceInitializedListener(
+        const std::vector<IAdvertisementServiceInitializedListener*>& newValue);
+    void ReplaceAdvertisementServiceInitializedListener(
+        const std::vector<IAdvertisementServiceInitializedListener*>& newValue);
     void RemoveAdvertisementServiceInitializedListener();
     void AddAdvertisementServiceInitializedListener(IAdvertisementServiceInitializedListener* value);
-    void RemoveAdvertisementServiceInitializedListener(IAdvertisementServiceInitializedListener* value, bool removeComponentWhenEmpty = true);
+    void RemoveAdvertisementServiceInitializedListener(IAdvertisementServiceInitializedListener* value,
+                                                       bool removeComponentWhenEmpty = true);
 
     AdvertisementStateListenerComponent* advertisementStateListener() const;
     bool hasAdvertisementStateListener() const;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "entity/feature.h"
 #include "entity/advertisement/advertisement_entity.h"
+#include "entity/feature.h"
 #include "platform/ecs/ecs.h"
 
 class Contexts;

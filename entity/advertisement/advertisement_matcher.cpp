@@ -36,72 +36,95 @@ std::optional<platform::ecs::Matcher> AdvertisementMatcher::_matcherService;
 std::optional<platform::ecs::Matcher> AdvertisementMatcher::_matcherShowAdvertisement;
 
 const platform::ecs::Matcher& AdvertisementMatcher::AdvertisementServiceInitializedListener() {
-    if (!_matcherAdvertisementServiceInitializedListener) _matcherAdvertisementServiceInitializedListener = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::AdvertisementServiceInitializedListener}));
+    if (!_matcherAdvertisementServiceInitializedListener)
+        _matcherAdvertisementServiceInitializedListener = Named(
+            platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::AdvertisementServiceInitializedListener}));
     return *_matcherAdvertisementServiceInitializedListener;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::AdvertisementStateListener() {
-    if (!_matcherAdvertisementStateListener) _matcherAdvertisementStateListener = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::AdvertisementStateListener}));
+    if (!_matcherAdvertisementStateListener)
+        _matcherAdvertisementStateListener =
+            Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::AdvertisementStateListener}));
     return *_matcherAdvertisementStateListener;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::AdvertisementServiceInitialized() {
-    if (!_matcherAdvertisementServiceInitialized) _matcherAdvertisementServiceInitialized = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::AdvertisementServiceInitialized}));
+    if (!_matcherAdvertisementServiceInitialized)
+        _matcherAdvertisementServiceInitialized =
+            Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::AdvertisementServiceInitialized}));
     return *_matcherAdvertisementServiceInitialized;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::AdvertisementState() {
-    if (!_matcherAdvertisementState) _matcherAdvertisementState = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::AdvertisementState}));
+    if (!_matcherAdvertisementState)
+        _matcherAdvertisementState =
+            Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::AdvertisementState}));
     return *_matcherAdvertisementState;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::BannerAd() {
-    if (!_matcherBannerAd) _matcherBannerAd = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::BannerAd}));
+    if (!_matcherBannerAd)
+        _matcherBannerAd = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::BannerAd}));
     return *_matcherBannerAd;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::BannerPositionOnBottom() {
-    if (!_matcherBannerPositionOnBottom) _matcherBannerPositionOnBottom = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::BannerPositionOnBottom}));
+    if (!_matcherBannerPositionOnBottom)
+        _matcherBannerPositionOnBottom =
+            Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::BannerPositionOnBottom}));
     return *_matcherBannerPositionOnBottom;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::BannerPositionOnTop() {
-    if (!_matcherBannerPositionOnTop) _matcherBannerPositionOnTop = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::BannerPositionOnTop}));
+    if (!_matcherBannerPositionOnTop)
+        _matcherBannerPositionOnTop =
+            Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::BannerPositionOnTop}));
     return *_matcherBannerPositionOnTop;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::DeactivatingAd() {
-    if (!_matcherDeactivatingAd) _matcherDeactivatingAd = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::DeactivatingAd}));
+    if (!_matcherDeactivatingAd)
+        _matcherDeactivatingAd = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::DeactivatingAd}));
     return *_matcherDeactivatingAd;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::DisableAdvertisement() {
-    if (!_matcherDisableAdvertisement) _matcherDisableAdvertisement = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::DisableAdvertisement}));
+    if (!_matcherDisableAdvertisement)
+        _matcherDisableAdvertisement =
+            Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::DisableAdvertisement}));
     return *_matcherDisableAdvertisement;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::InterstitialAd() {
-    if (!_matcherInterstitialAd) _matcherInterstitialAd = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::InterstitialAd}));
+    if (!_matcherInterstitialAd)
+        _matcherInterstitialAd = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::InterstitialAd}));
     return *_matcherInterstitialAd;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::LoadAdvertisement() {
-    if (!_matcherLoadAdvertisement) _matcherLoadAdvertisement = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::LoadAdvertisement}));
+    if (!_matcherLoadAdvertisement)
+        _matcherLoadAdvertisement =
+            Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::LoadAdvertisement}));
     return *_matcherLoadAdvertisement;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::RewardedAd() {
-    if (!_matcherRewardedAd) _matcherRewardedAd = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::RewardedAd}));
+    if (!_matcherRewardedAd)
+        _matcherRewardedAd = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::RewardedAd}));
     return *_matcherRewardedAd;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::Service() {
-    if (!_matcherService) _matcherService = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::Service}));
+    if (!_matcherService)
+        _matcherService = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::Service}));
     return *_matcherService;
 }
 
 const platform::ecs::Matcher& AdvertisementMatcher::ShowAdvertisement() {
-    if (!_matcherShowAdvertisement) _matcherShowAdvertisement = Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::ShowAdvertisement}));
+    if (!_matcherShowAdvertisement)
+        _matcherShowAdvertisement =
+            Named(platform::ecs::Matcher::AllOf({AdvertisementComponentsLookup::ShowAdvertisement}));
     return *_matcherShowAdvertisement;
 }
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "entity/feature.h"
 #include "entity/analytic/analytic_entity.h"
+#include "entity/feature.h"
 #include "platform/ecs/ecs.h"
 
 class Contexts;

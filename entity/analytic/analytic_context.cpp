@@ -13,7 +13,8 @@ platform::ecs::ContextInfo MakeContextInfo() {
     info.componentNames = AnalyticComponentsLookup::componentNames;
     info.componentTypes = AnalyticComponentsLookup::componentTypes;
     info.sharedInstances.assign(AnalyticComponentsLookup::TotalComponents, nullptr);
-    info.sharedInstances[AnalyticComponentsLookup::FirebaseServiceInitialized] = &AnalyticEntity::firebaseServiceInitializedComponent;
+    info.sharedInstances[AnalyticComponentsLookup::FirebaseServiceInitialized] =
+        &AnalyticEntity::firebaseServiceInitializedComponent;
     info.sharedInstances[AnalyticComponentsLookup::GameLevelFinish] = &AnalyticEntity::gameLevelFinishComponent;
     info.sharedInstances[AnalyticComponentsLookup::GameLevelStart] = &AnalyticEntity::gameLevelStartComponent;
     return info;
@@ -29,15 +30,20 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 // No retain-counter factory: the context gives each entity the owner-checking counter.
 AnalyticContext::AnalyticContext()
-    : platform::ecs::Context<AnalyticEntity>(AnalyticComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
+    : platform::ecs::Context<AnalyticEntity>(AnalyticComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
+                                             EntityFactory()) {}
 
-AnalyticEntity* AnalyticContext::appMetricaServiceEntity() { return GetGroup(AnalyticMatcher::AppMetricaService())->GetSingleEntity(); }
+AnalyticEntity* AnalyticContext::appMetricaServiceEntity() {
+    return GetGroup(AnalyticMatcher::AppMetricaService())->GetSingleEntity();
+}
 
 Core::Analytics::AppMetricaServiceComponent* AnalyticContext::appMetricaService() {
     AnalyticEntity* entity = appMetricaServiceEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not get AppMetricaService!\n" + ToString() + " has no entity with Core.Analytics.AppMetricaServiceComponent!",
-                                         "You should check if the context has a appMetricaServiceEntity (context.hasAppMetricaService()) before reading it.");
+        throw platform::ecs::EntityError("Could not get AppMetricaService!\n" + ToString() +
+                                             " has no entity with Core.Analytics.AppMetricaServiceComponent!",
+                                         "You should check if the context has a appMetricaServiceEntity "
+                                         "(context.hasAppMetricaService()) before reading it.");
     }
     return entity->appMetricaService();
 }
@@ -46,8 +52,10 @@ bool AnalyticContext::hasAppMetricaService() { return appMetricaServiceEntity() 
 
 AnalyticEntity* AnalyticContext::SetAppMetricaService(Core::Analytics::IAnalyticsService* newValue) {
     if (hasAppMetricaService()) {
-        throw platform::ecs::EntityError("Could not set AppMetricaService!\n" + ToString() + " already has an entity with Core.Analytics.AppMetricaServiceComponent!",
-                                         "You should check if the context already has a appMetricaServiceEntity before setting it or use context.ReplaceAppMetricaService().");
+        throw platform::ecs::EntityError("Could not set AppMetricaService!\n" + ToString() +
+                                             " already has an entity with Core.Analytics.AppMetricaServiceComponent!",
+                                         "You should check if the context already has a appMetricaServiceEntity before "
+                                         "setting it or use context.ReplaceAppMetricaService().");
     }
     AnalyticEntity* entity = CreateEntity();
     entity->AddAppMetricaService(newValue);
@@ -66,19 +74,25 @@ void AnalyticContext::ReplaceAppMetricaService(Core::Analytics::IAnalyticsServic
 void AnalyticContext::RemoveAppMetricaService() {
     AnalyticEntity* entity = appMetricaServiceEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not remove AppMetricaService!\n" + ToString() + " has no entity with Core.Analytics.AppMetricaServiceComponent!",
-                                         "You should check if the context has a appMetricaServiceEntity (context.hasAppMetricaService()) before removing it.");
+        throw platform::ecs::EntityError("Could not remove AppMetricaService!\n" + ToString() +
+                                             " has no entity with Core.Analytics.AppMetricaServiceComponent!",
+                                         "You should check if the context has a appMetricaServiceEntity "
+                                         "(context.hasAppMetricaService()) before removing it.");
     }
     entity->Destroy();
 }
 
-AnalyticEntity* AnalyticContext::facebookServiceEntity() { return GetGroup(AnalyticMatcher::FacebookService())->GetSingleEntity(); }
+AnalyticEntity* AnalyticContext::facebookServiceEntity() {
+    return GetGroup(AnalyticMatcher::FacebookService())->GetSingleEntity();
+}
 
 Core::Analytics::FacebookServiceComponent* AnalyticContext::facebookService() {
     AnalyticEntity* entity = facebookServiceEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not get FacebookService!\n" + ToString() + " has no entity with Core.Analytics.FacebookServiceComponent!",
-                                         "You should check if the context has a facebookServiceEntity (context.hasFacebookService()) before reading it.");
+        throw platform::ecs::EntityError("Could not get FacebookService!\n" + ToString() +
+                                             " has no entity with Core.Analytics.FacebookServiceComponent!",
+                                         "You should check if the context has a facebookServiceEntity "
+                                         "(context.hasFacebookService()) before reading it.");
     }
     return entity->facebookService();
 }
@@ -87,8 +101,10 @@ bool AnalyticContext::hasFacebookService() { return facebookServiceEntity() != n
 
 AnalyticEntity* AnalyticContext::SetFacebookService(Core::Analytics::IAnalyticsService* newValue) {
     if (hasFacebookService()) {
-        throw platform::ecs::EntityError("Could not set FacebookService!\n" + ToString() + " already has an entity with Core.Analytics.FacebookServiceComponent!",
-                                         "You should check if the context already has a facebookServiceEntity before setting it or use context.ReplaceFacebookService().");
+        throw platform::ecs::EntityError("Could not set FacebookService!\n" + ToString() +
+                                             " already has an entity with Core.Analytics.FacebookServiceComponent!",
+                                         "You should check if the context already has a facebookServiceEntity before "
+                                         "setting it or use context.ReplaceFacebookService().");
     }
     AnalyticEntity* entity = CreateEntity();
     entity->AddFacebookService(newValue);
@@ -107,19 +123,25 @@ void AnalyticContext::ReplaceFacebookService(Core::Analytics::IAnalyticsService*
 void AnalyticContext::RemoveFacebookService() {
     AnalyticEntity* entity = facebookServiceEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not remove FacebookService!\n" + ToString() + " has no entity with Core.Analytics.FacebookServiceComponent!",
-                                         "You should check if the context has a facebookServiceEntity (context.hasFacebookService()) before removing it.");
+        throw platform::ecs::EntityError("Could not remove FacebookService!\n" + ToString() +
+                                             " has no entity with Core.Analytics.FacebookServiceComponent!",
+                                         "You should check if the context has a facebookServiceEntity "
+                                         "(context.hasFacebookService()) before removing it.");
     }
     entity->Destroy();
 }
 
-AnalyticEntity* AnalyticContext::firebaseServiceEntity() { return GetGroup(AnalyticMatcher::FirebaseService())->GetSingleEntity(); }
+AnalyticEntity* AnalyticContext::firebaseServiceEntity() {
+    return GetGroup(AnalyticMatcher::FirebaseService())->GetSingleEntity();
+}
 
 Core::Analytics::FirebaseServiceComponent* AnalyticContext::firebaseService() {
     AnalyticEntity* entity = firebaseServiceEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not get FirebaseService!\n" + ToString() + " has no entity with Core.Analytics.FirebaseServiceComponent!",
-                                         "You should check if the context has a firebaseServiceEntity (context.hasFirebaseService()) before reading it.");
+        throw platform::ecs::EntityError("Could not get FirebaseService!\n" + ToString() +
+                                             " has no entity with Core.Analytics.FirebaseServiceComponent!",
+                                         "You should check if the context has a firebaseServiceEntity "
+                                         "(context.hasFirebaseService()) before reading it.");
     }
     return entity->firebaseService();
 }
@@ -128,8 +150,10 @@ bool AnalyticContext::hasFirebaseService() { return firebaseServiceEntity() != n
 
 AnalyticEntity* AnalyticContext::SetFirebaseService(Core::Analytics::IAnalyticsService* newValue) {
     if (hasFirebaseService()) {
-        throw platform::ecs::EntityError("Could not set FirebaseService!\n" + ToString() + " already has an entity with Core.Analytics.FirebaseServiceComponent!",
-                                         "You should check if the context already has a firebaseServiceEntity before setting it or use context.ReplaceFirebaseService().");
+        throw platform::ecs::EntityError("Could not set FirebaseService!\n" + ToString() +
+                                             " already has an entity with Core.Analytics.FirebaseServiceComponent!",
+                                         "You should check if the context already has a firebaseServiceEntity before "
+                                         "setting it or use context.ReplaceFirebaseService().");
     }
     AnalyticEntity* entity = CreateEntity();
     entity->AddFirebaseService(newValue);
@@ -148,19 +172,25 @@ void AnalyticContext::ReplaceFirebaseService(Core::Analytics::IAnalyticsService*
 void AnalyticContext::RemoveFirebaseService() {
     AnalyticEntity* entity = firebaseServiceEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not remove FirebaseService!\n" + ToString() + " has no entity with Core.Analytics.FirebaseServiceComponent!",
-                                         "You should check if the context has a firebaseServiceEntity (context.hasFirebaseService()) before removing it.");
+        throw platform::ecs::EntityError("Could not remove FirebaseService!\n" + ToString() +
+                                             " has no entity with Core.Analytics.FirebaseServiceComponent!",
+                                         "You should check if the context has a firebaseServiceEntity "
+                                         "(context.hasFirebaseService()) before removing it.");
     }
     entity->Destroy();
 }
 
-AnalyticEntity* AnalyticContext::kestroServiceEntity() { return GetGroup(AnalyticMatcher::KestroService())->GetSingleEntity(); }
+AnalyticEntity* AnalyticContext::kestroServiceEntity() {
+    return GetGroup(AnalyticMatcher::KestroService())->GetSingleEntity();
+}
 
 Core::Analytics::KestroServiceComponent* AnalyticContext::kestroService() {
     AnalyticEntity* entity = kestroServiceEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not get KestroService!\n" + ToString() + " has no entity with Core.Analytics.KestroServiceComponent!",
-                                         "You should check if the context has a kestroServiceEntity (context.hasKestroService()) before reading it.");
+        throw platform::ecs::EntityError("Could not get KestroService!\n" + ToString() +
+                                             " has no entity with Core.Analytics.KestroServiceComponent!",
+                                         "You should check if the context has a kestroServiceEntity "
+                                         "(context.hasKestroService()) before reading it.");
     }
     return entity->kestroService();
 }
@@ -169,8 +199,10 @@ bool AnalyticContext::hasKestroService() { return kestroServiceEntity() != nullp
 
 AnalyticEntity* AnalyticContext::SetKestroService(Core::Analytics::IAnalyticsService* newValue) {
     if (hasKestroService()) {
-        throw platform::ecs::EntityError("Could not set KestroService!\n" + ToString() + " already has an entity with Core.Analytics.KestroServiceComponent!",
-                                         "You should check if the context already has a kestroServiceEntity before setting it or use context.ReplaceKestroService().");
+        throw platform::ecs::EntityError("Could not set KestroService!\n" + ToString() +
+                                             " already has an entity with Core.Analytics.KestroServiceComponent!",
+                                         "You should check if the context already has a kestroServiceEntity before "
+                                         "setting it or use context.ReplaceKestroService().");
     }
     AnalyticEntity* entity = CreateEntity();
     entity->AddKestroService(newValue);
@@ -189,8 +221,10 @@ void AnalyticContext::ReplaceKestroService(Core::Analytics::IAnalyticsService* n
 void AnalyticContext::RemoveKestroService() {
     AnalyticEntity* entity = kestroServiceEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not remove KestroService!\n" + ToString() + " has no entity with Core.Analytics.KestroServiceComponent!",
-                                         "You should check if the context has a kestroServiceEntity (context.hasKestroService()) before removing it.");
+        throw platform::ecs::EntityError("Could not remove KestroService!\n" + ToString() +
+                                             " has no entity with Core.Analytics.KestroServiceComponent!",
+                                         "You should check if the context has a kestroServiceEntity "
+                                         "(context.hasKestroService()) before removing it.");
     }
     entity->Destroy();
 }

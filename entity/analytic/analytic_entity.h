@@ -164,7 +164,8 @@ public:
     void ReplaceFirebaseServiceInitializedListener(const std::vector<IFirebaseServiceInitializedListener*>& newValue);
     void RemoveFirebaseServiceInitializedListener();
     void AddFirebaseServiceInitializedListener(IFirebaseServiceInitializedListener* value);
-    void RemoveFirebaseServiceInitializedListener(IFirebaseServiceInitializedListener* value, bool removeComponentWhenEmpty = true);
+    void RemoveFirebaseServiceInitializedListener(IFirebaseServiceInitializedListener* value,
+                                                  bool removeComponentWhenEmpty = true);
 
     // A record with default field values for a component index (pooled when one is free;
     // a flag gives its shared record). The caller adds it to an entity of this context.

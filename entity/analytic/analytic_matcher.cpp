@@ -48,132 +48,167 @@ std::optional<platform::ecs::Matcher> AnalyticMatcher::_matcherKestroService;
 std::optional<platform::ecs::Matcher> AnalyticMatcher::_matcherFirebaseServiceInitializedListener;
 
 const platform::ecs::Matcher& AnalyticMatcher::ApplicationFocusEngineEvent() {
-    if (!_matcherApplicationFocusEngineEvent) _matcherApplicationFocusEngineEvent = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::ApplicationFocusEngineEvent}));
+    if (!_matcherApplicationFocusEngineEvent)
+        _matcherApplicationFocusEngineEvent =
+            Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::ApplicationFocusEngineEvent}));
     return *_matcherApplicationFocusEngineEvent;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::ApplicationPauseEngineEvent() {
-    if (!_matcherApplicationPauseEngineEvent) _matcherApplicationPauseEngineEvent = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::ApplicationPauseEngineEvent}));
+    if (!_matcherApplicationPauseEngineEvent)
+        _matcherApplicationPauseEngineEvent =
+            Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::ApplicationPauseEngineEvent}));
     return *_matcherApplicationPauseEngineEvent;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::AppMetricaGameLevelFinishEvent() {
-    if (!_matcherAppMetricaGameLevelFinishEvent) _matcherAppMetricaGameLevelFinishEvent = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent}));
+    if (!_matcherAppMetricaGameLevelFinishEvent)
+        _matcherAppMetricaGameLevelFinishEvent =
+            Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent}));
     return *_matcherAppMetricaGameLevelFinishEvent;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::AppMetricaGameLevelStartEvent() {
-    if (!_matcherAppMetricaGameLevelStartEvent) _matcherAppMetricaGameLevelStartEvent = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::AppMetricaGameLevelStartEvent}));
+    if (!_matcherAppMetricaGameLevelStartEvent)
+        _matcherAppMetricaGameLevelStartEvent =
+            Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::AppMetricaGameLevelStartEvent}));
     return *_matcherAppMetricaGameLevelStartEvent;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::AppMetricaService() {
-    if (!_matcherAppMetricaService) _matcherAppMetricaService = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::AppMetricaService}));
+    if (!_matcherAppMetricaService)
+        _matcherAppMetricaService = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::AppMetricaService}));
     return *_matcherAppMetricaService;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::FacebookService() {
-    if (!_matcherFacebookService) _matcherFacebookService = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::FacebookService}));
+    if (!_matcherFacebookService)
+        _matcherFacebookService = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::FacebookService}));
     return *_matcherFacebookService;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::FirebaseService() {
-    if (!_matcherFirebaseService) _matcherFirebaseService = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::FirebaseService}));
+    if (!_matcherFirebaseService)
+        _matcherFirebaseService = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::FirebaseService}));
     return *_matcherFirebaseService;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::FirebaseServiceInitialized() {
-    if (!_matcherFirebaseServiceInitialized) _matcherFirebaseServiceInitialized = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::FirebaseServiceInitialized}));
+    if (!_matcherFirebaseServiceInitialized)
+        _matcherFirebaseServiceInitialized =
+            Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::FirebaseServiceInitialized}));
     return *_matcherFirebaseServiceInitialized;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelContinueForAd() {
-    if (!_matcherGameLevelContinueForAd) _matcherGameLevelContinueForAd = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelContinueForAd}));
+    if (!_matcherGameLevelContinueForAd)
+        _matcherGameLevelContinueForAd =
+            Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelContinueForAd}));
     return *_matcherGameLevelContinueForAd;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelCount() {
-    if (!_matcherGameLevelCount) _matcherGameLevelCount = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelCount}));
+    if (!_matcherGameLevelCount)
+        _matcherGameLevelCount = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelCount}));
     return *_matcherGameLevelCount;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelDiff() {
-    if (!_matcherGameLevelDiff) _matcherGameLevelDiff = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelDiff}));
+    if (!_matcherGameLevelDiff)
+        _matcherGameLevelDiff = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelDiff}));
     return *_matcherGameLevelDiff;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelFinish() {
-    if (!_matcherGameLevelFinish) _matcherGameLevelFinish = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelFinish}));
+    if (!_matcherGameLevelFinish)
+        _matcherGameLevelFinish = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelFinish}));
     return *_matcherGameLevelFinish;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelLoop() {
-    if (!_matcherGameLevelLoop) _matcherGameLevelLoop = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelLoop}));
+    if (!_matcherGameLevelLoop)
+        _matcherGameLevelLoop = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelLoop}));
     return *_matcherGameLevelLoop;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelMode() {
-    if (!_matcherGameLevelMode) _matcherGameLevelMode = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelMode}));
+    if (!_matcherGameLevelMode)
+        _matcherGameLevelMode = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelMode}));
     return *_matcherGameLevelMode;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelName() {
-    if (!_matcherGameLevelName) _matcherGameLevelName = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelName}));
+    if (!_matcherGameLevelName)
+        _matcherGameLevelName = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelName}));
     return *_matcherGameLevelName;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelNumber() {
-    if (!_matcherGameLevelNumber) _matcherGameLevelNumber = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelNumber}));
+    if (!_matcherGameLevelNumber)
+        _matcherGameLevelNumber = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelNumber}));
     return *_matcherGameLevelNumber;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelProgress() {
-    if (!_matcherGameLevelProgress) _matcherGameLevelProgress = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelProgress}));
+    if (!_matcherGameLevelProgress)
+        _matcherGameLevelProgress = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelProgress}));
     return *_matcherGameLevelProgress;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelRandom() {
-    if (!_matcherGameLevelRandom) _matcherGameLevelRandom = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelRandom}));
+    if (!_matcherGameLevelRandom)
+        _matcherGameLevelRandom = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelRandom}));
     return *_matcherGameLevelRandom;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelResult() {
-    if (!_matcherGameLevelResult) _matcherGameLevelResult = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelResult}));
+    if (!_matcherGameLevelResult)
+        _matcherGameLevelResult = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelResult}));
     return *_matcherGameLevelResult;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelStart() {
-    if (!_matcherGameLevelStart) _matcherGameLevelStart = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelStart}));
+    if (!_matcherGameLevelStart)
+        _matcherGameLevelStart = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelStart}));
     return *_matcherGameLevelStart;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelTime() {
-    if (!_matcherGameLevelTime) _matcherGameLevelTime = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelTime}));
+    if (!_matcherGameLevelTime)
+        _matcherGameLevelTime = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelTime}));
     return *_matcherGameLevelTime;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::GameLevelType() {
-    if (!_matcherGameLevelType) _matcherGameLevelType = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelType}));
+    if (!_matcherGameLevelType)
+        _matcherGameLevelType = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::GameLevelType}));
     return *_matcherGameLevelType;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::KestroGameLevelFinishEvent() {
-    if (!_matcherKestroGameLevelFinishEvent) _matcherKestroGameLevelFinishEvent = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::KestroGameLevelFinishEvent}));
+    if (!_matcherKestroGameLevelFinishEvent)
+        _matcherKestroGameLevelFinishEvent =
+            Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::KestroGameLevelFinishEvent}));
     return *_matcherKestroGameLevelFinishEvent;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::KestroGameLevelStartEvent() {
-    if (!_matcherKestroGameLevelStartEvent) _matcherKestroGameLevelStartEvent = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::KestroGameLevelStartEvent}));
+    if (!_matcherKestroGameLevelStartEvent)
+        _matcherKestroGameLevelStartEvent =
+            Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::KestroGameLevelStartEvent}));
     return *_matcherKestroGameLevelStartEvent;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::KestroService() {
-    if (!_matcherKestroService) _matcherKestroService = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::KestroService}));
+    if (!_matcherKestroService)
+        _matcherKestroService = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::KestroService}));
     return *_matcherKestroService;
 }
 
 const platform::ecs::Matcher& AnalyticMatcher::FirebaseServiceInitializedListener() {
-    if (!_matcherFirebaseServiceInitializedListener) _matcherFirebaseServiceInitializedListener = Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::FirebaseServiceInitializedListener}));
+    if (!_matcherFirebaseServiceInitializedListener)
+        _matcherFirebaseServiceInitializedListener =
+            Named(platform::ecs::Matcher::AllOf({AnalyticComponentsLookup::FirebaseServiceInitializedListener}));
     return *_matcherFirebaseServiceInitializedListener;
 }
 

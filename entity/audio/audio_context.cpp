@@ -29,4 +29,5 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 // No retain-counter factory: the context gives each entity the owner-checking counter.
 AudioContext::AudioContext()
-    : platform::ecs::Context<AudioEntity>(AudioComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
+    : platform::ecs::Context<AudioEntity>(AudioComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
+                                          EntityFactory()) {}

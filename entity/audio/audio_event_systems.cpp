@@ -3,5 +3,4 @@
 
 #include "entity/contexts.h"
 
-AudioEventSystems::AudioEventSystems(Contexts* /*contexts*/) {
-}
+AudioEventSystems::AudioEventSystems(Contexts* /*contexts*/) {}

@@ -45,27 +45,32 @@ std::optional<platform::ecs::Matcher> AudioMatcher::_matcherSoundChannelIndex;
 std::optional<platform::ecs::Matcher> AudioMatcher::_matcherVolume;
 
 const platform::ecs::Matcher& AudioMatcher::AmbientChannel() {
-    if (!_matcherAmbientChannel) _matcherAmbientChannel = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::AmbientChannel}));
+    if (!_matcherAmbientChannel)
+        _matcherAmbientChannel = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::AmbientChannel}));
     return *_matcherAmbientChannel;
 }
 
 const platform::ecs::Matcher& AudioMatcher::AudioListener() {
-    if (!_matcherAudioListener) _matcherAudioListener = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::AudioListener}));
+    if (!_matcherAudioListener)
+        _matcherAudioListener = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::AudioListener}));
     return *_matcherAudioListener;
 }
 
 const platform::ecs::Matcher& AudioMatcher::ClipLength() {
-    if (!_matcherClipLength) _matcherClipLength = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::ClipLength}));
+    if (!_matcherClipLength)
+        _matcherClipLength = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::ClipLength}));
     return *_matcherClipLength;
 }
 
 const platform::ecs::Matcher& AudioMatcher::DelayPlay() {
-    if (!_matcherDelayPlay) _matcherDelayPlay = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::DelayPlay}));
+    if (!_matcherDelayPlay)
+        _matcherDelayPlay = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::DelayPlay}));
     return *_matcherDelayPlay;
 }
 
 const platform::ecs::Matcher& AudioMatcher::FadeVolume() {
-    if (!_matcherFadeVolume) _matcherFadeVolume = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::FadeVolume}));
+    if (!_matcherFadeVolume)
+        _matcherFadeVolume = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::FadeVolume}));
     return *_matcherFadeVolume;
 }
 
@@ -75,12 +80,14 @@ const platform::ecs::Matcher& AudioMatcher::Loop() {
 }
 
 const platform::ecs::Matcher& AudioMatcher::MainTrackMusic() {
-    if (!_matcherMainTrackMusic) _matcherMainTrackMusic = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::MainTrackMusic}));
+    if (!_matcherMainTrackMusic)
+        _matcherMainTrackMusic = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::MainTrackMusic}));
     return *_matcherMainTrackMusic;
 }
 
 const platform::ecs::Matcher& AudioMatcher::MusicChannel() {
-    if (!_matcherMusicChannel) _matcherMusicChannel = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::MusicChannel}));
+    if (!_matcherMusicChannel)
+        _matcherMusicChannel = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::MusicChannel}));
     return *_matcherMusicChannel;
 }
 
@@ -90,67 +97,87 @@ const platform::ecs::Matcher& AudioMatcher::Pitch() {
 }
 
 const platform::ecs::Matcher& AudioMatcher::RequestFadeVolume() {
-    if (!_matcherRequestFadeVolume) _matcherRequestFadeVolume = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestFadeVolume}));
+    if (!_matcherRequestFadeVolume)
+        _matcherRequestFadeVolume = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestFadeVolume}));
     return *_matcherRequestFadeVolume;
 }
 
 const platform::ecs::Matcher& AudioMatcher::RequestPlayAmbient() {
-    if (!_matcherRequestPlayAmbient) _matcherRequestPlayAmbient = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestPlayAmbient}));
+    if (!_matcherRequestPlayAmbient)
+        _matcherRequestPlayAmbient = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestPlayAmbient}));
     return *_matcherRequestPlayAmbient;
 }
 
 const platform::ecs::Matcher& AudioMatcher::RequestPlayMainTrackMusic() {
-    if (!_matcherRequestPlayMainTrackMusic) _matcherRequestPlayMainTrackMusic = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestPlayMainTrackMusic}));
+    if (!_matcherRequestPlayMainTrackMusic)
+        _matcherRequestPlayMainTrackMusic =
+            Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestPlayMainTrackMusic}));
     return *_matcherRequestPlayMainTrackMusic;
 }
 
 const platform::ecs::Matcher& AudioMatcher::RequestPlaySideTrackMusic() {
-    if (!_matcherRequestPlaySideTrackMusic) _matcherRequestPlaySideTrackMusic = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestPlaySideTrackMusic}));
+    if (!_matcherRequestPlaySideTrackMusic)
+        _matcherRequestPlaySideTrackMusic =
+            Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestPlaySideTrackMusic}));
     return *_matcherRequestPlaySideTrackMusic;
 }
 
 const platform::ecs::Matcher& AudioMatcher::RequestPlaySound() {
-    if (!_matcherRequestPlaySound) _matcherRequestPlaySound = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestPlaySound}));
+    if (!_matcherRequestPlaySound)
+        _matcherRequestPlaySound = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestPlaySound}));
     return *_matcherRequestPlaySound;
 }
 
 const platform::ecs::Matcher& AudioMatcher::RequestStopPlayAmbient() {
-    if (!_matcherRequestStopPlayAmbient) _matcherRequestStopPlayAmbient = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestStopPlayAmbient}));
+    if (!_matcherRequestStopPlayAmbient)
+        _matcherRequestStopPlayAmbient =
+            Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestStopPlayAmbient}));
     return *_matcherRequestStopPlayAmbient;
 }
 
 const platform::ecs::Matcher& AudioMatcher::RequestStopPlayMainTrackMusic() {
-    if (!_matcherRequestStopPlayMainTrackMusic) _matcherRequestStopPlayMainTrackMusic = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestStopPlayMainTrackMusic}));
+    if (!_matcherRequestStopPlayMainTrackMusic)
+        _matcherRequestStopPlayMainTrackMusic =
+            Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestStopPlayMainTrackMusic}));
     return *_matcherRequestStopPlayMainTrackMusic;
 }
 
 const platform::ecs::Matcher& AudioMatcher::RequestStopPlaySideTrackMusic() {
-    if (!_matcherRequestStopPlaySideTrackMusic) _matcherRequestStopPlaySideTrackMusic = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestStopPlaySideTrackMusic}));
+    if (!_matcherRequestStopPlaySideTrackMusic)
+        _matcherRequestStopPlaySideTrackMusic =
+            Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestStopPlaySideTrackMusic}));
     return *_matcherRequestStopPlaySideTrackMusic;
 }
 
 const platform::ecs::Matcher& AudioMatcher::RequestStopPlaySound() {
-    if (!_matcherRequestStopPlaySound) _matcherRequestStopPlaySound = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestStopPlaySound}));
+    if (!_matcherRequestStopPlaySound)
+        _matcherRequestStopPlaySound =
+            Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::RequestStopPlaySound}));
     return *_matcherRequestStopPlaySound;
 }
 
 const platform::ecs::Matcher& AudioMatcher::SideMusicChannelIndex() {
-    if (!_matcherSideMusicChannelIndex) _matcherSideMusicChannelIndex = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::SideMusicChannelIndex}));
+    if (!_matcherSideMusicChannelIndex)
+        _matcherSideMusicChannelIndex =
+            Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::SideMusicChannelIndex}));
     return *_matcherSideMusicChannelIndex;
 }
 
 const platform::ecs::Matcher& AudioMatcher::SideTrackMusic() {
-    if (!_matcherSideTrackMusic) _matcherSideTrackMusic = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::SideTrackMusic}));
+    if (!_matcherSideTrackMusic)
+        _matcherSideTrackMusic = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::SideTrackMusic}));
     return *_matcherSideTrackMusic;
 }
 
 const platform::ecs::Matcher& AudioMatcher::SoundChannel() {
-    if (!_matcherSoundChannel) _matcherSoundChannel = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::SoundChannel}));
+    if (!_matcherSoundChannel)
+        _matcherSoundChannel = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::SoundChannel}));
     return *_matcherSoundChannel;
 }
 
 const platform::ecs::Matcher& AudioMatcher::SoundChannelIndex() {
-    if (!_matcherSoundChannelIndex) _matcherSoundChannelIndex = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::SoundChannelIndex}));
+    if (!_matcherSoundChannelIndex)
+        _matcherSoundChannelIndex = Named(platform::ecs::Matcher::AllOf({AudioComponentsLookup::SoundChannelIndex}));
     return *_matcherSoundChannelIndex;
 }
 

@@ -30,12 +30,14 @@ platform::ecs::ContextInfo MakeContextInfo() {
     info.sharedInstances[GameComponentsLookup::StoreItemRouleteVisual] = &GameEntity::storeItemRouleteVisualComponent;
     info.sharedInstances[GameComponentsLookup::StorePremiumCatalog] = &GameEntity::storePremiumCatalogComponent;
     info.sharedInstances[GameComponentsLookup::StoreSimpleCatalog] = &GameEntity::storeSimpleCatalogComponent;
-    info.sharedInstances[GameComponentsLookup::StoreTryPurchaseRandomStoreItem] = &GameEntity::storeTryPurchaseRandomStoreItemComponent;
+    info.sharedInstances[GameComponentsLookup::StoreTryPurchaseRandomStoreItem] =
+        &GameEntity::storeTryPurchaseRandomStoreItemComponent;
     info.sharedInstances[GameComponentsLookup::StoreTrySelectStoreItem] = &GameEntity::storeTrySelectStoreItemComponent;
     info.sharedInstances[GameComponentsLookup::StoreUnlockItem] = &GameEntity::storeUnlockItemComponent;
     info.sharedInstances[GameComponentsLookup::CurrentPlayerData] = &GameEntity::currentPlayerDataComponent;
     info.sharedInstances[GameComponentsLookup::PlayerGameLevelRandom] = &GameEntity::playerGameLevelRandomComponent;
-    info.sharedInstances[GameComponentsLookup::PlayerMoneyRewardRequest] = &GameEntity::playerMoneyRewardRequestComponent;
+    info.sharedInstances[GameComponentsLookup::PlayerMoneyRewardRequest] =
+        &GameEntity::playerMoneyRewardRequestComponent;
     return info;
 }
 
@@ -49,9 +51,12 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 // No retain-counter factory: the context gives each entity the owner-checking counter.
 GameContext::GameContext()
-    : platform::ecs::Context<GameEntity>(GameComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
+    : platform::ecs::Context<GameEntity>(GameComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
+                                         EntityFactory()) {}
 
-GameEntity* GameContext::adsCompleteLevelRewardEntity() { return GetGroup(GameMatcher::AdsCompleteLevelReward())->GetSingleEntity(); }
+GameEntity* GameContext::adsCompleteLevelRewardEntity() {
+    return GetGroup(GameMatcher::AdsCompleteLevelReward())->GetSingleEntity();
+}
 
 bool GameContext::isStaticAdsCompleteLevelReward() { return adsCompleteLevelRewardEntity() != nullptr; }
 
@@ -65,7 +70,9 @@ void GameContext::isStaticAdsCompleteLevelReward(bool value) {
     }
 }
 
-GameEntity* GameContext::adsPartStoreItemRewardEntity() { return GetGroup(GameMatcher::AdsPartStoreItemReward())->GetSingleEntity(); }
+GameEntity* GameContext::adsPartStoreItemRewardEntity() {
+    return GetGroup(GameMatcher::AdsPartStoreItemReward())->GetSingleEntity();
+}
 
 bool GameContext::isStaticAdsPartStoreItemReward() { return adsPartStoreItemRewardEntity() != nullptr; }
 
@@ -79,7 +86,9 @@ void GameContext::isStaticAdsPartStoreItemReward(bool value) {
     }
 }
 
-GameEntity* GameContext::adsRevivalRewardEntity() { return GetGroup(GameMatcher::AdsRevivalReward())->GetSingleEntity(); }
+GameEntity* GameContext::adsRevivalRewardEntity() {
+    return GetGroup(GameMatcher::AdsRevivalReward())->GetSingleEntity();
+}
 
 bool GameContext::isStaticAdsRevivalReward() { return adsRevivalRewardEntity() != nullptr; }
 
@@ -121,7 +130,9 @@ void GameContext::isStaticCurrentGame(bool value) {
     }
 }
 
-GameEntity* GameContext::currentGameLevelEntity() { return GetGroup(GameMatcher::CurrentGameLevel())->GetSingleEntity(); }
+GameEntity* GameContext::currentGameLevelEntity() {
+    return GetGroup(GameMatcher::CurrentGameLevel())->GetSingleEntity();
+}
 
 bool GameContext::isStaticCurrentGameLevel() { return currentGameLevelEntity() != nullptr; }
 
@@ -135,7 +146,9 @@ void GameContext::isStaticCurrentGameLevel(bool value) {
     }
 }
 
-GameEntity* GameContext::storePremiumCatalogEntity() { return GetGroup(GameMatcher::StorePremiumCatalog())->GetSingleEntity(); }
+GameEntity* GameContext::storePremiumCatalogEntity() {
+    return GetGroup(GameMatcher::StorePremiumCatalog())->GetSingleEntity();
+}
 
 bool GameContext::isStaticStorePremiumCatalog() { return storePremiumCatalogEntity() != nullptr; }
 
@@ -149,7 +162,9 @@ void GameContext::isStaticStorePremiumCatalog(bool value) {
     }
 }
 
-GameEntity* GameContext::storeSimpleCatalogEntity() { return GetGroup(GameMatcher::StoreSimpleCatalog())->GetSingleEntity(); }
+GameEntity* GameContext::storeSimpleCatalogEntity() {
+    return GetGroup(GameMatcher::StoreSimpleCatalog())->GetSingleEntity();
+}
 
 bool GameContext::isStaticStoreSimpleCatalog() { return storeSimpleCatalogEntity() != nullptr; }
 
@@ -163,7 +178,9 @@ void GameContext::isStaticStoreSimpleCatalog(bool value) {
     }
 }
 
-GameEntity* GameContext::currentPlayerDataEntity() { return GetGroup(GameMatcher::CurrentPlayerData())->GetSingleEntity(); }
+GameEntity* GameContext::currentPlayerDataEntity() {
+    return GetGroup(GameMatcher::CurrentPlayerData())->GetSingleEntity();
+}
 
 bool GameContext::isStaticCurrentPlayerData() { return currentPlayerDataEntity() != nullptr; }
 

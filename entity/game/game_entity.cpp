@@ -29,9 +29,13 @@ Core::GameStore::StoreTryPurchaseRandomStoreItemComponent GameEntity::storeTryPu
 Core::GameStore::StoreTrySelectStoreItemComponent GameEntity::storeTrySelectStoreItemComponent;
 Core::GameStore::StoreUnlockItemComponent GameEntity::storeUnlockItemComponent;
 
-AdsActiveStateListenerComponent* GameEntity::adsActiveStateListener() const { return static_cast<AdsActiveStateListenerComponent*>(GetComponent(GameComponentsLookup::AdsActiveStateListener)); }
+AdsActiveStateListenerComponent* GameEntity::adsActiveStateListener() const {
+    return static_cast<AdsActiveStateListenerComponent*>(GetComponent(GameComponentsLookup::AdsActiveStateListener));
+}
 
-bool GameEntity::hasAdsActiveStateListener() const { return HasComponent(GameComponentsLookup::AdsActiveStateListener); }
+bool GameEntity::hasAdsActiveStateListener() const {
+    return HasComponent(GameComponentsLookup::AdsActiveStateListener);
+}
 
 void GameEntity::AddAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue) {
     auto* component = CreateComponent<AdsActiveStateListenerComponent>(GameComponentsLookup::AdsActiveStateListener);
@@ -74,9 +78,13 @@ void GameEntity::RemoveAdsActiveStateListener(IAdsActiveStateListener* value, bo
     entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
 }
 
-AdsRewardResultListenerComponent* GameEntity::adsRewardResultListener() const { return static_cast<AdsRewardResultListenerComponent*>(GetComponent(GameComponentsLookup::AdsRewardResultListener)); }
+AdsRewardResultListenerComponent* GameEntity::adsRewardResultListener() const {
+    return static_cast<AdsRewardResultListenerComponent*>(GetComponent(GameComponentsLookup::AdsRewardResultListener));
+}
 
-bool GameEntity::hasAdsRewardResultListener() const { return HasComponent(GameComponentsLookup::AdsRewardResultListener); }
+bool GameEntity::hasAdsRewardResultListener() const {
+    return HasComponent(GameComponentsLookup::AdsRewardResultListener);
+}
 
 void GameEntity::AddAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue) {
     auto* component = CreateComponent<AdsRewardResultListenerComponent>(GameComponentsLookup::AdsRewardResultListener);
@@ -119,7 +127,9 @@ void GameEntity::RemoveAdsRewardResultListener(IAdsRewardResultListener* value, 
     entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
 }
 
-ColliderListenerComponent* GameEntity::colliderListener() const { return static_cast<ColliderListenerComponent*>(GetComponent(GameComponentsLookup::ColliderListener)); }
+ColliderListenerComponent* GameEntity::colliderListener() const {
+    return static_cast<ColliderListenerComponent*>(GetComponent(GameComponentsLookup::ColliderListener));
+}
 
 bool GameEntity::hasColliderListener() const { return HasComponent(GameComponentsLookup::ColliderListener); }
 
@@ -164,7 +174,9 @@ void GameEntity::RemoveColliderListener(IColliderListener* value, bool removeCom
     entity_support::ReplaceRecord(*this, GameComponentsLookup::ColliderListener, component);
 }
 
-Core::Common::AdsActiveStateComponent* GameEntity::adsActiveState() const { return static_cast<Core::Common::AdsActiveStateComponent*>(GetComponent(GameComponentsLookup::AdsActiveState)); }
+Core::Common::AdsActiveStateComponent* GameEntity::adsActiveState() const {
+    return static_cast<Core::Common::AdsActiveStateComponent*>(GetComponent(GameComponentsLookup::AdsActiveState));
+}
 
 bool GameEntity::hasAdsActiveState() const { return HasComponent(GameComponentsLookup::AdsActiveState); }
 
@@ -182,23 +194,39 @@ void GameEntity::ReplaceAdsActiveState(bool newValue) {
 
 void GameEntity::RemoveAdsActiveState() { RemoveComponent(GameComponentsLookup::AdsActiveState); }
 
-bool GameEntity::isStaticAdsCompleteLevelReward() const { return HasComponent(GameComponentsLookup::AdsCompleteLevelReward); }
+bool GameEntity::isStaticAdsCompleteLevelReward() const {
+    return HasComponent(GameComponentsLookup::AdsCompleteLevelReward);
+}
 
-void GameEntity::isStaticAdsCompleteLevelReward(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::AdsCompleteLevelReward, value, &adsCompleteLevelRewardComponent); }
+void GameEntity::isStaticAdsCompleteLevelReward(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::AdsCompleteLevelReward, value,
+                              &adsCompleteLevelRewardComponent);
+}
 
 bool GameEntity::isAdsGameShowRequest() const { return HasComponent(GameComponentsLookup::AdsGameShowRequest); }
 
-void GameEntity::isAdsGameShowRequest(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::AdsGameShowRequest, value, &adsGameShowRequestComponent); }
+void GameEntity::isAdsGameShowRequest(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::AdsGameShowRequest, value, &adsGameShowRequestComponent);
+}
 
-bool GameEntity::isStaticAdsPartStoreItemReward() const { return HasComponent(GameComponentsLookup::AdsPartStoreItemReward); }
+bool GameEntity::isStaticAdsPartStoreItemReward() const {
+    return HasComponent(GameComponentsLookup::AdsPartStoreItemReward);
+}
 
-void GameEntity::isStaticAdsPartStoreItemReward(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::AdsPartStoreItemReward, value, &adsPartStoreItemRewardComponent); }
+void GameEntity::isStaticAdsPartStoreItemReward(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::AdsPartStoreItemReward, value,
+                              &adsPartStoreItemRewardComponent);
+}
 
 bool GameEntity::isStaticAdsRevivalReward() const { return HasComponent(GameComponentsLookup::AdsRevivalReward); }
 
-void GameEntity::isStaticAdsRevivalReward(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::AdsRevivalReward, value, &adsRevivalRewardComponent); }
+void GameEntity::isStaticAdsRevivalReward(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::AdsRevivalReward, value, &adsRevivalRewardComponent);
+}
 
-Core::Common::AdsRewardResultComponent* GameEntity::adsRewardResult() const { return static_cast<Core::Common::AdsRewardResultComponent*>(GetComponent(GameComponentsLookup::AdsRewardResult)); }
+Core::Common::AdsRewardResultComponent* GameEntity::adsRewardResult() const {
+    return static_cast<Core::Common::AdsRewardResultComponent*>(GetComponent(GameComponentsLookup::AdsRewardResult));
+}
 
 bool GameEntity::hasAdsRewardResult() const { return HasComponent(GameComponentsLookup::AdsRewardResult); }
 
@@ -216,7 +244,9 @@ void GameEntity::ReplaceAdsRewardResult(bool newValue) {
 
 void GameEntity::RemoveAdsRewardResult() { RemoveComponent(GameComponentsLookup::AdsRewardResult); }
 
-Core::Common::AdsShowCounterComponent* GameEntity::adsShowCounter() const { return static_cast<Core::Common::AdsShowCounterComponent*>(GetComponent(GameComponentsLookup::AdsShowCounter)); }
+Core::Common::AdsShowCounterComponent* GameEntity::adsShowCounter() const {
+    return static_cast<Core::Common::AdsShowCounterComponent*>(GetComponent(GameComponentsLookup::AdsShowCounter));
+}
 
 bool GameEntity::hasAdsShowCounter() const { return HasComponent(GameComponentsLookup::AdsShowCounter); }
 
@@ -236,9 +266,13 @@ void GameEntity::RemoveAdsShowCounter() { RemoveComponent(GameComponentsLookup::
 
 bool GameEntity::isStaticAdsStoreReward() const { return HasComponent(GameComponentsLookup::AdsStoreReward); }
 
-void GameEntity::isStaticAdsStoreReward(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::AdsStoreReward, value, &adsStoreRewardComponent); }
+void GameEntity::isStaticAdsStoreReward(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::AdsStoreReward, value, &adsStoreRewardComponent);
+}
 
-Core::Common::ColliderComponent* GameEntity::collider() const { return static_cast<Core::Common::ColliderComponent*>(GetComponent(GameComponentsLookup::Collider)); }
+Core::Common::ColliderComponent* GameEntity::collider() const {
+    return static_cast<Core::Common::ColliderComponent*>(GetComponent(GameComponentsLookup::Collider));
+}
 
 bool GameEntity::hasCollider() const { return HasComponent(GameComponentsLookup::Collider); }
 
@@ -258,13 +292,19 @@ void GameEntity::RemoveCollider() { RemoveComponent(GameComponentsLookup::Collid
 
 bool GameEntity::isStaticCurrentGame() const { return HasComponent(GameComponentsLookup::CurrentGame); }
 
-void GameEntity::isStaticCurrentGame(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGame, value, &currentGameComponent); }
+void GameEntity::isStaticCurrentGame(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGame, value, &currentGameComponent);
+}
 
 bool GameEntity::isGameStarted() const { return HasComponent(GameComponentsLookup::GameStarted); }
 
-void GameEntity::isGameStarted(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::GameStarted, value, &gameStartedComponent); }
+void GameEntity::isGameStarted(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::GameStarted, value, &gameStartedComponent);
+}
 
-Core::Common::HashCodeComponent* GameEntity::hashCode() const { return static_cast<Core::Common::HashCodeComponent*>(GetComponent(GameComponentsLookup::HashCode)); }
+Core::Common::HashCodeComponent* GameEntity::hashCode() const {
+    return static_cast<Core::Common::HashCodeComponent*>(GetComponent(GameComponentsLookup::HashCode));
+}
 
 bool GameEntity::hasHashCode() const { return HasComponent(GameComponentsLookup::HashCode); }
 
@@ -284,9 +324,13 @@ void GameEntity::RemoveHashCode() { RemoveComponent(GameComponentsLookup::HashCo
 
 bool GameEntity::isPoolObject() const { return HasComponent(GameComponentsLookup::PoolObject); }
 
-void GameEntity::isPoolObject(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::PoolObject, value, &poolObjectComponent); }
+void GameEntity::isPoolObject(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::PoolObject, value, &poolObjectComponent);
+}
 
-Core::Common::PositionComponent* GameEntity::position() const { return static_cast<Core::Common::PositionComponent*>(GetComponent(GameComponentsLookup::Position)); }
+Core::Common::PositionComponent* GameEntity::position() const {
+    return static_cast<Core::Common::PositionComponent*>(GetComponent(GameComponentsLookup::Position));
+}
 
 bool GameEntity::hasPosition() const { return HasComponent(GameComponentsLookup::Position); }
 
@@ -304,7 +348,9 @@ void GameEntity::ReplacePosition(const glm::vec3& newValue) {
 
 void GameEntity::RemovePosition() { RemoveComponent(GameComponentsLookup::Position); }
 
-Core::Common::RectComponent* GameEntity::rect() const { return static_cast<Core::Common::RectComponent*>(GetComponent(GameComponentsLookup::Rect)); }
+Core::Common::RectComponent* GameEntity::rect() const {
+    return static_cast<Core::Common::RectComponent*>(GetComponent(GameComponentsLookup::Rect));
+}
 
 bool GameEntity::hasRect() const { return HasComponent(GameComponentsLookup::Rect); }
 
@@ -322,7 +368,9 @@ void GameEntity::ReplaceRect(const platform::math::Rect& newValue) {
 
 void GameEntity::RemoveRect() { RemoveComponent(GameComponentsLookup::Rect); }
 
-Core::Common::RigidbodyComponent* GameEntity::rigidbody() const { return static_cast<Core::Common::RigidbodyComponent*>(GetComponent(GameComponentsLookup::Rigidbody)); }
+Core::Common::RigidbodyComponent* GameEntity::rigidbody() const {
+    return static_cast<Core::Common::RigidbodyComponent*>(GetComponent(GameComponentsLookup::Rigidbody));
+}
 
 bool GameEntity::hasRigidbody() const { return HasComponent(GameComponentsLookup::Rigidbody); }
 
@@ -340,7 +388,9 @@ void GameEntity::ReplaceRigidbody(platform::physics::Rigidbody* newValue) {
 
 void GameEntity::RemoveRigidbody() { RemoveComponent(GameComponentsLookup::Rigidbody); }
 
-Core::Common::RotationComponent* GameEntity::rotation() const { return static_cast<Core::Common::RotationComponent*>(GetComponent(GameComponentsLookup::Rotation)); }
+Core::Common::RotationComponent* GameEntity::rotation() const {
+    return static_cast<Core::Common::RotationComponent*>(GetComponent(GameComponentsLookup::Rotation));
+}
 
 bool GameEntity::hasRotation() const { return HasComponent(GameComponentsLookup::Rotation); }
 
@@ -358,7 +408,9 @@ void GameEntity::ReplaceRotation(const glm::quat& newValue) {
 
 void GameEntity::RemoveRotation() { RemoveComponent(GameComponentsLookup::Rotation); }
 
-Core::Common::ScaleComponent* GameEntity::scale() const { return static_cast<Core::Common::ScaleComponent*>(GetComponent(GameComponentsLookup::Scale)); }
+Core::Common::ScaleComponent* GameEntity::scale() const {
+    return static_cast<Core::Common::ScaleComponent*>(GetComponent(GameComponentsLookup::Scale));
+}
 
 bool GameEntity::hasScale() const { return HasComponent(GameComponentsLookup::Scale); }
 
@@ -376,7 +428,9 @@ void GameEntity::ReplaceScale(const glm::vec3& newValue) {
 
 void GameEntity::RemoveScale() { RemoveComponent(GameComponentsLookup::Scale); }
 
-Core::Common::TransformComponent* GameEntity::transform() const { return static_cast<Core::Common::TransformComponent*>(GetComponent(GameComponentsLookup::Transform)); }
+Core::Common::TransformComponent* GameEntity::transform() const {
+    return static_cast<Core::Common::TransformComponent*>(GetComponent(GameComponentsLookup::Transform));
+}
 
 bool GameEntity::hasTransform() const { return HasComponent(GameComponentsLookup::Transform); }
 
@@ -394,7 +448,9 @@ void GameEntity::ReplaceTransform(platform::scene::Transform* newValue) {
 
 void GameEntity::RemoveTransform() { RemoveComponent(GameComponentsLookup::Transform); }
 
-Core::DataStorage::DataKeyComponent* GameEntity::dataKey() const { return static_cast<Core::DataStorage::DataKeyComponent*>(GetComponent(GameComponentsLookup::DataKey)); }
+Core::DataStorage::DataKeyComponent* GameEntity::dataKey() const {
+    return static_cast<Core::DataStorage::DataKeyComponent*>(GetComponent(GameComponentsLookup::DataKey));
+}
 
 bool GameEntity::hasDataKey() const { return HasComponent(GameComponentsLookup::DataKey); }
 
@@ -414,47 +470,71 @@ void GameEntity::RemoveDataKey() { RemoveComponent(GameComponentsLookup::DataKey
 
 bool GameEntity::systemTriggerLoadData() const { return HasComponent(GameComponentsLookup::LoadData); }
 
-void GameEntity::systemTriggerLoadData(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::LoadData, value, &loadDataComponent); }
+void GameEntity::systemTriggerLoadData(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::LoadData, value, &loadDataComponent);
+}
 
-bool GameEntity::systemTriggerLoadingDataFailed() const { return HasComponent(GameComponentsLookup::LoadingDataFailed); }
+bool GameEntity::systemTriggerLoadingDataFailed() const {
+    return HasComponent(GameComponentsLookup::LoadingDataFailed);
+}
 
-void GameEntity::systemTriggerLoadingDataFailed(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDataFailed, value, &loadingDataFailedComponent); }
+void GameEntity::systemTriggerLoadingDataFailed(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDataFailed, value, &loadingDataFailedComponent);
+}
 
-bool GameEntity::systemTriggerLoadingDatasuccessful() const { return HasComponent(GameComponentsLookup::LoadingDatasuccessful); }
+bool GameEntity::systemTriggerLoadingDatasuccessful() const {
+    return HasComponent(GameComponentsLookup::LoadingDatasuccessful);
+}
 
-void GameEntity::systemTriggerLoadingDatasuccessful(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDatasuccessful, value, &loadingDatasuccessfulComponent); }
+void GameEntity::systemTriggerLoadingDatasuccessful(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDatasuccessful, value,
+                              &loadingDatasuccessfulComponent);
+}
 
 bool GameEntity::systemTriggerSaveData() const { return HasComponent(GameComponentsLookup::SaveData); }
 
-void GameEntity::systemTriggerSaveData(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::SaveData, value, &saveDataComponent); }
+void GameEntity::systemTriggerSaveData(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::SaveData, value, &saveDataComponent);
+}
 
 bool GameEntity::isStaticCurrentGameLevel() const { return HasComponent(GameComponentsLookup::CurrentGameLevel); }
 
-void GameEntity::isStaticCurrentGameLevel(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGameLevel, value, &currentGameLevelComponent); }
+void GameEntity::isStaticCurrentGameLevel(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGameLevel, value, &currentGameLevelComponent);
+}
 
 bool GameEntity::isGameLevelCleanup() const { return HasComponent(GameComponentsLookup::GameLevelCleanup); }
 
-void GameEntity::isGameLevelCleanup(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::GameLevelCleanup, value, &gameLevelCleanupComponent); }
+void GameEntity::isGameLevelCleanup(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::GameLevelCleanup, value, &gameLevelCleanupComponent);
+}
 
-Core::GameLevels::GameLevelsLoadRuleComponent* GameEntity::gameLevelsLoadRule() const { return static_cast<Core::GameLevels::GameLevelsLoadRuleComponent*>(GetComponent(GameComponentsLookup::GameLevelsLoadRule)); }
+Core::GameLevels::GameLevelsLoadRuleComponent* GameEntity::gameLevelsLoadRule() const {
+    return static_cast<Core::GameLevels::GameLevelsLoadRuleComponent*>(
+        GetComponent(GameComponentsLookup::GameLevelsLoadRule));
+}
 
 bool GameEntity::hasGameLevelsLoadRule() const { return HasComponent(GameComponentsLookup::GameLevelsLoadRule); }
 
 void GameEntity::AddGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue) {
-    auto* component = CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
+    auto* component =
+        CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::GameLevelsLoadRule, component);
 }
 
 void GameEntity::ReplaceGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue) {
-    auto* component = CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
+    auto* component =
+        CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::GameLevelsLoadRule, component);
 }
 
 void GameEntity::RemoveGameLevelsLoadRule() { RemoveComponent(GameComponentsLookup::GameLevelsLoadRule); }
 
-Core::GameStore::StoreCatalogPrice* GameEntity::storeCatalogPrice() const { return static_cast<Core::GameStore::StoreCatalogPrice*>(GetComponent(GameComponentsLookup::StoreCatalogPrice)); }
+Core::GameStore::StoreCatalogPrice* GameEntity::storeCatalogPrice() const {
+    return static_cast<Core::GameStore::StoreCatalogPrice*>(GetComponent(GameComponentsLookup::StoreCatalogPrice));
+}
 
 bool GameEntity::hasStoreCatalogPrice() const { return HasComponent(GameComponentsLookup::StoreCatalogPrice); }
 
@@ -472,7 +552,9 @@ void GameEntity::ReplaceStoreCatalogPrice(int newValue) {
 
 void GameEntity::RemoveStoreCatalogPrice() { RemoveComponent(GameComponentsLookup::StoreCatalogPrice); }
 
-Core::GameStore::StoreItemPriceComponent* GameEntity::storeItemPrice() const { return static_cast<Core::GameStore::StoreItemPriceComponent*>(GetComponent(GameComponentsLookup::StoreItemPrice)); }
+Core::GameStore::StoreItemPriceComponent* GameEntity::storeItemPrice() const {
+    return static_cast<Core::GameStore::StoreItemPriceComponent*>(GetComponent(GameComponentsLookup::StoreItemPrice));
+}
 
 bool GameEntity::hasStoreItemPrice() const { return HasComponent(GameComponentsLookup::StoreItemPrice); }
 
@@ -492,27 +574,37 @@ void GameEntity::RemoveStoreItemPrice() { RemoveComponent(GameComponentsLookup::
 
 bool GameEntity::isStoreItemRouleteVisual() const { return HasComponent(GameComponentsLookup::StoreItemRouleteVisual); }
 
-void GameEntity::isStoreItemRouleteVisual(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::StoreItemRouleteVisual, value, &storeItemRouleteVisualComponent); }
+void GameEntity::isStoreItemRouleteVisual(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::StoreItemRouleteVisual, value,
+                              &storeItemRouleteVisualComponent);
+}
 
-Core::GameStore::StoreItemSelectedComponent* GameEntity::storeItemSelected() const { return static_cast<Core::GameStore::StoreItemSelectedComponent*>(GetComponent(GameComponentsLookup::StoreItemSelected)); }
+Core::GameStore::StoreItemSelectedComponent* GameEntity::storeItemSelected() const {
+    return static_cast<Core::GameStore::StoreItemSelectedComponent*>(
+        GetComponent(GameComponentsLookup::StoreItemSelected));
+}
 
 bool GameEntity::hasStoreItemSelected() const { return HasComponent(GameComponentsLookup::StoreItemSelected); }
 
 void GameEntity::AddStoreItemSelected(bool newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
+    auto* component =
+        CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSelected, component);
 }
 
 void GameEntity::ReplaceStoreItemSelected(bool newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
+    auto* component =
+        CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelected, component);
 }
 
 void GameEntity::RemoveStoreItemSelected() { RemoveComponent(GameComponentsLookup::StoreItemSelected); }
 
-Core::GameStore::StoreItemSoldComponent* GameEntity::storeItemSold() const { return static_cast<Core::GameStore::StoreItemSoldComponent*>(GetComponent(GameComponentsLookup::StoreItemSold)); }
+Core::GameStore::StoreItemSoldComponent* GameEntity::storeItemSold() const {
+    return static_cast<Core::GameStore::StoreItemSoldComponent*>(GetComponent(GameComponentsLookup::StoreItemSold));
+}
 
 bool GameEntity::hasStoreItemSold() const { return HasComponent(GameComponentsLookup::StoreItemSold); }
 
@@ -532,67 +624,94 @@ void GameEntity::RemoveStoreItemSold() { RemoveComponent(GameComponentsLookup::S
 
 bool GameEntity::isStaticStorePremiumCatalog() const { return HasComponent(GameComponentsLookup::StorePremiumCatalog); }
 
-void GameEntity::isStaticStorePremiumCatalog(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::StorePremiumCatalog, value, &storePremiumCatalogComponent); }
+void GameEntity::isStaticStorePremiumCatalog(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::StorePremiumCatalog, value, &storePremiumCatalogComponent);
+}
 
-Core::GameStore::StorePremiumItemComponent* GameEntity::storePremiumItem() const { return static_cast<Core::GameStore::StorePremiumItemComponent*>(GetComponent(GameComponentsLookup::StorePremiumItem)); }
+Core::GameStore::StorePremiumItemComponent* GameEntity::storePremiumItem() const {
+    return static_cast<Core::GameStore::StorePremiumItemComponent*>(
+        GetComponent(GameComponentsLookup::StorePremiumItem));
+}
 
 bool GameEntity::hasStorePremiumItem() const { return HasComponent(GameComponentsLookup::StorePremiumItem); }
 
 void GameEntity::AddStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
+    auto* component =
+        CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItem, component);
 }
 
 void GameEntity::ReplaceStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
+    auto* component =
+        CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItem, component);
 }
 
 void GameEntity::RemoveStorePremiumItem() { RemoveComponent(GameComponentsLookup::StorePremiumItem); }
 
-Core::GameStore::StorePremiumItemOpenPartsComponent* GameEntity::storePremiumItemOpenParts() const { return static_cast<Core::GameStore::StorePremiumItemOpenPartsComponent*>(GetComponent(GameComponentsLookup::StorePremiumItemOpenParts)); }
+Core::GameStore::StorePremiumItemOpenPartsComponent* GameEntity::storePremiumItemOpenParts() const {
+    return static_cast<Core::GameStore::StorePremiumItemOpenPartsComponent*>(
+        GetComponent(GameComponentsLookup::StorePremiumItemOpenParts));
+}
 
-bool GameEntity::hasStorePremiumItemOpenParts() const { return HasComponent(GameComponentsLookup::StorePremiumItemOpenParts); }
+bool GameEntity::hasStorePremiumItemOpenParts() const {
+    return HasComponent(GameComponentsLookup::StorePremiumItemOpenParts);
+}
 
 void GameEntity::AddStorePremiumItemOpenParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(GameComponentsLookup::StorePremiumItemOpenParts);
+    auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(
+        GameComponentsLookup::StorePremiumItemOpenParts);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemOpenParts, component);
 }
 
 void GameEntity::ReplaceStorePremiumItemOpenParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(GameComponentsLookup::StorePremiumItemOpenParts);
+    auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(
+        GameComponentsLookup::StorePremiumItemOpenParts);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenParts, component);
 }
 
 void GameEntity::RemoveStorePremiumItemOpenParts() { RemoveComponent(GameComponentsLookup::StorePremiumItemOpenParts); }
 
-Core::GameStore::StorePremiumItemTotalPartsComponent* GameEntity::storePremiumItemTotalParts() const { return static_cast<Core::GameStore::StorePremiumItemTotalPartsComponent*>(GetComponent(GameComponentsLookup::StorePremiumItemTotalParts)); }
+Core::GameStore::StorePremiumItemTotalPartsComponent* GameEntity::storePremiumItemTotalParts() const {
+    return static_cast<Core::GameStore::StorePremiumItemTotalPartsComponent*>(
+        GetComponent(GameComponentsLookup::StorePremiumItemTotalParts));
+}
 
-bool GameEntity::hasStorePremiumItemTotalParts() const { return HasComponent(GameComponentsLookup::StorePremiumItemTotalParts); }
+bool GameEntity::hasStorePremiumItemTotalParts() const {
+    return HasComponent(GameComponentsLookup::StorePremiumItemTotalParts);
+}
 
 void GameEntity::AddStorePremiumItemTotalParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(GameComponentsLookup::StorePremiumItemTotalParts);
+    auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(
+        GameComponentsLookup::StorePremiumItemTotalParts);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemTotalParts, component);
 }
 
 void GameEntity::ReplaceStorePremiumItemTotalParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(GameComponentsLookup::StorePremiumItemTotalParts);
+    auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(
+        GameComponentsLookup::StorePremiumItemTotalParts);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalParts, component);
 }
 
-void GameEntity::RemoveStorePremiumItemTotalParts() { RemoveComponent(GameComponentsLookup::StorePremiumItemTotalParts); }
+void GameEntity::RemoveStorePremiumItemTotalParts() {
+    RemoveComponent(GameComponentsLookup::StorePremiumItemTotalParts);
+}
 
 bool GameEntity::isStaticStoreSimpleCatalog() const { return HasComponent(GameComponentsLookup::StoreSimpleCatalog); }
 
-void GameEntity::isStaticStoreSimpleCatalog(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::StoreSimpleCatalog, value, &storeSimpleCatalogComponent); }
+void GameEntity::isStaticStoreSimpleCatalog(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::StoreSimpleCatalog, value, &storeSimpleCatalogComponent);
+}
 
-Core::GameStore::StoreSimpleItemComponent* GameEntity::storeSimpleItem() const { return static_cast<Core::GameStore::StoreSimpleItemComponent*>(GetComponent(GameComponentsLookup::StoreSimpleItem)); }
+Core::GameStore::StoreSimpleItemComponent* GameEntity::storeSimpleItem() const {
+    return static_cast<Core::GameStore::StoreSimpleItemComponent*>(GetComponent(GameComponentsLookup::StoreSimpleItem));
+}
 
 bool GameEntity::hasStoreSimpleItem() const { return HasComponent(GameComponentsLookup::StoreSimpleItem); }
 
@@ -610,26 +729,41 @@ void GameEntity::ReplaceStoreSimpleItem(Core::GameStore::SimpleStoreItem* newVal
 
 void GameEntity::RemoveStoreSimpleItem() { RemoveComponent(GameComponentsLookup::StoreSimpleItem); }
 
-bool GameEntity::requestStoreTryPurchaseRandomStoreItem() const { return HasComponent(GameComponentsLookup::StoreTryPurchaseRandomStoreItem); }
+bool GameEntity::requestStoreTryPurchaseRandomStoreItem() const {
+    return HasComponent(GameComponentsLookup::StoreTryPurchaseRandomStoreItem);
+}
 
-void GameEntity::requestStoreTryPurchaseRandomStoreItem(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::StoreTryPurchaseRandomStoreItem, value, &storeTryPurchaseRandomStoreItemComponent); }
+void GameEntity::requestStoreTryPurchaseRandomStoreItem(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::StoreTryPurchaseRandomStoreItem, value,
+                              &storeTryPurchaseRandomStoreItemComponent);
+}
 
-bool GameEntity::requestStoreTrySelectStoreItem() const { return HasComponent(GameComponentsLookup::StoreTrySelectStoreItem); }
+bool GameEntity::requestStoreTrySelectStoreItem() const {
+    return HasComponent(GameComponentsLookup::StoreTrySelectStoreItem);
+}
 
-void GameEntity::requestStoreTrySelectStoreItem(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::StoreTrySelectStoreItem, value, &storeTrySelectStoreItemComponent); }
+void GameEntity::requestStoreTrySelectStoreItem(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::StoreTrySelectStoreItem, value,
+                              &storeTrySelectStoreItemComponent);
+}
 
-Core::GameStore::StoreTryUnlockItemComponent* GameEntity::storeTryUnlockItem() const { return static_cast<Core::GameStore::StoreTryUnlockItemComponent*>(GetComponent(GameComponentsLookup::StoreTryUnlockItem)); }
+Core::GameStore::StoreTryUnlockItemComponent* GameEntity::storeTryUnlockItem() const {
+    return static_cast<Core::GameStore::StoreTryUnlockItemComponent*>(
+        GetComponent(GameComponentsLookup::StoreTryUnlockItem));
+}
 
 bool GameEntity::hasStoreTryUnlockItem() const { return HasComponent(GameComponentsLookup::StoreTryUnlockItem); }
 
 void GameEntity::AddStoreTryUnlockItem(bool newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
+    auto* component =
+        CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::StoreTryUnlockItem, component);
 }
 
 void GameEntity::ReplaceStoreTryUnlockItem(bool newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
+    auto* component =
+        CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItem, component);
 }
@@ -638,114 +772,154 @@ void GameEntity::RemoveStoreTryUnlockItem() { RemoveComponent(GameComponentsLook
 
 bool GameEntity::isStoreUnlockItem() const { return HasComponent(GameComponentsLookup::StoreUnlockItem); }
 
-void GameEntity::isStoreUnlockItem(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::StoreUnlockItem, value, &storeUnlockItemComponent); }
+void GameEntity::isStoreUnlockItem(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::StoreUnlockItem, value, &storeUnlockItemComponent);
+}
 
 bool GameEntity::isStaticCurrentPlayerData() const { return HasComponent(GameComponentsLookup::CurrentPlayerData); }
 
-void GameEntity::isStaticCurrentPlayerData(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::CurrentPlayerData, value, &currentPlayerDataComponent); }
+void GameEntity::isStaticCurrentPlayerData(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::CurrentPlayerData, value, &currentPlayerDataComponent);
+}
 
-Core::PlayerData::PlayerCurrentGameLevelComponent* GameEntity::playerCurrentGameLevel() const { return static_cast<Core::PlayerData::PlayerCurrentGameLevelComponent*>(GetComponent(GameComponentsLookup::PlayerCurrentGameLevel)); }
+Core::PlayerData::PlayerCurrentGameLevelComponent* GameEntity::playerCurrentGameLevel() const {
+    return static_cast<Core::PlayerData::PlayerCurrentGameLevelComponent*>(
+        GetComponent(GameComponentsLookup::PlayerCurrentGameLevel));
+}
 
-bool GameEntity::hasPlayerCurrentGameLevel() const { return HasComponent(GameComponentsLookup::PlayerCurrentGameLevel); }
+bool GameEntity::hasPlayerCurrentGameLevel() const {
+    return HasComponent(GameComponentsLookup::PlayerCurrentGameLevel);
+}
 
 void GameEntity::AddPlayerCurrentGameLevel(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(GameComponentsLookup::PlayerCurrentGameLevel);
+    auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(
+        GameComponentsLookup::PlayerCurrentGameLevel);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentGameLevel, component);
 }
 
 void GameEntity::ReplacePlayerCurrentGameLevel(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(GameComponentsLookup::PlayerCurrentGameLevel);
+    auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(
+        GameComponentsLookup::PlayerCurrentGameLevel);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevel, component);
 }
 
 void GameEntity::RemovePlayerCurrentGameLevel() { RemoveComponent(GameComponentsLookup::PlayerCurrentGameLevel); }
 
-Core::PlayerData::PlayerCurrentScoreComponent* GameEntity::playerCurrentScore() const { return static_cast<Core::PlayerData::PlayerCurrentScoreComponent*>(GetComponent(GameComponentsLookup::PlayerCurrentScore)); }
+Core::PlayerData::PlayerCurrentScoreComponent* GameEntity::playerCurrentScore() const {
+    return static_cast<Core::PlayerData::PlayerCurrentScoreComponent*>(
+        GetComponent(GameComponentsLookup::PlayerCurrentScore));
+}
 
 bool GameEntity::hasPlayerCurrentScore() const { return HasComponent(GameComponentsLookup::PlayerCurrentScore); }
 
 void GameEntity::AddPlayerCurrentScore(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentScore, component);
 }
 
 void GameEntity::ReplacePlayerCurrentScore(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScore, component);
 }
 
 void GameEntity::RemovePlayerCurrentScore() { RemoveComponent(GameComponentsLookup::PlayerCurrentScore); }
 
-Core::PlayerData::PlayerGameLevelCountComponent* GameEntity::playerGameLevelCount() const { return static_cast<Core::PlayerData::PlayerGameLevelCountComponent*>(GetComponent(GameComponentsLookup::PlayerGameLevelCount)); }
+Core::PlayerData::PlayerGameLevelCountComponent* GameEntity::playerGameLevelCount() const {
+    return static_cast<Core::PlayerData::PlayerGameLevelCountComponent*>(
+        GetComponent(GameComponentsLookup::PlayerGameLevelCount));
+}
 
 bool GameEntity::hasPlayerGameLevelCount() const { return HasComponent(GameComponentsLookup::PlayerGameLevelCount); }
 
 void GameEntity::AddPlayerGameLevelCount(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(GameComponentsLookup::PlayerGameLevelCount);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(GameComponentsLookup::PlayerGameLevelCount);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelCount, component);
 }
 
 void GameEntity::ReplacePlayerGameLevelCount(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(GameComponentsLookup::PlayerGameLevelCount);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(GameComponentsLookup::PlayerGameLevelCount);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCount, component);
 }
 
 void GameEntity::RemovePlayerGameLevelCount() { RemoveComponent(GameComponentsLookup::PlayerGameLevelCount); }
 
-Core::PlayerData::PlayerGameLevelLoopComponent* GameEntity::playerGameLevelLoop() const { return static_cast<Core::PlayerData::PlayerGameLevelLoopComponent*>(GetComponent(GameComponentsLookup::PlayerGameLevelLoop)); }
+Core::PlayerData::PlayerGameLevelLoopComponent* GameEntity::playerGameLevelLoop() const {
+    return static_cast<Core::PlayerData::PlayerGameLevelLoopComponent*>(
+        GetComponent(GameComponentsLookup::PlayerGameLevelLoop));
+}
 
 bool GameEntity::hasPlayerGameLevelLoop() const { return HasComponent(GameComponentsLookup::PlayerGameLevelLoop); }
 
 void GameEntity::AddPlayerGameLevelLoop(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelLoop, component);
 }
 
 void GameEntity::ReplacePlayerGameLevelLoop(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoop, component);
 }
 
 void GameEntity::RemovePlayerGameLevelLoop() { RemoveComponent(GameComponentsLookup::PlayerGameLevelLoop); }
 
-Core::PlayerData::PlayerGameLevelPlayTimeComponent* GameEntity::playerGameLevelPlayTime() const { return static_cast<Core::PlayerData::PlayerGameLevelPlayTimeComponent*>(GetComponent(GameComponentsLookup::PlayerGameLevelPlayTime)); }
+Core::PlayerData::PlayerGameLevelPlayTimeComponent* GameEntity::playerGameLevelPlayTime() const {
+    return static_cast<Core::PlayerData::PlayerGameLevelPlayTimeComponent*>(
+        GetComponent(GameComponentsLookup::PlayerGameLevelPlayTime));
+}
 
-bool GameEntity::hasPlayerGameLevelPlayTime() const { return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTime); }
+bool GameEntity::hasPlayerGameLevelPlayTime() const {
+    return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTime);
+}
 
 void GameEntity::AddPlayerGameLevelPlayTime(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(GameComponentsLookup::PlayerGameLevelPlayTime);
+    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(
+        GameComponentsLookup::PlayerGameLevelPlayTime);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTime, component);
 }
 
 void GameEntity::ReplacePlayerGameLevelPlayTime(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(GameComponentsLookup::PlayerGameLevelPlayTime);
+    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(
+        GameComponentsLookup::PlayerGameLevelPlayTime);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTime, component);
 }
 
 void GameEntity::RemovePlayerGameLevelPlayTime() { RemoveComponent(GameComponentsLookup::PlayerGameLevelPlayTime); }
 
-Core::PlayerData::PlayerGameLevelProgressComponent* GameEntity::playerGameLevelProgress() const { return static_cast<Core::PlayerData::PlayerGameLevelProgressComponent*>(GetComponent(GameComponentsLookup::PlayerGameLevelProgress)); }
+Core::PlayerData::PlayerGameLevelProgressComponent* GameEntity::playerGameLevelProgress() const {
+    return static_cast<Core::PlayerData::PlayerGameLevelProgressComponent*>(
+        GetComponent(GameComponentsLookup::PlayerGameLevelProgress));
+}
 
-bool GameEntity::hasPlayerGameLevelProgress() const { return HasComponent(GameComponentsLookup::PlayerGameLevelProgress); }
+bool GameEntity::hasPlayerGameLevelProgress() const {
+    return HasComponent(GameComponentsLookup::PlayerGameLevelProgress);
+}
 
 void GameEntity::AddPlayerGameLevelProgress(float newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(GameComponentsLookup::PlayerGameLevelProgress);
+    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(
+        GameComponentsLookup::PlayerGameLevelProgress);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelProgress, component);
 }
 
 void GameEntity::ReplacePlayerGameLevelProgress(float newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(GameComponentsLookup::PlayerGameLevelProgress);
+    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(
+        GameComponentsLookup::PlayerGameLevelProgress);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgress, component);
 }
@@ -754,9 +928,14 @@ void GameEntity::RemovePlayerGameLevelProgress() { RemoveComponent(GameComponent
 
 bool GameEntity::isPlayerGameLevelRandom() const { return HasComponent(GameComponentsLookup::PlayerGameLevelRandom); }
 
-void GameEntity::isPlayerGameLevelRandom(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::PlayerGameLevelRandom, value, &playerGameLevelRandomComponent); }
+void GameEntity::isPlayerGameLevelRandom(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::PlayerGameLevelRandom, value,
+                              &playerGameLevelRandomComponent);
+}
 
-Core::PlayerData::PlayerMoneyComponent* GameEntity::playerMoney() const { return static_cast<Core::PlayerData::PlayerMoneyComponent*>(GetComponent(GameComponentsLookup::PlayerMoney)); }
+Core::PlayerData::PlayerMoneyComponent* GameEntity::playerMoney() const {
+    return static_cast<Core::PlayerData::PlayerMoneyComponent*>(GetComponent(GameComponentsLookup::PlayerMoney));
+}
 
 bool GameEntity::hasPlayerMoney() const { return HasComponent(GameComponentsLookup::PlayerMoney); }
 
@@ -774,84 +953,114 @@ void GameEntity::ReplacePlayerMoney(int newValue) {
 
 void GameEntity::RemovePlayerMoney() { RemoveComponent(GameComponentsLookup::PlayerMoney); }
 
-Core::PlayerData::PlayerMoneyRewardComponent* GameEntity::playerMoneyReward() const { return static_cast<Core::PlayerData::PlayerMoneyRewardComponent*>(GetComponent(GameComponentsLookup::PlayerMoneyReward)); }
+Core::PlayerData::PlayerMoneyRewardComponent* GameEntity::playerMoneyReward() const {
+    return static_cast<Core::PlayerData::PlayerMoneyRewardComponent*>(
+        GetComponent(GameComponentsLookup::PlayerMoneyReward));
+}
 
 bool GameEntity::hasPlayerMoneyReward() const { return HasComponent(GameComponentsLookup::PlayerMoneyReward); }
 
 void GameEntity::AddPlayerMoneyReward(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyReward, component);
 }
 
 void GameEntity::ReplacePlayerMoneyReward(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyReward, component);
 }
 
 void GameEntity::RemovePlayerMoneyReward() { RemoveComponent(GameComponentsLookup::PlayerMoneyReward); }
 
-bool GameEntity::isPlayerMoneyRewardRequest() const { return HasComponent(GameComponentsLookup::PlayerMoneyRewardRequest); }
+bool GameEntity::isPlayerMoneyRewardRequest() const {
+    return HasComponent(GameComponentsLookup::PlayerMoneyRewardRequest);
+}
 
-void GameEntity::isPlayerMoneyRewardRequest(bool value) { entity_support::WriteFlag(*this, GameComponentsLookup::PlayerMoneyRewardRequest, value, &playerMoneyRewardRequestComponent); }
+void GameEntity::isPlayerMoneyRewardRequest(bool value) {
+    entity_support::WriteFlag(*this, GameComponentsLookup::PlayerMoneyRewardRequest, value,
+                              &playerMoneyRewardRequestComponent);
+}
 
-Core::PlayerData::PlayerRewardMultiplyComponent* GameEntity::playerRewardMultiply() const { return static_cast<Core::PlayerData::PlayerRewardMultiplyComponent*>(GetComponent(GameComponentsLookup::PlayerRewardMultiply)); }
+Core::PlayerData::PlayerRewardMultiplyComponent* GameEntity::playerRewardMultiply() const {
+    return static_cast<Core::PlayerData::PlayerRewardMultiplyComponent*>(
+        GetComponent(GameComponentsLookup::PlayerRewardMultiply));
+}
 
 bool GameEntity::hasPlayerRewardMultiply() const { return HasComponent(GameComponentsLookup::PlayerRewardMultiply); }
 
 void GameEntity::AddPlayerRewardMultiply(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(GameComponentsLookup::PlayerRewardMultiply);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(GameComponentsLookup::PlayerRewardMultiply);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerRewardMultiply, component);
 }
 
 void GameEntity::ReplacePlayerRewardMultiply(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(GameComponentsLookup::PlayerRewardMultiply);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(GameComponentsLookup::PlayerRewardMultiply);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiply, component);
 }
 
 void GameEntity::RemovePlayerRewardMultiply() { RemoveComponent(GameComponentsLookup::PlayerRewardMultiply); }
 
-Core::PlayerData::PlayerTotalScoreComponent* GameEntity::playerTotalScore() const { return static_cast<Core::PlayerData::PlayerTotalScoreComponent*>(GetComponent(GameComponentsLookup::PlayerTotalScore)); }
+Core::PlayerData::PlayerTotalScoreComponent* GameEntity::playerTotalScore() const {
+    return static_cast<Core::PlayerData::PlayerTotalScoreComponent*>(
+        GetComponent(GameComponentsLookup::PlayerTotalScore));
+}
 
 bool GameEntity::hasPlayerTotalScore() const { return HasComponent(GameComponentsLookup::PlayerTotalScore); }
 
 void GameEntity::AddPlayerTotalScore(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerTotalScore, component);
 }
 
 void GameEntity::ReplacePlayerTotalScore(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
+    auto* component =
+        CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScore, component);
 }
 
 void GameEntity::RemovePlayerTotalScore() { RemoveComponent(GameComponentsLookup::PlayerTotalScore); }
 
-PlayerCurrentGameLevelListenerComponent* GameEntity::playerCurrentGameLevelListener() const { return static_cast<PlayerCurrentGameLevelListenerComponent*>(GetComponent(GameComponentsLookup::PlayerCurrentGameLevelListener)); }
+PlayerCurrentGameLevelListenerComponent* GameEntity::playerCurrentGameLevelListener() const {
+    return static_cast<PlayerCurrentGameLevelListenerComponent*>(
+        GetComponent(GameComponentsLookup::PlayerCurrentGameLevelListener));
+}
 
-bool GameEntity::hasPlayerCurrentGameLevelListener() const { return HasComponent(GameComponentsLookup::PlayerCurrentGameLevelListener); }
+bool GameEntity::hasPlayerCurrentGameLevelListener() const {
+    return HasComponent(GameComponentsLookup::PlayerCurrentGameLevelListener);
+}
 
 void GameEntity::AddPlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue) {
-    auto* component = CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
+    auto* component =
+        CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
 }
 
 void GameEntity::ReplacePlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue) {
-    auto* component = CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
+    auto* component =
+        CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
 }
 
-void GameEntity::RemovePlayerCurrentGameLevelListener() { RemoveComponent(GameComponentsLookup::PlayerCurrentGameLevelListener); }
+void GameEntity::RemovePlayerCurrentGameLevelListener() {
+    RemoveComponent(GameComponentsLookup::PlayerCurrentGameLevelListener);
+}
 
 void GameEntity::AddPlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListener* value) {
-    auto* component = CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
+    auto* component =
+        CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
     if (HasComponent(GameComponentsLookup::PlayerCurrentGameLevelListener)) {
         component->value = playerCurrentGameLevelListener()->value;
     } else {
@@ -861,7 +1070,8 @@ void GameEntity::AddPlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListen
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
 }
 
-void GameEntity::RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListener* value, bool removeComponentWhenEmpty) {
+void GameEntity::RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListener* value,
+                                                      bool removeComponentWhenEmpty) {
     const auto& current = playerCurrentGameLevelListener()->value;
     const auto found = std::find(current.begin(), current.end(), value);
     const std::size_t remaining = current.size() - (found == current.end() ? 0 : 1);
@@ -869,7 +1079,8 @@ void GameEntity::RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelLis
         RemoveComponent(GameComponentsLookup::PlayerCurrentGameLevelListener);
         return;
     }
-    auto* component = CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
+    auto* component =
+        CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -877,26 +1088,36 @@ void GameEntity::RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelLis
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
 }
 
-PlayerCurrentScoreListenerComponent* GameEntity::playerCurrentScoreListener() const { return static_cast<PlayerCurrentScoreListenerComponent*>(GetComponent(GameComponentsLookup::PlayerCurrentScoreListener)); }
+PlayerCurrentScoreListenerComponent* GameEntity::playerCurrentScoreListener() const {
+    return static_cast<PlayerCurrentScoreListenerComponent*>(
+        GetComponent(GameComponentsLookup::PlayerCurrentScoreListener));
+}
 
-bool GameEntity::hasPlayerCurrentScoreListener() const { return HasComponent(GameComponentsLookup::PlayerCurrentScoreListener); }
+bool GameEntity::hasPlayerCurrentScoreListener() const {
+    return HasComponent(GameComponentsLookup::PlayerCurrentScoreListener);
+}
 
 void GameEntity::AddPlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue) {
-    auto* component = CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
+    auto* component =
+        CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
 }
 
 void GameEntity::ReplacePlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue) {
-    auto* component = CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
+    auto* component =
+        CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
 }
 
-void GameEntity::RemovePlayerCurrentScoreListener() { RemoveComponent(GameComponentsLookup::PlayerCurrentScoreListener); }
+void GameEntity::RemovePlayerCurrentScoreListener() {
+    RemoveComponent(GameComponentsLookup::PlayerCurrentScoreListener);
+}
 
 void GameEntity::AddPlayerCurrentScoreListener(IPlayerCurrentScoreListener* value) {
-    auto* component = CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
+    auto* component =
+        CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
     if (HasComponent(GameComponentsLookup::PlayerCurrentScoreListener)) {
         component->value = playerCurrentScoreListener()->value;
     } else {
@@ -914,7 +1135,8 @@ void GameEntity::RemovePlayerCurrentScoreListener(IPlayerCurrentScoreListener* v
         RemoveComponent(GameComponentsLookup::PlayerCurrentScoreListener);
         return;
     }
-    auto* component = CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
+    auto* component =
+        CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -922,26 +1144,36 @@ void GameEntity::RemovePlayerCurrentScoreListener(IPlayerCurrentScoreListener* v
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
 }
 
-PlayerGameLevelCountListenerComponent* GameEntity::playerGameLevelCountListener() const { return static_cast<PlayerGameLevelCountListenerComponent*>(GetComponent(GameComponentsLookup::PlayerGameLevelCountListener)); }
+PlayerGameLevelCountListenerComponent* GameEntity::playerGameLevelCountListener() const {
+    return static_cast<PlayerGameLevelCountListenerComponent*>(
+        GetComponent(GameComponentsLookup::PlayerGameLevelCountListener));
+}
 
-bool GameEntity::hasPlayerGameLevelCountListener() const { return HasComponent(GameComponentsLookup::PlayerGameLevelCountListener); }
+bool GameEntity::hasPlayerGameLevelCountListener() const {
+    return HasComponent(GameComponentsLookup::PlayerGameLevelCountListener);
+}
 
 void GameEntity::AddPlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
+    auto* component =
+        CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
 }
 
 void GameEntity::ReplacePlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
+    auto* component =
+        CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
 }
 
-void GameEntity::RemovePlayerGameLevelCountListener() { RemoveComponent(GameComponentsLookup::PlayerGameLevelCountListener); }
+void GameEntity::RemovePlayerGameLevelCountListener() {
+    RemoveComponent(GameComponentsLookup::PlayerGameLevelCountListener);
+}
 
 void GameEntity::AddPlayerGameLevelCountListener(IPlayerGameLevelCountListener* value) {
-    auto* component = CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
+    auto* component =
+        CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
     if (HasComponent(GameComponentsLookup::PlayerGameLevelCountListener)) {
         component->value = playerGameLevelCountListener()->value;
     } else {
@@ -951,7 +1183,8 @@ void GameEntity::AddPlayerGameLevelCountListener(IPlayerGameLevelCountListener* 
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
 }
 
-void GameEntity::RemovePlayerGameLevelCountListener(IPlayerGameLevelCountListener* value, bool removeComponentWhenEmpty) {
+void GameEntity::RemovePlayerGameLevelCountListener(IPlayerGameLevelCountListener* value,
+                                                    bool removeComponentWhenEmpty) {
     const auto& current = playerGameLevelCountListener()->value;
     const auto found = std::find(current.begin(), current.end(), value);
     const std::size_t remaining = current.size() - (found == current.end() ? 0 : 1);
@@ -959,7 +1192,8 @@ void GameEntity::RemovePlayerGameLevelCountListener(IPlayerGameLevelCountListene
         RemoveComponent(GameComponentsLookup::PlayerGameLevelCountListener);
         return;
     }
-    auto* component = CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
+    auto* component =
+        CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -967,26 +1201,36 @@ void GameEntity::RemovePlayerGameLevelCountListener(IPlayerGameLevelCountListene
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
 }
 
-PlayerGameLevelLoopListenerComponent* GameEntity::playerGameLevelLoopListener() const { return static_cast<PlayerGameLevelLoopListenerComponent*>(GetComponent(GameComponentsLookup::PlayerGameLevelLoopListener)); }
+PlayerGameLevelLoopListenerComponent* GameEntity::playerGameLevelLoopListener() const {
+    return static_cast<PlayerGameLevelLoopListenerComponent*>(
+        GetComponent(GameComponentsLookup::PlayerGameLevelLoopListener));
+}
 
-bool GameEntity::hasPlayerGameLevelLoopListener() const { return HasComponent(GameComponentsLookup::PlayerGameLevelLoopListener); }
+bool GameEntity::hasPlayerGameLevelLoopListener() const {
+    return HasComponent(GameComponentsLookup::PlayerGameLevelLoopListener);
+}
 
 void GameEntity::AddPlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
+    auto* component =
+        CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
 }
 
 void GameEntity::ReplacePlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
+    auto* component =
+        CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
 }
 
-void GameEntity::RemovePlayerGameLevelLoopListener() { RemoveComponent(GameComponentsLookup::PlayerGameLevelLoopListener); }
+void GameEntity::RemovePlayerGameLevelLoopListener() {
+    RemoveComponent(GameComponentsLookup::PlayerGameLevelLoopListener);
+}
 
 void GameEntity::AddPlayerGameLevelLoopListener(IPlayerGameLevelLoopListener* value) {
-    auto* component = CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
+    auto* component =
+        CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
     if (HasComponent(GameComponentsLookup::PlayerGameLevelLoopListener)) {
         component->value = playerGameLevelLoopListener()->value;
     } else {
@@ -1004,7 +1248,8 @@ void GameEntity::RemovePlayerGameLevelLoopListener(IPlayerGameLevelLoopListener*
         RemoveComponent(GameComponentsLookup::PlayerGameLevelLoopListener);
         return;
     }
-    auto* component = CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
+    auto* component =
+        CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -1012,26 +1257,37 @@ void GameEntity::RemovePlayerGameLevelLoopListener(IPlayerGameLevelLoopListener*
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
 }
 
-PlayerGameLevelPlayTimeListenerComponent* GameEntity::playerGameLevelPlayTimeListener() const { return static_cast<PlayerGameLevelPlayTimeListenerComponent*>(GetComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener)); }
+PlayerGameLevelPlayTimeListenerComponent* GameEntity::playerGameLevelPlayTimeListener() const {
+    return static_cast<PlayerGameLevelPlayTimeListenerComponent*>(
+        GetComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener));
+}
 
-bool GameEntity::hasPlayerGameLevelPlayTimeListener() const { return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener); }
+bool GameEntity::hasPlayerGameLevelPlayTimeListener() const {
+    return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+}
 
 void GameEntity::AddPlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
+        GameComponentsLookup::PlayerGameLevelPlayTimeListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
 }
 
-void GameEntity::ReplacePlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+void GameEntity::ReplacePlayerGameLevelPlayTimeListener(
+    const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
+    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
+        GameComponentsLookup::PlayerGameLevelPlayTimeListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
 }
 
-void GameEntity::RemovePlayerGameLevelPlayTimeListener() { RemoveComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener); }
+void GameEntity::RemovePlayerGameLevelPlayTimeListener() {
+    RemoveComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+}
 
 void GameEntity::AddPlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeListener* value) {
-    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
+        GameComponentsLookup::PlayerGameLevelPlayTimeListener);
     if (HasComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener)) {
         component->value = playerGameLevelPlayTimeListener()->value;
     } else {
@@ -1041,7 +1297,8 @@ void GameEntity::AddPlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeList
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
 }
 
-void GameEntity::RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeListener* value, bool removeComponentWhenEmpty) {
+void GameEntity::RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeListener* value,
+                                                       bool removeComponentWhenEmpty) {
     const auto& current = playerGameLevelPlayTimeListener()->value;
     const auto found = std::find(current.begin(), current.end(), value);
     const std::size_t remaining = current.size() - (found == current.end() ? 0 : 1);
@@ -1049,7 +1306,8 @@ void GameEntity::RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeL
         RemoveComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
         return;
     }
-    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
+        GameComponentsLookup::PlayerGameLevelPlayTimeListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -1057,26 +1315,37 @@ void GameEntity::RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeL
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
 }
 
-PlayerGameLevelProgressListenerComponent* GameEntity::playerGameLevelProgressListener() const { return static_cast<PlayerGameLevelProgressListenerComponent*>(GetComponent(GameComponentsLookup::PlayerGameLevelProgressListener)); }
+PlayerGameLevelProgressListenerComponent* GameEntity::playerGameLevelProgressListener() const {
+    return static_cast<PlayerGameLevelProgressListenerComponent*>(
+        GetComponent(GameComponentsLookup::PlayerGameLevelProgressListener));
+}
 
-bool GameEntity::hasPlayerGameLevelProgressListener() const { return HasComponent(GameComponentsLookup::PlayerGameLevelProgressListener); }
+bool GameEntity::hasPlayerGameLevelProgressListener() const {
+    return HasComponent(GameComponentsLookup::PlayerGameLevelProgressListener);
+}
 
 void GameEntity::AddPlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(GameComponentsLookup::PlayerGameLevelProgressListener);
+    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
+        GameComponentsLookup::PlayerGameLevelProgressListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
 }
 
-void GameEntity::ReplacePlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(GameComponentsLookup::PlayerGameLevelProgressListener);
+void GameEntity::ReplacePlayerGameLevelProgressListener(
+    const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
+    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
+        GameComponentsLookup::PlayerGameLevelProgressListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
 }
 
-void GameEntity::RemovePlayerGameLevelProgressListener() { RemoveComponent(GameComponentsLookup::PlayerGameLevelProgressListener); }
+void GameEntity::RemovePlayerGameLevelProgressListener() {
+    RemoveComponent(GameComponentsLookup::PlayerGameLevelProgressListener);
+}
 
 void GameEntity::AddPlayerGameLevelProgressListener(IPlayerGameLevelProgressListener* value) {
-    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(GameComponentsLookup::PlayerGameLevelProgressListener);
+    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
+        GameComponentsLookup::PlayerGameLevelProgressListener);
     if (HasComponent(GameComponentsLookup::PlayerGameLevelProgressListener)) {
         component->value = playerGameLevelProgressListener()->value;
     } else {
@@ -1086,7 +1355,8 @@ void GameEntity::AddPlayerGameLevelProgressListener(IPlayerGameLevelProgressList
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
 }
 
-void GameEntity::RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressListener* value, bool removeComponentWhenEmpty) {
+void GameEntity::RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressListener* value,
+                                                       bool removeComponentWhenEmpty) {
     const auto& current = playerGameLevelProgressListener()->value;
     const auto found = std::find(current.begin(), current.end(), value);
     const std::size_t remaining = current.size() - (found == current.end() ? 0 : 1);
@@ -1094,7 +1364,8 @@ void GameEntity::RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressL
         RemoveComponent(GameComponentsLookup::PlayerGameLevelProgressListener);
         return;
     }
-    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(GameComponentsLookup::PlayerGameLevelProgressListener);
+    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
+        GameComponentsLookup::PlayerGameLevelProgressListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -1102,7 +1373,9 @@ void GameEntity::RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressL
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
 }
 
-PlayerMoneyListenerComponent* GameEntity::playerMoneyListener() const { return static_cast<PlayerMoneyListenerComponent*>(GetComponent(GameComponentsLookup::PlayerMoneyListener)); }
+PlayerMoneyListenerComponent* GameEntity::playerMoneyListener() const {
+    return static_cast<PlayerMoneyListenerComponent*>(GetComponent(GameComponentsLookup::PlayerMoneyListener));
+}
 
 bool GameEntity::hasPlayerMoneyListener() const { return HasComponent(GameComponentsLookup::PlayerMoneyListener); }
 
@@ -1147,18 +1420,25 @@ void GameEntity::RemovePlayerMoneyListener(IPlayerMoneyListener* value, bool rem
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
 }
 
-PlayerMoneyRewardListenerComponent* GameEntity::playerMoneyRewardListener() const { return static_cast<PlayerMoneyRewardListenerComponent*>(GetComponent(GameComponentsLookup::PlayerMoneyRewardListener)); }
+PlayerMoneyRewardListenerComponent* GameEntity::playerMoneyRewardListener() const {
+    return static_cast<PlayerMoneyRewardListenerComponent*>(
+        GetComponent(GameComponentsLookup::PlayerMoneyRewardListener));
+}
 
-bool GameEntity::hasPlayerMoneyRewardListener() const { return HasComponent(GameComponentsLookup::PlayerMoneyRewardListener); }
+bool GameEntity::hasPlayerMoneyRewardListener() const {
+    return HasComponent(GameComponentsLookup::PlayerMoneyRewardListener);
+}
 
 void GameEntity::AddPlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue) {
-    auto* component = CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
+    auto* component =
+        CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
 }
 
 void GameEntity::ReplacePlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue) {
-    auto* component = CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
+    auto* component =
+        CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
 }
@@ -1166,7 +1446,8 @@ void GameEntity::ReplacePlayerMoneyRewardListener(const std::vector<IPlayerMoney
 void GameEntity::RemovePlayerMoneyRewardListener() { RemoveComponent(GameComponentsLookup::PlayerMoneyRewardListener); }
 
 void GameEntity::AddPlayerMoneyRewardListener(IPlayerMoneyRewardListener* value) {
-    auto* component = CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
+    auto* component =
+        CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
     if (HasComponent(GameComponentsLookup::PlayerMoneyRewardListener)) {
         component->value = playerMoneyRewardListener()->value;
     } else {
@@ -1184,7 +1465,8 @@ void GameEntity::RemovePlayerMoneyRewardListener(IPlayerMoneyRewardListener* val
         RemoveComponent(GameComponentsLookup::PlayerMoneyRewardListener);
         return;
     }
-    auto* component = CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
+    auto* component =
+        CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -1192,26 +1474,36 @@ void GameEntity::RemovePlayerMoneyRewardListener(IPlayerMoneyRewardListener* val
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
 }
 
-PlayerRewardMultiplyListenerComponent* GameEntity::playerRewardMultiplyListener() const { return static_cast<PlayerRewardMultiplyListenerComponent*>(GetComponent(GameComponentsLookup::PlayerRewardMultiplyListener)); }
+PlayerRewardMultiplyListenerComponent* GameEntity::playerRewardMultiplyListener() const {
+    return static_cast<PlayerRewardMultiplyListenerComponent*>(
+        GetComponent(GameComponentsLookup::PlayerRewardMultiplyListener));
+}
 
-bool GameEntity::hasPlayerRewardMultiplyListener() const { return HasComponent(GameComponentsLookup::PlayerRewardMultiplyListener); }
+bool GameEntity::hasPlayerRewardMultiplyListener() const {
+    return HasComponent(GameComponentsLookup::PlayerRewardMultiplyListener);
+}
 
 void GameEntity::AddPlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue) {
-    auto* component = CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
+    auto* component =
+        CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
 }
 
 void GameEntity::ReplacePlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue) {
-    auto* component = CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
+    auto* component =
+        CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
 }
 
-void GameEntity::RemovePlayerRewardMultiplyListener() { RemoveComponent(GameComponentsLookup::PlayerRewardMultiplyListener); }
+void GameEntity::RemovePlayerRewardMultiplyListener() {
+    RemoveComponent(GameComponentsLookup::PlayerRewardMultiplyListener);
+}
 
 void GameEntity::AddPlayerRewardMultiplyListener(IPlayerRewardMultiplyListener* value) {
-    auto* component = CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
+    auto* component =
+        CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
     if (HasComponent(GameComponentsLookup::PlayerRewardMultiplyListener)) {
         component->value = playerRewardMultiplyListener()->value;
     } else {
@@ -1221,7 +1513,8 @@ void GameEntity::AddPlayerRewardMultiplyListener(IPlayerRewardMultiplyListener* 
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
 }
 
-void GameEntity::RemovePlayerRewardMultiplyListener(IPlayerRewardMultiplyListener* value, bool removeComponentWhenEmpty) {
+void GameEntity::RemovePlayerRewardMultiplyListener(IPlayerRewardMultiplyListener* value,
+                                                    bool removeComponentWhenEmpty) {
     const auto& current = playerRewardMultiplyListener()->value;
     const auto found = std::find(current.begin(), current.end(), value);
     const std::size_t remaining = current.size() - (found == current.end() ? 0 : 1);
@@ -1229,7 +1522,8 @@ void GameEntity::RemovePlayerRewardMultiplyListener(IPlayerRewardMultiplyListene
         RemoveComponent(GameComponentsLookup::PlayerRewardMultiplyListener);
         return;
     }
-    auto* component = CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
+    auto* component =
+        CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -1237,18 +1531,25 @@ void GameEntity::RemovePlayerRewardMultiplyListener(IPlayerRewardMultiplyListene
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
 }
 
-PlayerTotalScoreListenerComponent* GameEntity::playerTotalScoreListener() const { return static_cast<PlayerTotalScoreListenerComponent*>(GetComponent(GameComponentsLookup::PlayerTotalScoreListener)); }
+PlayerTotalScoreListenerComponent* GameEntity::playerTotalScoreListener() const {
+    return static_cast<PlayerTotalScoreListenerComponent*>(
+        GetComponent(GameComponentsLookup::PlayerTotalScoreListener));
+}
 
-bool GameEntity::hasPlayerTotalScoreListener() const { return HasComponent(GameComponentsLookup::PlayerTotalScoreListener); }
+bool GameEntity::hasPlayerTotalScoreListener() const {
+    return HasComponent(GameComponentsLookup::PlayerTotalScoreListener);
+}
 
 void GameEntity::AddPlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue) {
-    auto* component = CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
+    auto* component =
+        CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
 }
 
 void GameEntity::ReplacePlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue) {
-    auto* component = CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
+    auto* component =
+        CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
 }
@@ -1256,7 +1557,8 @@ void GameEntity::ReplacePlayerTotalScoreListener(const std::vector<IPlayerTotalS
 void GameEntity::RemovePlayerTotalScoreListener() { RemoveComponent(GameComponentsLookup::PlayerTotalScoreListener); }
 
 void GameEntity::AddPlayerTotalScoreListener(IPlayerTotalScoreListener* value) {
-    auto* component = CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
+    auto* component =
+        CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
     if (HasComponent(GameComponentsLookup::PlayerTotalScoreListener)) {
         component->value = playerTotalScoreListener()->value;
     } else {
@@ -1274,7 +1576,8 @@ void GameEntity::RemovePlayerTotalScoreListener(IPlayerTotalScoreListener* value
         RemoveComponent(GameComponentsLookup::PlayerTotalScoreListener);
         return;
     }
-    auto* component = CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
+    auto* component =
+        CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -1282,7 +1585,9 @@ void GameEntity::RemovePlayerTotalScoreListener(IPlayerTotalScoreListener* value
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
 }
 
-PositionListenerComponent* GameEntity::positionListener() const { return static_cast<PositionListenerComponent*>(GetComponent(GameComponentsLookup::PositionListener)); }
+PositionListenerComponent* GameEntity::positionListener() const {
+    return static_cast<PositionListenerComponent*>(GetComponent(GameComponentsLookup::PositionListener));
+}
 
 bool GameEntity::hasPositionListener() const { return HasComponent(GameComponentsLookup::PositionListener); }
 
@@ -1327,7 +1632,9 @@ void GameEntity::RemovePositionListener(IPositionListener* value, bool removeCom
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PositionListener, component);
 }
 
-RectListenerComponent* GameEntity::rectListener() const { return static_cast<RectListenerComponent*>(GetComponent(GameComponentsLookup::RectListener)); }
+RectListenerComponent* GameEntity::rectListener() const {
+    return static_cast<RectListenerComponent*>(GetComponent(GameComponentsLookup::RectListener));
+}
 
 bool GameEntity::hasRectListener() const { return HasComponent(GameComponentsLookup::RectListener); }
 
@@ -1372,7 +1679,9 @@ void GameEntity::RemoveRectListener(IRectListener* value, bool removeComponentWh
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RectListener, component);
 }
 
-RigidbodyListenerComponent* GameEntity::rigidbodyListener() const { return static_cast<RigidbodyListenerComponent*>(GetComponent(GameComponentsLookup::RigidbodyListener)); }
+RigidbodyListenerComponent* GameEntity::rigidbodyListener() const {
+    return static_cast<RigidbodyListenerComponent*>(GetComponent(GameComponentsLookup::RigidbodyListener));
+}
 
 bool GameEntity::hasRigidbodyListener() const { return HasComponent(GameComponentsLookup::RigidbodyListener); }
 
@@ -1417,7 +1726,9 @@ void GameEntity::RemoveRigidbodyListener(IRigidbodyListener* value, bool removeC
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RigidbodyListener, component);
 }
 
-RotationListenerComponent* GameEntity::rotationListener() const { return static_cast<RotationListenerComponent*>(GetComponent(GameComponentsLookup::RotationListener)); }
+RotationListenerComponent* GameEntity::rotationListener() const {
+    return static_cast<RotationListenerComponent*>(GetComponent(GameComponentsLookup::RotationListener));
+}
 
 bool GameEntity::hasRotationListener() const { return HasComponent(GameComponentsLookup::RotationListener); }
 
@@ -1462,7 +1773,9 @@ void GameEntity::RemoveRotationListener(IRotationListener* value, bool removeCom
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RotationListener, component);
 }
 
-ScaleListenerComponent* GameEntity::scaleListener() const { return static_cast<ScaleListenerComponent*>(GetComponent(GameComponentsLookup::ScaleListener)); }
+ScaleListenerComponent* GameEntity::scaleListener() const {
+    return static_cast<ScaleListenerComponent*>(GetComponent(GameComponentsLookup::ScaleListener));
+}
 
 bool GameEntity::hasScaleListener() const { return HasComponent(GameComponentsLookup::ScaleListener); }
 
@@ -1507,18 +1820,25 @@ void GameEntity::RemoveScaleListener(IScaleListener* value, bool removeComponent
     entity_support::ReplaceRecord(*this, GameComponentsLookup::ScaleListener, component);
 }
 
-StoreCatalogPriceListenerComponent* GameEntity::storeCatalogPriceListener() const { return static_cast<StoreCatalogPriceListenerComponent*>(GetComponent(GameComponentsLookup::StoreCatalogPriceListener)); }
+StoreCatalogPriceListenerComponent* GameEntity::storeCatalogPriceListener() const {
+    return static_cast<StoreCatalogPriceListenerComponent*>(
+        GetComponent(GameComponentsLookup::StoreCatalogPriceListener));
+}
 
-bool GameEntity::hasStoreCatalogPriceListener() const { return HasComponent(GameComponentsLookup::StoreCatalogPriceListener); }
+bool GameEntity::hasStoreCatalogPriceListener() const {
+    return HasComponent(GameComponentsLookup::StoreCatalogPriceListener);
+}
 
 void GameEntity::AddStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue) {
-    auto* component = CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
+    auto* component =
+        CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
 }
 
 void GameEntity::ReplaceStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue) {
-    auto* component = CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
+    auto* component =
+        CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
 }
@@ -1526,7 +1846,8 @@ void GameEntity::ReplaceStoreCatalogPriceListener(const std::vector<IStoreCatalo
 void GameEntity::RemoveStoreCatalogPriceListener() { RemoveComponent(GameComponentsLookup::StoreCatalogPriceListener); }
 
 void GameEntity::AddStoreCatalogPriceListener(IStoreCatalogPriceListener* value) {
-    auto* component = CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
+    auto* component =
+        CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
     if (HasComponent(GameComponentsLookup::StoreCatalogPriceListener)) {
         component->value = storeCatalogPriceListener()->value;
     } else {
@@ -1544,7 +1865,8 @@ void GameEntity::RemoveStoreCatalogPriceListener(IStoreCatalogPriceListener* val
         RemoveComponent(GameComponentsLookup::StoreCatalogPriceListener);
         return;
     }
-    auto* component = CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
+    auto* component =
+        CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -1552,9 +1874,13 @@ void GameEntity::RemoveStoreCatalogPriceListener(IStoreCatalogPriceListener* val
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
 }
 
-StoreItemPriceListenerComponent* GameEntity::storeItemPriceListener() const { return static_cast<StoreItemPriceListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemPriceListener)); }
+StoreItemPriceListenerComponent* GameEntity::storeItemPriceListener() const {
+    return static_cast<StoreItemPriceListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemPriceListener));
+}
 
-bool GameEntity::hasStoreItemPriceListener() const { return HasComponent(GameComponentsLookup::StoreItemPriceListener); }
+bool GameEntity::hasStoreItemPriceListener() const {
+    return HasComponent(GameComponentsLookup::StoreItemPriceListener);
+}
 
 void GameEntity::AddStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue) {
     auto* component = CreateComponent<StoreItemPriceListenerComponent>(GameComponentsLookup::StoreItemPriceListener);
@@ -1597,18 +1923,25 @@ void GameEntity::RemoveStoreItemPriceListener(IStoreItemPriceListener* value, bo
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
 }
 
-StoreItemSelectedListenerComponent* GameEntity::storeItemSelectedListener() const { return static_cast<StoreItemSelectedListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemSelectedListener)); }
+StoreItemSelectedListenerComponent* GameEntity::storeItemSelectedListener() const {
+    return static_cast<StoreItemSelectedListenerComponent*>(
+        GetComponent(GameComponentsLookup::StoreItemSelectedListener));
+}
 
-bool GameEntity::hasStoreItemSelectedListener() const { return HasComponent(GameComponentsLookup::StoreItemSelectedListener); }
+bool GameEntity::hasStoreItemSelectedListener() const {
+    return HasComponent(GameComponentsLookup::StoreItemSelectedListener);
+}
 
 void GameEntity::AddStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue) {
-    auto* component = CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
+    auto* component =
+        CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
 }
 
 void GameEntity::ReplaceStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue) {
-    auto* component = CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
+    auto* component =
+        CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
 }
@@ -1616,7 +1949,8 @@ void GameEntity::ReplaceStoreItemSelectedListener(const std::vector<IStoreItemSe
 void GameEntity::RemoveStoreItemSelectedListener() { RemoveComponent(GameComponentsLookup::StoreItemSelectedListener); }
 
 void GameEntity::AddStoreItemSelectedListener(IStoreItemSelectedListener* value) {
-    auto* component = CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
+    auto* component =
+        CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
     if (HasComponent(GameComponentsLookup::StoreItemSelectedListener)) {
         component->value = storeItemSelectedListener()->value;
     } else {
@@ -1634,7 +1968,8 @@ void GameEntity::RemoveStoreItemSelectedListener(IStoreItemSelectedListener* val
         RemoveComponent(GameComponentsLookup::StoreItemSelectedListener);
         return;
     }
-    auto* component = CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
+    auto* component =
+        CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -1642,7 +1977,9 @@ void GameEntity::RemoveStoreItemSelectedListener(IStoreItemSelectedListener* val
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
 }
 
-StoreItemSoldListenerComponent* GameEntity::storeItemSoldListener() const { return static_cast<StoreItemSoldListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemSoldListener)); }
+StoreItemSoldListenerComponent* GameEntity::storeItemSoldListener() const {
+    return static_cast<StoreItemSoldListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemSoldListener));
+}
 
 bool GameEntity::hasStoreItemSoldListener() const { return HasComponent(GameComponentsLookup::StoreItemSoldListener); }
 
@@ -1687,26 +2024,38 @@ void GameEntity::RemoveStoreItemSoldListener(IStoreItemSoldListener* value, bool
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
 }
 
-StorePremiumItemOpenPartsListenerComponent* GameEntity::storePremiumItemOpenPartsListener() const { return static_cast<StorePremiumItemOpenPartsListenerComponent*>(GetComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener)); }
+StorePremiumItemOpenPartsListenerComponent* GameEntity::storePremiumItemOpenPartsListener() const {
+    return static_cast<StorePremiumItemOpenPartsListenerComponent*>(
+        GetComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener));
+}
 
-bool GameEntity::hasStorePremiumItemOpenPartsListener() const { return HasComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener); }
+bool GameEntity::hasStorePremiumItemOpenPartsListener() const {
+    return HasComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener);
+}
 
-void GameEntity::AddStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(GameComponentsLookup::StorePremiumItemOpenPartsListener);
+void GameEntity::AddStorePremiumItemOpenPartsListener(
+    const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
+    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
+        GameComponentsLookup::StorePremiumItemOpenPartsListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
 }
 
-void GameEntity::ReplaceStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(GameComponentsLookup::StorePremiumItemOpenPartsListener);
+void GameEntity::ReplaceStorePremiumItemOpenPartsListener(
+    const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
+    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
+        GameComponentsLookup::StorePremiumItemOpenPartsListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
 }
 
-void GameEntity::RemoveStorePremiumItemOpenPartsListener() { RemoveComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener); }
+void GameEntity::RemoveStorePremiumItemOpenPartsListener() {
+    RemoveComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener);
+}
 
 void GameEntity::AddStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPartsListener* value) {
-    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(GameComponentsLookup::StorePremiumItemOpenPartsListener);
+    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
+        GameComponentsLookup::StorePremiumItemOpenPartsListener);
     if (HasComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener)) {
         component->value = storePremiumItemOpenPartsListener()->value;
     } else {
@@ -1716,7 +2065,8 @@ void GameEntity::AddStorePremiumItemOpenPartsListener(IStorePremiumItemOpenParts
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
 }
 
-void GameEntity::RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPartsListener* value, bool removeComponentWhenEmpty) {
+void GameEntity::RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPartsListener* value,
+                                                         bool removeComponentWhenEmpty) {
     const auto& current = storePremiumItemOpenPartsListener()->value;
     const auto found = std::find(current.begin(), current.end(), value);
     const std::size_t remaining = current.size() - (found == current.end() ? 0 : 1);
@@ -1724,7 +2074,8 @@ void GameEntity::RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPa
         RemoveComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener);
         return;
     }
-    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(GameComponentsLookup::StorePremiumItemOpenPartsListener);
+    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
+        GameComponentsLookup::StorePremiumItemOpenPartsListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -1732,26 +2083,38 @@ void GameEntity::RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPa
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
 }
 
-StorePremiumItemTotalPartsListenerComponent* GameEntity::storePremiumItemTotalPartsListener() const { return static_cast<StorePremiumItemTotalPartsListenerComponent*>(GetComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener)); }
+StorePremiumItemTotalPartsListenerComponent* GameEntity::storePremiumItemTotalPartsListener() const {
+    return static_cast<StorePremiumItemTotalPartsListenerComponent*>(
+        GetComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener));
+}
 
-bool GameEntity::hasStorePremiumItemTotalPartsListener() const { return HasComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener); }
+bool GameEntity::hasStorePremiumItemTotalPartsListener() const {
+    return HasComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener);
+}
 
-void GameEntity::AddStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(GameComponentsLookup::StorePremiumItemTotalPartsListener);
+void GameEntity::AddStorePremiumItemTotalPartsListener(
+    const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
+    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
+        GameComponentsLookup::StorePremiumItemTotalPartsListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
 }
 
-void GameEntity::ReplaceStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(GameComponentsLookup::StorePremiumItemTotalPartsListener);
+void GameEntity::ReplaceStorePremiumItemTotalPartsListener(
+    const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
+    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
+        GameComponentsLookup::StorePremiumItemTotalPartsListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
 }
 
-void GameEntity::RemoveStorePremiumItemTotalPartsListener() { RemoveComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener); }
+void GameEntity::RemoveStorePremiumItemTotalPartsListener() {
+    RemoveComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener);
+}
 
 void GameEntity::AddStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPartsListener* value) {
-    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(GameComponentsLookup::StorePremiumItemTotalPartsListener);
+    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
+        GameComponentsLookup::StorePremiumItemTotalPartsListener);
     if (HasComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener)) {
         component->value = storePremiumItemTotalPartsListener()->value;
     } else {
@@ -1761,7 +2124,8 @@ void GameEntity::AddStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPar
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
 }
 
-void GameEntity::RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPartsListener* value, bool removeComponentWhenEmpty) {
+void GameEntity::RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPartsListener* value,
+                                                          bool removeComponentWhenEmpty) {
     const auto& current = storePremiumItemTotalPartsListener()->value;
     const auto found = std::find(current.begin(), current.end(), value);
     const std::size_t remaining = current.size() - (found == current.end() ? 0 : 1);
@@ -1769,7 +2133,8 @@ void GameEntity::RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotal
         RemoveComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener);
         return;
     }
-    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(GameComponentsLookup::StorePremiumItemTotalPartsListener);
+    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
+        GameComponentsLookup::StorePremiumItemTotalPartsListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -1777,26 +2142,36 @@ void GameEntity::RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotal
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
 }
 
-StoreTryUnlockItemListenerComponent* GameEntity::storeTryUnlockItemListener() const { return static_cast<StoreTryUnlockItemListenerComponent*>(GetComponent(GameComponentsLookup::StoreTryUnlockItemListener)); }
+StoreTryUnlockItemListenerComponent* GameEntity::storeTryUnlockItemListener() const {
+    return static_cast<StoreTryUnlockItemListenerComponent*>(
+        GetComponent(GameComponentsLookup::StoreTryUnlockItemListener));
+}
 
-bool GameEntity::hasStoreTryUnlockItemListener() const { return HasComponent(GameComponentsLookup::StoreTryUnlockItemListener); }
+bool GameEntity::hasStoreTryUnlockItemListener() const {
+    return HasComponent(GameComponentsLookup::StoreTryUnlockItemListener);
+}
 
 void GameEntity::AddStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue) {
-    auto* component = CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
+    auto* component =
+        CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
     component->value = newValue;
     entity_support::AddRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
 }
 
 void GameEntity::ReplaceStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue) {
-    auto* component = CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
+    auto* component =
+        CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
 }
 
-void GameEntity::RemoveStoreTryUnlockItemListener() { RemoveComponent(GameComponentsLookup::StoreTryUnlockItemListener); }
+void GameEntity::RemoveStoreTryUnlockItemListener() {
+    RemoveComponent(GameComponentsLookup::StoreTryUnlockItemListener);
+}
 
 void GameEntity::AddStoreTryUnlockItemListener(IStoreTryUnlockItemListener* value) {
-    auto* component = CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
+    auto* component =
+        CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
     if (HasComponent(GameComponentsLookup::StoreTryUnlockItemListener)) {
         component->value = storeTryUnlockItemListener()->value;
     } else {
@@ -1814,7 +2189,8 @@ void GameEntity::RemoveStoreTryUnlockItemListener(IStoreTryUnlockItemListener* v
         RemoveComponent(GameComponentsLookup::StoreTryUnlockItemListener);
         return;
     }
-    auto* component = CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
+    auto* component =
+        CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -1822,9 +2198,13 @@ void GameEntity::RemoveStoreTryUnlockItemListener(IStoreTryUnlockItemListener* v
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
 }
 
-StoreUnlockItemListenerComponent* GameEntity::storeUnlockItemListener() const { return static_cast<StoreUnlockItemListenerComponent*>(GetComponent(GameComponentsLookup::StoreUnlockItemListener)); }
+StoreUnlockItemListenerComponent* GameEntity::storeUnlockItemListener() const {
+    return static_cast<StoreUnlockItemListenerComponent*>(GetComponent(GameComponentsLookup::StoreUnlockItemListener));
+}
 
-bool GameEntity::hasStoreUnlockItemListener() const { return HasComponent(GameComponentsLookup::StoreUnlockItemListener); }
+bool GameEntity::hasStoreUnlockItemListener() const {
+    return HasComponent(GameComponentsLookup::StoreUnlockItemListener);
+}
 
 void GameEntity::AddStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue) {
     auto* component = CreateComponent<StoreUnlockItemListenerComponent>(GameComponentsLookup::StoreUnlockItemListener);
@@ -1889,10 +2269,14 @@ platform::ecs::IComponent* GameEntity::CreateComponentAt(int index) {
             component->value = {};
             return component;
         }
-        case GameComponentsLookup::AdsCompleteLevelReward: return entity_support::TakeFlagRecord(*this, index, &adsCompleteLevelRewardComponent);
-        case GameComponentsLookup::AdsGameShowRequest: return entity_support::TakeFlagRecord(*this, index, &adsGameShowRequestComponent);
-        case GameComponentsLookup::AdsPartStoreItemReward: return entity_support::TakeFlagRecord(*this, index, &adsPartStoreItemRewardComponent);
-        case GameComponentsLookup::AdsRevivalReward: return entity_support::TakeFlagRecord(*this, index, &adsRevivalRewardComponent);
+        case GameComponentsLookup::AdsCompleteLevelReward:
+            return entity_support::TakeFlagRecord(*this, index, &adsCompleteLevelRewardComponent);
+        case GameComponentsLookup::AdsGameShowRequest:
+            return entity_support::TakeFlagRecord(*this, index, &adsGameShowRequestComponent);
+        case GameComponentsLookup::AdsPartStoreItemReward:
+            return entity_support::TakeFlagRecord(*this, index, &adsPartStoreItemRewardComponent);
+        case GameComponentsLookup::AdsRevivalReward:
+            return entity_support::TakeFlagRecord(*this, index, &adsRevivalRewardComponent);
         case GameComponentsLookup::AdsRewardResult: {
             auto* component = CreateComponent<Core::Common::AdsRewardResultComponent>(index);
             component->value = {};
@@ -1903,20 +2287,24 @@ platform::ecs::IComponent* GameEntity::CreateComponentAt(int index) {
             component->value = {};
             return component;
         }
-        case GameComponentsLookup::AdsStoreReward: return entity_support::TakeFlagRecord(*this, index, &adsStoreRewardComponent);
+        case GameComponentsLookup::AdsStoreReward:
+            return entity_support::TakeFlagRecord(*this, index, &adsStoreRewardComponent);
         case GameComponentsLookup::Collider: {
             auto* component = CreateComponent<Core::Common::ColliderComponent>(index);
             component->value = {};
             return component;
         }
-        case GameComponentsLookup::CurrentGame: return entity_support::TakeFlagRecord(*this, index, &currentGameComponent);
-        case GameComponentsLookup::GameStarted: return entity_support::TakeFlagRecord(*this, index, &gameStartedComponent);
+        case GameComponentsLookup::CurrentGame:
+            return entity_support::TakeFlagRecord(*this, index, &currentGameComponent);
+        case GameComponentsLookup::GameStarted:
+            return entity_support::TakeFlagRecord(*this, index, &gameStartedComponent);
         case GameComponentsLookup::HashCode: {
             auto* component = CreateComponent<Core::Common::HashCodeComponent>(index);
             component->value = {};
             return component;
         }
-        case GameComponentsLookup::PoolObject: return entity_support::TakeFlagRecord(*this, index, &poolObjectComponent);
+        case GameComponentsLookup::PoolObject:
+            return entity_support::TakeFlagRecord(*this, index, &poolObjectComponent);
         case GameComponentsLookup::Position: {
             auto* component = CreateComponent<Core::Common::PositionComponent>(index);
             component->value = {};
@@ -1953,11 +2341,15 @@ platform::ecs::IComponent* GameEntity::CreateComponentAt(int index) {
             return component;
         }
         case GameComponentsLookup::LoadData: return entity_support::TakeFlagRecord(*this, index, &loadDataComponent);
-        case GameComponentsLookup::LoadingDataFailed: return entity_support::TakeFlagRecord(*this, index, &loadingDataFailedComponent);
-        case GameComponentsLookup::LoadingDatasuccessful: return entity_support::TakeFlagRecord(*this, index, &loadingDatasuccessfulComponent);
+        case GameComponentsLookup::LoadingDataFailed:
+            return entity_support::TakeFlagRecord(*this, index, &loadingDataFailedComponent);
+        case GameComponentsLookup::LoadingDatasuccessful:
+            return entity_support::TakeFlagRecord(*this, index, &loadingDatasuccessfulComponent);
         case GameComponentsLookup::SaveData: return entity_support::TakeFlagRecord(*this, index, &saveDataComponent);
-        case GameComponentsLookup::CurrentGameLevel: return entity_support::TakeFlagRecord(*this, index, &currentGameLevelComponent);
-        case GameComponentsLookup::GameLevelCleanup: return entity_support::TakeFlagRecord(*this, index, &gameLevelCleanupComponent);
+        case GameComponentsLookup::CurrentGameLevel:
+            return entity_support::TakeFlagRecord(*this, index, &currentGameLevelComponent);
+        case GameComponentsLookup::GameLevelCleanup:
+            return entity_support::TakeFlagRecord(*this, index, &gameLevelCleanupComponent);
         case GameComponentsLookup::GameLevelsLoadRule: {
             auto* component = CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(index);
             component->value = {};
@@ -1973,7 +2365,8 @@ platform::ecs::IComponent* GameEntity::CreateComponentAt(int index) {
             component->value = {};
             return component;
         }
-        case GameComponentsLookup::StoreItemRouleteVisual: return entity_support::TakeFlagRecord(*this, index, &storeItemRouleteVisualComponent);
+        case GameComponentsLookup::StoreItemRouleteVisual:
+            return entity_support::TakeFlagRecord(*this, index, &storeItemRouleteVisualComponent);
         case GameComponentsLookup::StoreItemSelected: {
             auto* component = CreateComponent<Core::GameStore::StoreItemSelectedComponent>(index);
             component->value = {};
@@ -1984,7 +2377,8 @@ platform::ecs::IComponent* GameEntity::CreateComponentAt(int index) {
             component->value = {};
             return component;
         }
-        case GameComponentsLookup::StorePremiumCatalog: return entity_support::TakeFlagRecord(*this, index, &storePremiumCatalogComponent);
+        case GameComponentsLookup::StorePremiumCatalog:
+            return entity_support::TakeFlagRecord(*this, index, &storePremiumCatalogComponent);
         case GameComponentsLookup::StorePremiumItem: {
             auto* component = CreateComponent<Core::GameStore::StorePremiumItemComponent>(index);
             component->value = {};
@@ -2000,21 +2394,26 @@ platform::ecs::IComponent* GameEntity::CreateComponentAt(int index) {
             component->value = {};
             return component;
         }
-        case GameComponentsLookup::StoreSimpleCatalog: return entity_support::TakeFlagRecord(*this, index, &storeSimpleCatalogComponent);
+        case GameComponentsLookup::StoreSimpleCatalog:
+            return entity_support::TakeFlagRecord(*this, index, &storeSimpleCatalogComponent);
         case GameComponentsLookup::StoreSimpleItem: {
             auto* component = CreateComponent<Core::GameStore::StoreSimpleItemComponent>(index);
             component->value = {};
             return component;
         }
-        case GameComponentsLookup::StoreTryPurchaseRandomStoreItem: return entity_support::TakeFlagRecord(*this, index, &storeTryPurchaseRandomStoreItemComponent);
-        case GameComponentsLookup::StoreTrySelectStoreItem: return entity_support::TakeFlagRecord(*this, index, &storeTrySelectStoreItemComponent);
+        case GameComponentsLookup::StoreTryPurchaseRandomStoreItem:
+            return entity_support::TakeFlagRecord(*this, index, &storeTryPurchaseRandomStoreItemComponent);
+        case GameComponentsLookup::StoreTrySelectStoreItem:
+            return entity_support::TakeFlagRecord(*this, index, &storeTrySelectStoreItemComponent);
         case GameComponentsLookup::StoreTryUnlockItem: {
             auto* component = CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(index);
             component->value = {};
             return component;
         }
-        case GameComponentsLookup::StoreUnlockItem: return entity_support::TakeFlagRecord(*this, index, &storeUnlockItemComponent);
-        case GameComponentsLookup::CurrentPlayerData: return entity_support::TakeFlagRecord(*this, index, &currentPlayerDataComponent);
+        case GameComponentsLookup::StoreUnlockItem:
+            return entity_support::TakeFlagRecord(*this, index, &storeUnlockItemComponent);
+        case GameComponentsLookup::CurrentPlayerData:
+            return entity_support::TakeFlagRecord(*this, index, &currentPlayerDataComponent);
         case GameComponentsLookup::PlayerCurrentGameLevel: {
             auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(index);
             component->value = {};
@@ -2045,7 +2444,8 @@ platform::ecs::IComponent* GameEntity::CreateComponentAt(int index) {
             component->value = {};
             return component;
         }
-        case GameComponentsLookup::PlayerGameLevelRandom: return entity_support::TakeFlagRecord(*this, index, &playerGameLevelRandomComponent);
+        case GameComponentsLookup::PlayerGameLevelRandom:
+            return entity_support::TakeFlagRecord(*this, index, &playerGameLevelRandomComponent);
         case GameComponentsLookup::PlayerMoney: {
             auto* component = CreateComponent<Core::PlayerData::PlayerMoneyComponent>(index);
             component->value = {};
@@ -2056,7 +2456,8 @@ platform::ecs::IComponent* GameEntity::CreateComponentAt(int index) {
             component->value = {};
             return component;
         }
-        case GameComponentsLookup::PlayerMoneyRewardRequest: return entity_support::TakeFlagRecord(*this, index, &playerMoneyRewardRequestComponent);
+        case GameComponentsLookup::PlayerMoneyRewardRequest:
+            return entity_support::TakeFlagRecord(*this, index, &playerMoneyRewardRequestComponent);
         case GameComponentsLookup::PlayerRewardMultiply: {
             auto* component = CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(index);
             component->value = {};

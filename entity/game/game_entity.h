@@ -329,7 +329,8 @@ public:
     void ReplacePlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue);
     void RemovePlayerCurrentGameLevelListener();
     void AddPlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListener* value);
-    void RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListener* value, bool removeComponentWhenEmpty = true);
+    void RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListener* value,
+                                              bool removeComponentWhenEmpty = true);
 
     PlayerCurrentScoreListenerComponent* playerCurrentScoreListener() const;
     bool hasPlayerCurrentScoreListener() const;
@@ -361,7 +362,8 @@ public:
     void ReplacePlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue);
     void RemovePlayerGameLevelPlayTimeListener();
     void AddPlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeListener* value);
-    void RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeListener* value, bool removeComponentWhenEmpty = true);
+    void RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeListener* value,
+                                               bool removeComponentWhenEmpty = true);
 
     PlayerGameLevelProgressListenerComponent* playerGameLevelProgressListener() const;
     bool hasPlayerGameLevelProgressListener() const;
@@ -369,7 +371,8 @@ public:
     void ReplacePlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue);
     void RemovePlayerGameLevelProgressListener();
     void AddPlayerGameLevelProgressListener(IPlayerGameLevelProgressListener* value);
-    void RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressListener* value, bool removeComponentWhenEmpty = true);
+    void RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressListener* value,
+                                               bool removeComponentWhenEmpty = true);
 
     PlayerMoneyListenerComponent* playerMoneyListener() const;
     bool hasPlayerMoneyListener() const;
@@ -481,7 +484,8 @@ public:
     void ReplaceStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue);
     void RemoveStorePremiumItemOpenPartsListener();
     void AddStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPartsListener* value);
-    void RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPartsListener* value, bool removeComponentWhenEmpty = true);
+    void RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPartsListener* value,
+                                                 bool removeComponentWhenEmpty = true);
 
     StorePremiumItemTotalPartsListenerComponent* storePremiumItemTotalPartsListener() const;
     bool hasStorePremiumItemTotalPartsListener() const;
@@ -489,7 +493,8 @@ public:
     void ReplaceStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue);
     void RemoveStorePremiumItemTotalPartsListener();
     void AddStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPartsListener* value);
-    void RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPartsListener* value, bool removeComponentWhenEmpty = true);
+    void RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPartsListener* value,
+                                                  bool removeComponentWhenEmpty = true);
 
     StoreTryUnlockItemListenerComponent* storeTryUnlockItemListener() const;
     bool hasStoreTryUnlockItemListener() const;

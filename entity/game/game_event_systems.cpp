@@ -7,7 +7,9 @@
 AdsActiveStateEventSystem::AdsActiveStateEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::AdsActiveState()) {}
 
-bool AdsActiveStateEventSystem::Filter(GameEntity* entity) { return entity->hasAdsActiveState() && entity->hasAdsActiveStateListener(); }
+bool AdsActiveStateEventSystem::Filter(GameEntity* entity) {
+    return entity->hasAdsActiveState() && entity->hasAdsActiveStateListener();
+}
 
 void AdsActiveStateEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -25,7 +27,9 @@ void AdsActiveStateEventSystem::Execute(std::vector<GameEntity*>& entities) {
 AdsRewardResultEventSystem::AdsRewardResultEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::AdsRewardResult()) {}
 
-bool AdsRewardResultEventSystem::Filter(GameEntity* entity) { return entity->hasAdsRewardResult() && entity->hasAdsRewardResultListener(); }
+bool AdsRewardResultEventSystem::Filter(GameEntity* entity) {
+    return entity->hasAdsRewardResult() && entity->hasAdsRewardResultListener();
+}
 
 void AdsRewardResultEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -61,7 +65,9 @@ void ColliderEventSystem::Execute(std::vector<GameEntity*>& entities) {
 PlayerCurrentGameLevelEventSystem::PlayerCurrentGameLevelEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::PlayerCurrentGameLevel()) {}
 
-bool PlayerCurrentGameLevelEventSystem::Filter(GameEntity* entity) { return entity->hasPlayerCurrentGameLevel() && entity->hasPlayerCurrentGameLevelListener(); }
+bool PlayerCurrentGameLevelEventSystem::Filter(GameEntity* entity) {
+    return entity->hasPlayerCurrentGameLevel() && entity->hasPlayerCurrentGameLevelListener();
+}
 
 void PlayerCurrentGameLevelEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -79,7 +85,9 @@ void PlayerCurrentGameLevelEventSystem::Execute(std::vector<GameEntity*>& entiti
 PlayerCurrentScoreEventSystem::PlayerCurrentScoreEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::PlayerCurrentScore()) {}
 
-bool PlayerCurrentScoreEventSystem::Filter(GameEntity* entity) { return entity->hasPlayerCurrentScore() && entity->hasPlayerCurrentScoreListener(); }
+bool PlayerCurrentScoreEventSystem::Filter(GameEntity* entity) {
+    return entity->hasPlayerCurrentScore() && entity->hasPlayerCurrentScoreListener();
+}
 
 void PlayerCurrentScoreEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -97,7 +105,9 @@ void PlayerCurrentScoreEventSystem::Execute(std::vector<GameEntity*>& entities) 
 PlayerGameLevelCountEventSystem::PlayerGameLevelCountEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::PlayerGameLevelCount()) {}
 
-bool PlayerGameLevelCountEventSystem::Filter(GameEntity* entity) { return entity->hasPlayerGameLevelCount() && entity->hasPlayerGameLevelCountListener(); }
+bool PlayerGameLevelCountEventSystem::Filter(GameEntity* entity) {
+    return entity->hasPlayerGameLevelCount() && entity->hasPlayerGameLevelCountListener();
+}
 
 void PlayerGameLevelCountEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -115,7 +125,9 @@ void PlayerGameLevelCountEventSystem::Execute(std::vector<GameEntity*>& entities
 PlayerGameLevelLoopEventSystem::PlayerGameLevelLoopEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::PlayerGameLevelLoop()) {}
 
-bool PlayerGameLevelLoopEventSystem::Filter(GameEntity* entity) { return entity->hasPlayerGameLevelLoop() && entity->hasPlayerGameLevelLoopListener(); }
+bool PlayerGameLevelLoopEventSystem::Filter(GameEntity* entity) {
+    return entity->hasPlayerGameLevelLoop() && entity->hasPlayerGameLevelLoopListener();
+}
 
 void PlayerGameLevelLoopEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -133,7 +145,9 @@ void PlayerGameLevelLoopEventSystem::Execute(std::vector<GameEntity*>& entities)
 PlayerGameLevelPlayTimeEventSystem::PlayerGameLevelPlayTimeEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::PlayerGameLevelPlayTime()) {}
 
-bool PlayerGameLevelPlayTimeEventSystem::Filter(GameEntity* entity) { return entity->hasPlayerGameLevelPlayTime() && entity->hasPlayerGameLevelPlayTimeListener(); }
+bool PlayerGameLevelPlayTimeEventSystem::Filter(GameEntity* entity) {
+    return entity->hasPlayerGameLevelPlayTime() && entity->hasPlayerGameLevelPlayTimeListener();
+}
 
 void PlayerGameLevelPlayTimeEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -151,7 +165,9 @@ void PlayerGameLevelPlayTimeEventSystem::Execute(std::vector<GameEntity*>& entit
 PlayerGameLevelProgressEventSystem::PlayerGameLevelProgressEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::PlayerGameLevelProgress()) {}
 
-bool PlayerGameLevelProgressEventSystem::Filter(GameEntity* entity) { return entity->hasPlayerGameLevelProgress() && entity->hasPlayerGameLevelProgressListener(); }
+bool PlayerGameLevelProgressEventSystem::Filter(GameEntity* entity) {
+    return entity->hasPlayerGameLevelProgress() && entity->hasPlayerGameLevelProgressListener();
+}
 
 void PlayerGameLevelProgressEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -169,7 +185,9 @@ void PlayerGameLevelProgressEventSystem::Execute(std::vector<GameEntity*>& entit
 PlayerMoneyEventSystem::PlayerMoneyEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::PlayerMoney()) {}
 
-bool PlayerMoneyEventSystem::Filter(GameEntity* entity) { return entity->hasPlayerMoney() && entity->hasPlayerMoneyListener(); }
+bool PlayerMoneyEventSystem::Filter(GameEntity* entity) {
+    return entity->hasPlayerMoney() && entity->hasPlayerMoneyListener();
+}
 
 void PlayerMoneyEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -187,7 +205,9 @@ void PlayerMoneyEventSystem::Execute(std::vector<GameEntity*>& entities) {
 PlayerMoneyRewardEventSystem::PlayerMoneyRewardEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::PlayerMoneyReward()) {}
 
-bool PlayerMoneyRewardEventSystem::Filter(GameEntity* entity) { return entity->hasPlayerMoneyReward() && entity->hasPlayerMoneyRewardListener(); }
+bool PlayerMoneyRewardEventSystem::Filter(GameEntity* entity) {
+    return entity->hasPlayerMoneyReward() && entity->hasPlayerMoneyRewardListener();
+}
 
 void PlayerMoneyRewardEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -205,7 +225,9 @@ void PlayerMoneyRewardEventSystem::Execute(std::vector<GameEntity*>& entities) {
 PlayerRewardMultiplyEventSystem::PlayerRewardMultiplyEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::PlayerRewardMultiply()) {}
 
-bool PlayerRewardMultiplyEventSystem::Filter(GameEntity* entity) { return entity->hasPlayerRewardMultiply() && entity->hasPlayerRewardMultiplyListener(); }
+bool PlayerRewardMultiplyEventSystem::Filter(GameEntity* entity) {
+    return entity->hasPlayerRewardMultiply() && entity->hasPlayerRewardMultiplyListener();
+}
 
 void PlayerRewardMultiplyEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -223,7 +245,9 @@ void PlayerRewardMultiplyEventSystem::Execute(std::vector<GameEntity*>& entities
 PlayerTotalScoreEventSystem::PlayerTotalScoreEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::PlayerTotalScore()) {}
 
-bool PlayerTotalScoreEventSystem::Filter(GameEntity* entity) { return entity->hasPlayerTotalScore() && entity->hasPlayerTotalScoreListener(); }
+bool PlayerTotalScoreEventSystem::Filter(GameEntity* entity) {
+    return entity->hasPlayerTotalScore() && entity->hasPlayerTotalScoreListener();
+}
 
 void PlayerTotalScoreEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -277,7 +301,9 @@ void RectEventSystem::Execute(std::vector<GameEntity*>& entities) {
 RigidbodyEventSystem::RigidbodyEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::Rigidbody()) {}
 
-bool RigidbodyEventSystem::Filter(GameEntity* entity) { return entity->hasRigidbody() && entity->hasRigidbodyListener(); }
+bool RigidbodyEventSystem::Filter(GameEntity* entity) {
+    return entity->hasRigidbody() && entity->hasRigidbodyListener();
+}
 
 void RigidbodyEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -331,7 +357,9 @@ void ScaleEventSystem::Execute(std::vector<GameEntity*>& entities) {
 StoreCatalogPriceEventSystem::StoreCatalogPriceEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::StoreCatalogPrice()) {}
 
-bool StoreCatalogPriceEventSystem::Filter(GameEntity* entity) { return entity->hasStoreCatalogPrice() && entity->hasStoreCatalogPriceListener(); }
+bool StoreCatalogPriceEventSystem::Filter(GameEntity* entity) {
+    return entity->hasStoreCatalogPrice() && entity->hasStoreCatalogPriceListener();
+}
 
 void StoreCatalogPriceEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -349,7 +377,9 @@ void StoreCatalogPriceEventSystem::Execute(std::vector<GameEntity*>& entities) {
 StoreItemPriceEventSystem::StoreItemPriceEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::StoreItemPrice()) {}
 
-bool StoreItemPriceEventSystem::Filter(GameEntity* entity) { return entity->hasStoreItemPrice() && entity->hasStoreItemPriceListener(); }
+bool StoreItemPriceEventSystem::Filter(GameEntity* entity) {
+    return entity->hasStoreItemPrice() && entity->hasStoreItemPriceListener();
+}
 
 void StoreItemPriceEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -367,7 +397,9 @@ void StoreItemPriceEventSystem::Execute(std::vector<GameEntity*>& entities) {
 StoreItemSelectedEventSystem::StoreItemSelectedEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::StoreItemSelected()) {}
 
-bool StoreItemSelectedEventSystem::Filter(GameEntity* entity) { return entity->hasStoreItemSelected() && entity->hasStoreItemSelectedListener(); }
+bool StoreItemSelectedEventSystem::Filter(GameEntity* entity) {
+    return entity->hasStoreItemSelected() && entity->hasStoreItemSelectedListener();
+}
 
 void StoreItemSelectedEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -385,7 +417,9 @@ void StoreItemSelectedEventSystem::Execute(std::vector<GameEntity*>& entities) {
 StoreItemSoldEventSystem::StoreItemSoldEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::StoreItemSold()) {}
 
-bool StoreItemSoldEventSystem::Filter(GameEntity* entity) { return entity->hasStoreItemSold() && entity->hasStoreItemSoldListener(); }
+bool StoreItemSoldEventSystem::Filter(GameEntity* entity) {
+    return entity->hasStoreItemSold() && entity->hasStoreItemSoldListener();
+}
 
 void StoreItemSoldEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -403,7 +437,9 @@ void StoreItemSoldEventSystem::Execute(std::vector<GameEntity*>& entities) {
 StorePremiumItemOpenPartsEventSystem::StorePremiumItemOpenPartsEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::StorePremiumItemOpenParts()) {}
 
-bool StorePremiumItemOpenPartsEventSystem::Filter(GameEntity* entity) { return entity->hasStorePremiumItemOpenParts() && entity->hasStorePremiumItemOpenPartsListener(); }
+bool StorePremiumItemOpenPartsEventSystem::Filter(GameEntity* entity) {
+    return entity->hasStorePremiumItemOpenParts() && entity->hasStorePremiumItemOpenPartsListener();
+}
 
 void StorePremiumItemOpenPartsEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -421,7 +457,9 @@ void StorePremiumItemOpenPartsEventSystem::Execute(std::vector<GameEntity*>& ent
 StorePremiumItemTotalPartsEventSystem::StorePremiumItemTotalPartsEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::StorePremiumItemTotalParts()) {}
 
-bool StorePremiumItemTotalPartsEventSystem::Filter(GameEntity* entity) { return entity->hasStorePremiumItemTotalParts() && entity->hasStorePremiumItemTotalPartsListener(); }
+bool StorePremiumItemTotalPartsEventSystem::Filter(GameEntity* entity) {
+    return entity->hasStorePremiumItemTotalParts() && entity->hasStorePremiumItemTotalPartsListener();
+}
 
 void StorePremiumItemTotalPartsEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -439,7 +477,9 @@ void StorePremiumItemTotalPartsEventSystem::Execute(std::vector<GameEntity*>& en
 StoreTryUnlockItemEventSystem::StoreTryUnlockItemEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::StoreTryUnlockItem()) {}
 
-bool StoreTryUnlockItemEventSystem::Filter(GameEntity* entity) { return entity->hasStoreTryUnlockItem() && entity->hasStoreTryUnlockItemListener(); }
+bool StoreTryUnlockItemEventSystem::Filter(GameEntity* entity) {
+    return entity->hasStoreTryUnlockItem() && entity->hasStoreTryUnlockItemListener();
+}
 
 void StoreTryUnlockItemEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
@@ -457,7 +497,9 @@ void StoreTryUnlockItemEventSystem::Execute(std::vector<GameEntity*>& entities) 
 StoreUnlockItemEventSystem::StoreUnlockItemEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::StoreUnlockItem()) {}
 
-bool StoreUnlockItemEventSystem::Filter(GameEntity* entity) { return entity->isStoreUnlockItem() && entity->hasStoreUnlockItemListener(); }
+bool StoreUnlockItemEventSystem::Filter(GameEntity* entity) {
+    return entity->isStoreUnlockItem() && entity->hasStoreUnlockItemListener();
+}
 
 void StoreUnlockItemEventSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {

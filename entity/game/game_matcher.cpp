@@ -103,57 +103,72 @@ std::optional<platform::ecs::Matcher> GameMatcher::_matcherStoreTryUnlockItemLis
 std::optional<platform::ecs::Matcher> GameMatcher::_matcherStoreUnlockItemListener;
 
 const platform::ecs::Matcher& GameMatcher::AdsActiveStateListener() {
-    if (!_matcherAdsActiveStateListener) _matcherAdsActiveStateListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsActiveStateListener}));
+    if (!_matcherAdsActiveStateListener)
+        _matcherAdsActiveStateListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsActiveStateListener}));
     return *_matcherAdsActiveStateListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::AdsRewardResultListener() {
-    if (!_matcherAdsRewardResultListener) _matcherAdsRewardResultListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsRewardResultListener}));
+    if (!_matcherAdsRewardResultListener)
+        _matcherAdsRewardResultListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsRewardResultListener}));
     return *_matcherAdsRewardResultListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::ColliderListener() {
-    if (!_matcherColliderListener) _matcherColliderListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::ColliderListener}));
+    if (!_matcherColliderListener)
+        _matcherColliderListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::ColliderListener}));
     return *_matcherColliderListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::AdsActiveState() {
-    if (!_matcherAdsActiveState) _matcherAdsActiveState = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsActiveState}));
+    if (!_matcherAdsActiveState)
+        _matcherAdsActiveState = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsActiveState}));
     return *_matcherAdsActiveState;
 }
 
 const platform::ecs::Matcher& GameMatcher::AdsCompleteLevelReward() {
-    if (!_matcherAdsCompleteLevelReward) _matcherAdsCompleteLevelReward = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsCompleteLevelReward}));
+    if (!_matcherAdsCompleteLevelReward)
+        _matcherAdsCompleteLevelReward =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsCompleteLevelReward}));
     return *_matcherAdsCompleteLevelReward;
 }
 
 const platform::ecs::Matcher& GameMatcher::AdsGameShowRequest() {
-    if (!_matcherAdsGameShowRequest) _matcherAdsGameShowRequest = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsGameShowRequest}));
+    if (!_matcherAdsGameShowRequest)
+        _matcherAdsGameShowRequest = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsGameShowRequest}));
     return *_matcherAdsGameShowRequest;
 }
 
 const platform::ecs::Matcher& GameMatcher::AdsPartStoreItemReward() {
-    if (!_matcherAdsPartStoreItemReward) _matcherAdsPartStoreItemReward = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsPartStoreItemReward}));
+    if (!_matcherAdsPartStoreItemReward)
+        _matcherAdsPartStoreItemReward =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsPartStoreItemReward}));
     return *_matcherAdsPartStoreItemReward;
 }
 
 const platform::ecs::Matcher& GameMatcher::AdsRevivalReward() {
-    if (!_matcherAdsRevivalReward) _matcherAdsRevivalReward = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsRevivalReward}));
+    if (!_matcherAdsRevivalReward)
+        _matcherAdsRevivalReward = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsRevivalReward}));
     return *_matcherAdsRevivalReward;
 }
 
 const platform::ecs::Matcher& GameMatcher::AdsRewardResult() {
-    if (!_matcherAdsRewardResult) _matcherAdsRewardResult = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsRewardResult}));
+    if (!_matcherAdsRewardResult)
+        _matcherAdsRewardResult = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsRewardResult}));
     return *_matcherAdsRewardResult;
 }
 
 const platform::ecs::Matcher& GameMatcher::AdsShowCounter() {
-    if (!_matcherAdsShowCounter) _matcherAdsShowCounter = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsShowCounter}));
+    if (!_matcherAdsShowCounter)
+        _matcherAdsShowCounter = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsShowCounter}));
     return *_matcherAdsShowCounter;
 }
 
 const platform::ecs::Matcher& GameMatcher::AdsStoreReward() {
-    if (!_matcherAdsStoreReward) _matcherAdsStoreReward = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsStoreReward}));
+    if (!_matcherAdsStoreReward)
+        _matcherAdsStoreReward = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::AdsStoreReward}));
     return *_matcherAdsStoreReward;
 }
 
@@ -163,12 +178,14 @@ const platform::ecs::Matcher& GameMatcher::Collider() {
 }
 
 const platform::ecs::Matcher& GameMatcher::CurrentGame() {
-    if (!_matcherCurrentGame) _matcherCurrentGame = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::CurrentGame}));
+    if (!_matcherCurrentGame)
+        _matcherCurrentGame = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::CurrentGame}));
     return *_matcherCurrentGame;
 }
 
 const platform::ecs::Matcher& GameMatcher::GameStarted() {
-    if (!_matcherGameStarted) _matcherGameStarted = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::GameStarted}));
+    if (!_matcherGameStarted)
+        _matcherGameStarted = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::GameStarted}));
     return *_matcherGameStarted;
 }
 
@@ -178,7 +195,8 @@ const platform::ecs::Matcher& GameMatcher::HashCode() {
 }
 
 const platform::ecs::Matcher& GameMatcher::PoolObject() {
-    if (!_matcherPoolObject) _matcherPoolObject = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PoolObject}));
+    if (!_matcherPoolObject)
+        _matcherPoolObject = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PoolObject}));
     return *_matcherPoolObject;
 }
 
@@ -223,12 +241,15 @@ const platform::ecs::Matcher& GameMatcher::LoadData() {
 }
 
 const platform::ecs::Matcher& GameMatcher::LoadingDataFailed() {
-    if (!_matcherLoadingDataFailed) _matcherLoadingDataFailed = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::LoadingDataFailed}));
+    if (!_matcherLoadingDataFailed)
+        _matcherLoadingDataFailed = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::LoadingDataFailed}));
     return *_matcherLoadingDataFailed;
 }
 
 const platform::ecs::Matcher& GameMatcher::LoadingDatasuccessful() {
-    if (!_matcherLoadingDatasuccessful) _matcherLoadingDatasuccessful = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::LoadingDatasuccessful}));
+    if (!_matcherLoadingDatasuccessful)
+        _matcherLoadingDatasuccessful =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::LoadingDatasuccessful}));
     return *_matcherLoadingDatasuccessful;
 }
 
@@ -238,272 +259,355 @@ const platform::ecs::Matcher& GameMatcher::SaveData() {
 }
 
 const platform::ecs::Matcher& GameMatcher::CurrentGameLevel() {
-    if (!_matcherCurrentGameLevel) _matcherCurrentGameLevel = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::CurrentGameLevel}));
+    if (!_matcherCurrentGameLevel)
+        _matcherCurrentGameLevel = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::CurrentGameLevel}));
     return *_matcherCurrentGameLevel;
 }
 
 const platform::ecs::Matcher& GameMatcher::GameLevelCleanup() {
-    if (!_matcherGameLevelCleanup) _matcherGameLevelCleanup = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::GameLevelCleanup}));
+    if (!_matcherGameLevelCleanup)
+        _matcherGameLevelCleanup = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::GameLevelCleanup}));
     return *_matcherGameLevelCleanup;
 }
 
 const platform::ecs::Matcher& GameMatcher::GameLevelsLoadRule() {
-    if (!_matcherGameLevelsLoadRule) _matcherGameLevelsLoadRule = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::GameLevelsLoadRule}));
+    if (!_matcherGameLevelsLoadRule)
+        _matcherGameLevelsLoadRule = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::GameLevelsLoadRule}));
     return *_matcherGameLevelsLoadRule;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreCatalogPrice() {
-    if (!_matcherStoreCatalogPrice) _matcherStoreCatalogPrice = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreCatalogPrice}));
+    if (!_matcherStoreCatalogPrice)
+        _matcherStoreCatalogPrice = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreCatalogPrice}));
     return *_matcherStoreCatalogPrice;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreItemPrice() {
-    if (!_matcherStoreItemPrice) _matcherStoreItemPrice = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemPrice}));
+    if (!_matcherStoreItemPrice)
+        _matcherStoreItemPrice = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemPrice}));
     return *_matcherStoreItemPrice;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreItemRouleteVisual() {
-    if (!_matcherStoreItemRouleteVisual) _matcherStoreItemRouleteVisual = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemRouleteVisual}));
+    if (!_matcherStoreItemRouleteVisual)
+        _matcherStoreItemRouleteVisual =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemRouleteVisual}));
     return *_matcherStoreItemRouleteVisual;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreItemSelected() {
-    if (!_matcherStoreItemSelected) _matcherStoreItemSelected = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemSelected}));
+    if (!_matcherStoreItemSelected)
+        _matcherStoreItemSelected = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemSelected}));
     return *_matcherStoreItemSelected;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreItemSold() {
-    if (!_matcherStoreItemSold) _matcherStoreItemSold = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemSold}));
+    if (!_matcherStoreItemSold)
+        _matcherStoreItemSold = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemSold}));
     return *_matcherStoreItemSold;
 }
 
 const platform::ecs::Matcher& GameMatcher::StorePremiumCatalog() {
-    if (!_matcherStorePremiumCatalog) _matcherStorePremiumCatalog = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumCatalog}));
+    if (!_matcherStorePremiumCatalog)
+        _matcherStorePremiumCatalog = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumCatalog}));
     return *_matcherStorePremiumCatalog;
 }
 
 const platform::ecs::Matcher& GameMatcher::StorePremiumItem() {
-    if (!_matcherStorePremiumItem) _matcherStorePremiumItem = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumItem}));
+    if (!_matcherStorePremiumItem)
+        _matcherStorePremiumItem = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumItem}));
     return *_matcherStorePremiumItem;
 }
 
 const platform::ecs::Matcher& GameMatcher::StorePremiumItemOpenParts() {
-    if (!_matcherStorePremiumItemOpenParts) _matcherStorePremiumItemOpenParts = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumItemOpenParts}));
+    if (!_matcherStorePremiumItemOpenParts)
+        _matcherStorePremiumItemOpenParts =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumItemOpenParts}));
     return *_matcherStorePremiumItemOpenParts;
 }
 
 const platform::ecs::Matcher& GameMatcher::StorePremiumItemTotalParts() {
-    if (!_matcherStorePremiumItemTotalParts) _matcherStorePremiumItemTotalParts = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumItemTotalParts}));
+    if (!_matcherStorePremiumItemTotalParts)
+        _matcherStorePremiumItemTotalParts =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumItemTotalParts}));
     return *_matcherStorePremiumItemTotalParts;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreSimpleCatalog() {
-    if (!_matcherStoreSimpleCatalog) _matcherStoreSimpleCatalog = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreSimpleCatalog}));
+    if (!_matcherStoreSimpleCatalog)
+        _matcherStoreSimpleCatalog = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreSimpleCatalog}));
     return *_matcherStoreSimpleCatalog;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreSimpleItem() {
-    if (!_matcherStoreSimpleItem) _matcherStoreSimpleItem = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreSimpleItem}));
+    if (!_matcherStoreSimpleItem)
+        _matcherStoreSimpleItem = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreSimpleItem}));
     return *_matcherStoreSimpleItem;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreTryPurchaseRandomStoreItem() {
-    if (!_matcherStoreTryPurchaseRandomStoreItem) _matcherStoreTryPurchaseRandomStoreItem = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreTryPurchaseRandomStoreItem}));
+    if (!_matcherStoreTryPurchaseRandomStoreItem)
+        _matcherStoreTryPurchaseRandomStoreItem =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreTryPurchaseRandomStoreItem}));
     return *_matcherStoreTryPurchaseRandomStoreItem;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreTrySelectStoreItem() {
-    if (!_matcherStoreTrySelectStoreItem) _matcherStoreTrySelectStoreItem = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreTrySelectStoreItem}));
+    if (!_matcherStoreTrySelectStoreItem)
+        _matcherStoreTrySelectStoreItem =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreTrySelectStoreItem}));
     return *_matcherStoreTrySelectStoreItem;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreTryUnlockItem() {
-    if (!_matcherStoreTryUnlockItem) _matcherStoreTryUnlockItem = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreTryUnlockItem}));
+    if (!_matcherStoreTryUnlockItem)
+        _matcherStoreTryUnlockItem = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreTryUnlockItem}));
     return *_matcherStoreTryUnlockItem;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreUnlockItem() {
-    if (!_matcherStoreUnlockItem) _matcherStoreUnlockItem = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreUnlockItem}));
+    if (!_matcherStoreUnlockItem)
+        _matcherStoreUnlockItem = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreUnlockItem}));
     return *_matcherStoreUnlockItem;
 }
 
 const platform::ecs::Matcher& GameMatcher::CurrentPlayerData() {
-    if (!_matcherCurrentPlayerData) _matcherCurrentPlayerData = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::CurrentPlayerData}));
+    if (!_matcherCurrentPlayerData)
+        _matcherCurrentPlayerData = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::CurrentPlayerData}));
     return *_matcherCurrentPlayerData;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerCurrentGameLevel() {
-    if (!_matcherPlayerCurrentGameLevel) _matcherPlayerCurrentGameLevel = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerCurrentGameLevel}));
+    if (!_matcherPlayerCurrentGameLevel)
+        _matcherPlayerCurrentGameLevel =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerCurrentGameLevel}));
     return *_matcherPlayerCurrentGameLevel;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerCurrentScore() {
-    if (!_matcherPlayerCurrentScore) _matcherPlayerCurrentScore = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerCurrentScore}));
+    if (!_matcherPlayerCurrentScore)
+        _matcherPlayerCurrentScore = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerCurrentScore}));
     return *_matcherPlayerCurrentScore;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerGameLevelCount() {
-    if (!_matcherPlayerGameLevelCount) _matcherPlayerGameLevelCount = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelCount}));
+    if (!_matcherPlayerGameLevelCount)
+        _matcherPlayerGameLevelCount =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelCount}));
     return *_matcherPlayerGameLevelCount;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerGameLevelLoop() {
-    if (!_matcherPlayerGameLevelLoop) _matcherPlayerGameLevelLoop = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelLoop}));
+    if (!_matcherPlayerGameLevelLoop)
+        _matcherPlayerGameLevelLoop = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelLoop}));
     return *_matcherPlayerGameLevelLoop;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerGameLevelPlayTime() {
-    if (!_matcherPlayerGameLevelPlayTime) _matcherPlayerGameLevelPlayTime = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelPlayTime}));
+    if (!_matcherPlayerGameLevelPlayTime)
+        _matcherPlayerGameLevelPlayTime =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelPlayTime}));
     return *_matcherPlayerGameLevelPlayTime;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerGameLevelProgress() {
-    if (!_matcherPlayerGameLevelProgress) _matcherPlayerGameLevelProgress = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelProgress}));
+    if (!_matcherPlayerGameLevelProgress)
+        _matcherPlayerGameLevelProgress =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelProgress}));
     return *_matcherPlayerGameLevelProgress;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerGameLevelRandom() {
-    if (!_matcherPlayerGameLevelRandom) _matcherPlayerGameLevelRandom = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelRandom}));
+    if (!_matcherPlayerGameLevelRandom)
+        _matcherPlayerGameLevelRandom =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelRandom}));
     return *_matcherPlayerGameLevelRandom;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerMoney() {
-    if (!_matcherPlayerMoney) _matcherPlayerMoney = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerMoney}));
+    if (!_matcherPlayerMoney)
+        _matcherPlayerMoney = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerMoney}));
     return *_matcherPlayerMoney;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerMoneyReward() {
-    if (!_matcherPlayerMoneyReward) _matcherPlayerMoneyReward = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerMoneyReward}));
+    if (!_matcherPlayerMoneyReward)
+        _matcherPlayerMoneyReward = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerMoneyReward}));
     return *_matcherPlayerMoneyReward;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerMoneyRewardRequest() {
-    if (!_matcherPlayerMoneyRewardRequest) _matcherPlayerMoneyRewardRequest = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerMoneyRewardRequest}));
+    if (!_matcherPlayerMoneyRewardRequest)
+        _matcherPlayerMoneyRewardRequest =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerMoneyRewardRequest}));
     return *_matcherPlayerMoneyRewardRequest;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerRewardMultiply() {
-    if (!_matcherPlayerRewardMultiply) _matcherPlayerRewardMultiply = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerRewardMultiply}));
+    if (!_matcherPlayerRewardMultiply)
+        _matcherPlayerRewardMultiply =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerRewardMultiply}));
     return *_matcherPlayerRewardMultiply;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerTotalScore() {
-    if (!_matcherPlayerTotalScore) _matcherPlayerTotalScore = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerTotalScore}));
+    if (!_matcherPlayerTotalScore)
+        _matcherPlayerTotalScore = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerTotalScore}));
     return *_matcherPlayerTotalScore;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerCurrentGameLevelListener() {
-    if (!_matcherPlayerCurrentGameLevelListener) _matcherPlayerCurrentGameLevelListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerCurrentGameLevelListener}));
+    if (!_matcherPlayerCurrentGameLevelListener)
+        _matcherPlayerCurrentGameLevelListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerCurrentGameLevelListener}));
     return *_matcherPlayerCurrentGameLevelListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerCurrentScoreListener() {
-    if (!_matcherPlayerCurrentScoreListener) _matcherPlayerCurrentScoreListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerCurrentScoreListener}));
+    if (!_matcherPlayerCurrentScoreListener)
+        _matcherPlayerCurrentScoreListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerCurrentScoreListener}));
     return *_matcherPlayerCurrentScoreListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerGameLevelCountListener() {
-    if (!_matcherPlayerGameLevelCountListener) _matcherPlayerGameLevelCountListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelCountListener}));
+    if (!_matcherPlayerGameLevelCountListener)
+        _matcherPlayerGameLevelCountListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelCountListener}));
     return *_matcherPlayerGameLevelCountListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerGameLevelLoopListener() {
-    if (!_matcherPlayerGameLevelLoopListener) _matcherPlayerGameLevelLoopListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelLoopListener}));
+    if (!_matcherPlayerGameLevelLoopListener)
+        _matcherPlayerGameLevelLoopListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelLoopListener}));
     return *_matcherPlayerGameLevelLoopListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerGameLevelPlayTimeListener() {
-    if (!_matcherPlayerGameLevelPlayTimeListener) _matcherPlayerGameLevelPlayTimeListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelPlayTimeListener}));
+    if (!_matcherPlayerGameLevelPlayTimeListener)
+        _matcherPlayerGameLevelPlayTimeListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelPlayTimeListener}));
     return *_matcherPlayerGameLevelPlayTimeListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerGameLevelProgressListener() {
-    if (!_matcherPlayerGameLevelProgressListener) _matcherPlayerGameLevelProgressListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelProgressListener}));
+    if (!_matcherPlayerGameLevelProgressListener)
+        _matcherPlayerGameLevelProgressListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerGameLevelProgressListener}));
     return *_matcherPlayerGameLevelProgressListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerMoneyListener() {
-    if (!_matcherPlayerMoneyListener) _matcherPlayerMoneyListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerMoneyListener}));
+    if (!_matcherPlayerMoneyListener)
+        _matcherPlayerMoneyListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerMoneyListener}));
     return *_matcherPlayerMoneyListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerMoneyRewardListener() {
-    if (!_matcherPlayerMoneyRewardListener) _matcherPlayerMoneyRewardListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerMoneyRewardListener}));
+    if (!_matcherPlayerMoneyRewardListener)
+        _matcherPlayerMoneyRewardListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerMoneyRewardListener}));
     return *_matcherPlayerMoneyRewardListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerRewardMultiplyListener() {
-    if (!_matcherPlayerRewardMultiplyListener) _matcherPlayerRewardMultiplyListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerRewardMultiplyListener}));
+    if (!_matcherPlayerRewardMultiplyListener)
+        _matcherPlayerRewardMultiplyListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerRewardMultiplyListener}));
     return *_matcherPlayerRewardMultiplyListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::PlayerTotalScoreListener() {
-    if (!_matcherPlayerTotalScoreListener) _matcherPlayerTotalScoreListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerTotalScoreListener}));
+    if (!_matcherPlayerTotalScoreListener)
+        _matcherPlayerTotalScoreListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PlayerTotalScoreListener}));
     return *_matcherPlayerTotalScoreListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::PositionListener() {
-    if (!_matcherPositionListener) _matcherPositionListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PositionListener}));
+    if (!_matcherPositionListener)
+        _matcherPositionListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::PositionListener}));
     return *_matcherPositionListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::RectListener() {
-    if (!_matcherRectListener) _matcherRectListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::RectListener}));
+    if (!_matcherRectListener)
+        _matcherRectListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::RectListener}));
     return *_matcherRectListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::RigidbodyListener() {
-    if (!_matcherRigidbodyListener) _matcherRigidbodyListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::RigidbodyListener}));
+    if (!_matcherRigidbodyListener)
+        _matcherRigidbodyListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::RigidbodyListener}));
     return *_matcherRigidbodyListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::RotationListener() {
-    if (!_matcherRotationListener) _matcherRotationListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::RotationListener}));
+    if (!_matcherRotationListener)
+        _matcherRotationListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::RotationListener}));
     return *_matcherRotationListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::ScaleListener() {
-    if (!_matcherScaleListener) _matcherScaleListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::ScaleListener}));
+    if (!_matcherScaleListener)
+        _matcherScaleListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::ScaleListener}));
     return *_matcherScaleListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreCatalogPriceListener() {
-    if (!_matcherStoreCatalogPriceListener) _matcherStoreCatalogPriceListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreCatalogPriceListener}));
+    if (!_matcherStoreCatalogPriceListener)
+        _matcherStoreCatalogPriceListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreCatalogPriceListener}));
     return *_matcherStoreCatalogPriceListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreItemPriceListener() {
-    if (!_matcherStoreItemPriceListener) _matcherStoreItemPriceListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemPriceListener}));
+    if (!_matcherStoreItemPriceListener)
+        _matcherStoreItemPriceListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemPriceListener}));
     return *_matcherStoreItemPriceListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreItemSelectedListener() {
-    if (!_matcherStoreItemSelectedListener) _matcherStoreItemSelectedListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemSelectedListener}));
+    if (!_matcherStoreItemSelectedListener)
+        _matcherStoreItemSelectedListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemSelectedListener}));
     return *_matcherStoreItemSelectedListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreItemSoldListener() {
-    if (!_matcherStoreItemSoldListener) _matcherStoreItemSoldListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemSoldListener}));
+    if (!_matcherStoreItemSoldListener)
+        _matcherStoreItemSoldListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreItemSoldListener}));
     return *_matcherStoreItemSoldListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::StorePremiumItemOpenPartsListener() {
-    if (!_matcherStorePremiumItemOpenPartsListener) _matcherStorePremiumItemOpenPartsListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumItemOpenPartsListener}));
+    if (!_matcherStorePremiumItemOpenPartsListener)
+        _matcherStorePremiumItemOpenPartsListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumItemOpenPartsListener}));
     return *_matcherStorePremiumItemOpenPartsListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::StorePremiumItemTotalPartsListener() {
-    if (!_matcherStorePremiumItemTotalPartsListener) _matcherStorePremiumItemTotalPartsListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumItemTotalPartsListener}));
+    if (!_matcherStorePremiumItemTotalPartsListener)
+        _matcherStorePremiumItemTotalPartsListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StorePremiumItemTotalPartsListener}));
     return *_matcherStorePremiumItemTotalPartsListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreTryUnlockItemListener() {
-    if (!_matcherStoreTryUnlockItemListener) _matcherStoreTryUnlockItemListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreTryUnlockItemListener}));
+    if (!_matcherStoreTryUnlockItemListener)
+        _matcherStoreTryUnlockItemListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreTryUnlockItemListener}));
     return *_matcherStoreTryUnlockItemListener;
 }
 
 const platform::ecs::Matcher& GameMatcher::StoreUnlockItemListener() {
-    if (!_matcherStoreUnlockItemListener) _matcherStoreUnlockItemListener = Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreUnlockItemListener}));
+    if (!_matcherStoreUnlockItemListener)
+        _matcherStoreUnlockItemListener =
+            Named(platform::ecs::Matcher::AllOf({GameComponentsLookup::StoreUnlockItemListener}));
     return *_matcherStoreUnlockItemListener;
 }
 

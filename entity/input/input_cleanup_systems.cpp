@@ -59,7 +59,8 @@ void DestroyButtonCompleteGameInputSystem::Cleanup() {
     }
 }
 
-DestroyButtonGetSimpleStoreRandomItemByMoneyInputSystem::DestroyButtonGetSimpleStoreRandomItemByMoneyInputSystem(Contexts* contexts)
+DestroyButtonGetSimpleStoreRandomItemByMoneyInputSystem::DestroyButtonGetSimpleStoreRandomItemByMoneyInputSystem(
+    Contexts* contexts)
     : _group(contexts->input()->GetGroup(InputMatcher::ButtonGetSimpleStoreRandomItemByMoney())) {}
 
 void DestroyButtonGetSimpleStoreRandomItemByMoneyInputSystem::Cleanup() {
@@ -81,7 +82,8 @@ void DestroyButtonGetMoneyRewardAtStoreInputSystem::Cleanup() {
     }
 }
 
-DestroyButtonGetPremiumStoreRandomItemByAdsInputSystem::DestroyButtonGetPremiumStoreRandomItemByAdsInputSystem(Contexts* contexts)
+DestroyButtonGetPremiumStoreRandomItemByAdsInputSystem::DestroyButtonGetPremiumStoreRandomItemByAdsInputSystem(
+    Contexts* contexts)
     : _group(contexts->input()->GetGroup(InputMatcher::ButtonGetPremiumStoreRandomItemByAds())) {}
 
 void DestroyButtonGetPremiumStoreRandomItemByAdsInputSystem::Cleanup() {

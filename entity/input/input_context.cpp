@@ -14,11 +14,16 @@ platform::ecs::ContextInfo MakeContextInfo() {
     info.componentTypes = InputComponentsLookup::componentTypes;
     info.sharedInstances.assign(InputComponentsLookup::TotalComponents, nullptr);
     info.sharedInstances[InputComponentsLookup::ButtonCompleteGame] = &InputEntity::buttonCompleteGameComponent;
-    info.sharedInstances[InputComponentsLookup::ButtonGetMoneyRewardAtStore] = &InputEntity::buttonGetMoneyRewardAtStoreComponent;
-    info.sharedInstances[InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds] = &InputEntity::buttonGetPremiumStoreRandomItemByAdsComponent;
-    info.sharedInstances[InputComponentsLookup::ButtonGetRevivalLevelReward] = &InputEntity::buttonGetRevivalLevelRewardComponent;
-    info.sharedInstances[InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney] = &InputEntity::buttonGetSimpleStoreRandomItemByMoneyComponent;
-    info.sharedInstances[InputComponentsLookup::ButtonGetXRewardCompleteLevel] = &InputEntity::buttonGetXRewardCompleteLevelComponent;
+    info.sharedInstances[InputComponentsLookup::ButtonGetMoneyRewardAtStore] =
+        &InputEntity::buttonGetMoneyRewardAtStoreComponent;
+    info.sharedInstances[InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds] =
+        &InputEntity::buttonGetPremiumStoreRandomItemByAdsComponent;
+    info.sharedInstances[InputComponentsLookup::ButtonGetRevivalLevelReward] =
+        &InputEntity::buttonGetRevivalLevelRewardComponent;
+    info.sharedInstances[InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney] =
+        &InputEntity::buttonGetSimpleStoreRandomItemByMoneyComponent;
+    info.sharedInstances[InputComponentsLookup::ButtonGetXRewardCompleteLevel] =
+        &InputEntity::buttonGetXRewardCompleteLevelComponent;
     info.sharedInstances[InputComponentsLookup::ButtonOpenMainMenu] = &InputEntity::buttonOpenMainMenuComponent;
     info.sharedInstances[InputComponentsLookup::ButtonOpenStore] = &InputEntity::buttonOpenStoreComponent;
     info.sharedInstances[InputComponentsLookup::ButtonRestartGame] = &InputEntity::buttonRestartGameComponent;
@@ -37,7 +42,8 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 // No retain-counter factory: the context gives each entity the owner-checking counter.
 InputContext::InputContext()
-    : platform::ecs::Context<InputEntity>(InputComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
+    : platform::ecs::Context<InputEntity>(InputComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
+                                          EntityFactory()) {}
 
 InputEntity* InputContext::touchDataEntity() { return GetGroup(InputMatcher::TouchData())->GetSingleEntity(); }
 

@@ -19,103 +19,159 @@ Core::Input::TouchDataComponent InputEntity::touchDataComponent;
 
 bool InputEntity::isButtonCompleteGame() const { return HasComponent(InputComponentsLookup::ButtonCompleteGame); }
 
-void InputEntity::isButtonCompleteGame(bool value) { entity_support::WriteFlag(*this, InputComponentsLookup::ButtonCompleteGame, value, &buttonCompleteGameComponent); }
+void InputEntity::isButtonCompleteGame(bool value) {
+    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonCompleteGame, value, &buttonCompleteGameComponent);
+}
 
-bool InputEntity::isButtonGetMoneyRewardAtStore() const { return HasComponent(InputComponentsLookup::ButtonGetMoneyRewardAtStore); }
+bool InputEntity::isButtonGetMoneyRewardAtStore() const {
+    return HasComponent(InputComponentsLookup::ButtonGetMoneyRewardAtStore);
+}
 
-void InputEntity::isButtonGetMoneyRewardAtStore(bool value) { entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetMoneyRewardAtStore, value, &buttonGetMoneyRewardAtStoreComponent); }
+void InputEntity::isButtonGetMoneyRewardAtStore(bool value) {
+    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetMoneyRewardAtStore, value,
+                              &buttonGetMoneyRewardAtStoreComponent);
+}
 
-bool InputEntity::isButtonGetPremiumStoreRandomItemByAds() const { return HasComponent(InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds); }
+bool InputEntity::isButtonGetPremiumStoreRandomItemByAds() const {
+    return HasComponent(InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds);
+}
 
-void InputEntity::isButtonGetPremiumStoreRandomItemByAds(bool value) { entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds, value, &buttonGetPremiumStoreRandomItemByAdsComponent); }
+void InputEntity::isButtonGetPremiumStoreRandomItemByAds(bool value) {
+    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds, value,
+                              &buttonGetPremiumStoreRandomItemByAdsComponent);
+}
 
-bool InputEntity::isButtonGetRevivalLevelReward() const { return HasComponent(InputComponentsLookup::ButtonGetRevivalLevelReward); }
+bool InputEntity::isButtonGetRevivalLevelReward() const {
+    return HasComponent(InputComponentsLookup::ButtonGetRevivalLevelReward);
+}
 
-void InputEntity::isButtonGetRevivalLevelReward(bool value) { entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetRevivalLevelReward, value, &buttonGetRevivalLevelRewardComponent); }
+void InputEntity::isButtonGetRevivalLevelReward(bool value) {
+    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetRevivalLevelReward, value,
+                              &buttonGetRevivalLevelRewardComponent);
+}
 
-bool InputEntity::isButtonGetSimpleStoreRandomItemByMoney() const { return HasComponent(InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney); }
+bool InputEntity::isButtonGetSimpleStoreRandomItemByMoney() const {
+    return HasComponent(InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney);
+}
 
-void InputEntity::isButtonGetSimpleStoreRandomItemByMoney(bool value) { entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney, value, &buttonGetSimpleStoreRandomItemByMoneyComponent); }
+void InputEntity::isButtonGetSimpleStoreRandomItemByMoney(bool value) {
+    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney, value,
+                              &buttonGetSimpleStoreRandomItemByMoneyComponent);
+}
 
-bool InputEntity::isButtonGetXRewardCompleteLevel() const { return HasComponent(InputComponentsLookup::ButtonGetXRewardCompleteLevel); }
+bool InputEntity::isButtonGetXRewardCompleteLevel() const {
+    return HasComponent(InputComponentsLookup::ButtonGetXRewardCompleteLevel);
+}
 
-void InputEntity::isButtonGetXRewardCompleteLevel(bool value) { entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetXRewardCompleteLevel, value, &buttonGetXRewardCompleteLevelComponent); }
+void InputEntity::isButtonGetXRewardCompleteLevel(bool value) {
+    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetXRewardCompleteLevel, value,
+                              &buttonGetXRewardCompleteLevelComponent);
+}
 
 bool InputEntity::isButtonOpenMainMenu() const { return HasComponent(InputComponentsLookup::ButtonOpenMainMenu); }
 
-void InputEntity::isButtonOpenMainMenu(bool value) { entity_support::WriteFlag(*this, InputComponentsLookup::ButtonOpenMainMenu, value, &buttonOpenMainMenuComponent); }
+void InputEntity::isButtonOpenMainMenu(bool value) {
+    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonOpenMainMenu, value, &buttonOpenMainMenuComponent);
+}
 
 bool InputEntity::isButtonOpenStore() const { return HasComponent(InputComponentsLookup::ButtonOpenStore); }
 
-void InputEntity::isButtonOpenStore(bool value) { entity_support::WriteFlag(*this, InputComponentsLookup::ButtonOpenStore, value, &buttonOpenStoreComponent); }
+void InputEntity::isButtonOpenStore(bool value) {
+    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonOpenStore, value, &buttonOpenStoreComponent);
+}
 
 bool InputEntity::isButtonRestartGame() const { return HasComponent(InputComponentsLookup::ButtonRestartGame); }
 
-void InputEntity::isButtonRestartGame(bool value) { entity_support::WriteFlag(*this, InputComponentsLookup::ButtonRestartGame, value, &buttonRestartGameComponent); }
+void InputEntity::isButtonRestartGame(bool value) {
+    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonRestartGame, value, &buttonRestartGameComponent);
+}
 
 bool InputEntity::isButtonStartGame() const { return HasComponent(InputComponentsLookup::ButtonStartGame); }
 
-void InputEntity::isButtonStartGame(bool value) { entity_support::WriteFlag(*this, InputComponentsLookup::ButtonStartGame, value, &buttonStartGameComponent); }
+void InputEntity::isButtonStartGame(bool value) {
+    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonStartGame, value, &buttonStartGameComponent);
+}
 
 bool InputEntity::isTouchData() const { return HasComponent(InputComponentsLookup::TouchData); }
 
-void InputEntity::isTouchData(bool value) { entity_support::WriteFlag(*this, InputComponentsLookup::TouchData, value, &touchDataComponent); }
+void InputEntity::isTouchData(bool value) {
+    entity_support::WriteFlag(*this, InputComponentsLookup::TouchData, value, &touchDataComponent);
+}
 
-Core::Input::TouchDownPositionComponent* InputEntity::touchDownPosition() const { return static_cast<Core::Input::TouchDownPositionComponent*>(GetComponent(InputComponentsLookup::TouchDownPosition)); }
+Core::Input::TouchDownPositionComponent* InputEntity::touchDownPosition() const {
+    return static_cast<Core::Input::TouchDownPositionComponent*>(
+        GetComponent(InputComponentsLookup::TouchDownPosition));
+}
 
 bool InputEntity::hasTouchDownPosition() const { return HasComponent(InputComponentsLookup::TouchDownPosition); }
 
 void InputEntity::AddTouchDownPosition(const glm::vec2& newValue) {
-    auto* component = CreateComponent<Core::Input::TouchDownPositionComponent>(InputComponentsLookup::TouchDownPosition);
+    auto* component =
+        CreateComponent<Core::Input::TouchDownPositionComponent>(InputComponentsLookup::TouchDownPosition);
     component->value = newValue;
     entity_support::AddRecord(*this, InputComponentsLookup::TouchDownPosition, component);
 }
 
 void InputEntity::ReplaceTouchDownPosition(const glm::vec2& newValue) {
-    auto* component = CreateComponent<Core::Input::TouchDownPositionComponent>(InputComponentsLookup::TouchDownPosition);
+    auto* component =
+        CreateComponent<Core::Input::TouchDownPositionComponent>(InputComponentsLookup::TouchDownPosition);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchDownPosition, component);
 }
 
 void InputEntity::RemoveTouchDownPosition() { RemoveComponent(InputComponentsLookup::TouchDownPosition); }
 
-Core::Input::TouchJoystickDirectionComponent* InputEntity::touchJoystickDirection() const { return static_cast<Core::Input::TouchJoystickDirectionComponent*>(GetComponent(InputComponentsLookup::TouchJoystickDirection)); }
+Core::Input::TouchJoystickDirectionComponent* InputEntity::touchJoystickDirection() const {
+    return static_cast<Core::Input::TouchJoystickDirectionComponent*>(
+        GetComponent(InputComponentsLookup::TouchJoystickDirection));
+}
 
-bool InputEntity::hasTouchJoystickDirection() const { return HasComponent(InputComponentsLookup::TouchJoystickDirection); }
+bool InputEntity::hasTouchJoystickDirection() const {
+    return HasComponent(InputComponentsLookup::TouchJoystickDirection);
+}
 
 void InputEntity::AddTouchJoystickDirection(const glm::vec2& newValue) {
-    auto* component = CreateComponent<Core::Input::TouchJoystickDirectionComponent>(InputComponentsLookup::TouchJoystickDirection);
+    auto* component =
+        CreateComponent<Core::Input::TouchJoystickDirectionComponent>(InputComponentsLookup::TouchJoystickDirection);
     component->value = newValue;
     entity_support::AddRecord(*this, InputComponentsLookup::TouchJoystickDirection, component);
 }
 
 void InputEntity::ReplaceTouchJoystickDirection(const glm::vec2& newValue) {
-    auto* component = CreateComponent<Core::Input::TouchJoystickDirectionComponent>(InputComponentsLookup::TouchJoystickDirection);
+    auto* component =
+        CreateComponent<Core::Input::TouchJoystickDirectionComponent>(InputComponentsLookup::TouchJoystickDirection);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchJoystickDirection, component);
 }
 
 void InputEntity::RemoveTouchJoystickDirection() { RemoveComponent(InputComponentsLookup::TouchJoystickDirection); }
 
-Core::Input::TouchMovePositionComponent* InputEntity::touchMovePosition() const { return static_cast<Core::Input::TouchMovePositionComponent*>(GetComponent(InputComponentsLookup::TouchMovePosition)); }
+Core::Input::TouchMovePositionComponent* InputEntity::touchMovePosition() const {
+    return static_cast<Core::Input::TouchMovePositionComponent*>(
+        GetComponent(InputComponentsLookup::TouchMovePosition));
+}
 
 bool InputEntity::hasTouchMovePosition() const { return HasComponent(InputComponentsLookup::TouchMovePosition); }
 
 void InputEntity::AddTouchMovePosition(const glm::vec2& newValue) {
-    auto* component = CreateComponent<Core::Input::TouchMovePositionComponent>(InputComponentsLookup::TouchMovePosition);
+    auto* component =
+        CreateComponent<Core::Input::TouchMovePositionComponent>(InputComponentsLookup::TouchMovePosition);
     component->value = newValue;
     entity_support::AddRecord(*this, InputComponentsLookup::TouchMovePosition, component);
 }
 
 void InputEntity::ReplaceTouchMovePosition(const glm::vec2& newValue) {
-    auto* component = CreateComponent<Core::Input::TouchMovePositionComponent>(InputComponentsLookup::TouchMovePosition);
+    auto* component =
+        CreateComponent<Core::Input::TouchMovePositionComponent>(InputComponentsLookup::TouchMovePosition);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchMovePosition, component);
 }
 
 void InputEntity::RemoveTouchMovePosition() { RemoveComponent(InputComponentsLookup::TouchMovePosition); }
 
-Core::Input::TouchPhaseComponent* InputEntity::touchPhase() const { return static_cast<Core::Input::TouchPhaseComponent*>(GetComponent(InputComponentsLookup::TouchPhase)); }
+Core::Input::TouchPhaseComponent* InputEntity::touchPhase() const {
+    return static_cast<Core::Input::TouchPhaseComponent*>(GetComponent(InputComponentsLookup::TouchPhase));
+}
 
 bool InputEntity::hasTouchPhase() const { return HasComponent(InputComponentsLookup::TouchPhase); }
 
@@ -133,25 +189,32 @@ void InputEntity::ReplaceTouchPhase(platform::input::TouchPhase newValue) {
 
 void InputEntity::RemoveTouchPhase() { RemoveComponent(InputComponentsLookup::TouchPhase); }
 
-Core::Input::TouchSwipeDirectionComponent* InputEntity::touchSwipeDirection() const { return static_cast<Core::Input::TouchSwipeDirectionComponent*>(GetComponent(InputComponentsLookup::TouchSwipeDirection)); }
+Core::Input::TouchSwipeDirectionComponent* InputEntity::touchSwipeDirection() const {
+    return static_cast<Core::Input::TouchSwipeDirectionComponent*>(
+        GetComponent(InputComponentsLookup::TouchSwipeDirection));
+}
 
 bool InputEntity::hasTouchSwipeDirection() const { return HasComponent(InputComponentsLookup::TouchSwipeDirection); }
 
 void InputEntity::AddTouchSwipeDirection(Core::Input::SwipeDirection newValue) {
-    auto* component = CreateComponent<Core::Input::TouchSwipeDirectionComponent>(InputComponentsLookup::TouchSwipeDirection);
+    auto* component =
+        CreateComponent<Core::Input::TouchSwipeDirectionComponent>(InputComponentsLookup::TouchSwipeDirection);
     component->value = newValue;
     entity_support::AddRecord(*this, InputComponentsLookup::TouchSwipeDirection, component);
 }
 
 void InputEntity::ReplaceTouchSwipeDirection(Core::Input::SwipeDirection newValue) {
-    auto* component = CreateComponent<Core::Input::TouchSwipeDirectionComponent>(InputComponentsLookup::TouchSwipeDirection);
+    auto* component =
+        CreateComponent<Core::Input::TouchSwipeDirectionComponent>(InputComponentsLookup::TouchSwipeDirection);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchSwipeDirection, component);
 }
 
 void InputEntity::RemoveTouchSwipeDirection() { RemoveComponent(InputComponentsLookup::TouchSwipeDirection); }
 
-Core::Input::TouchUpPositionComponent* InputEntity::touchUpPosition() const { return static_cast<Core::Input::TouchUpPositionComponent*>(GetComponent(InputComponentsLookup::TouchUpPosition)); }
+Core::Input::TouchUpPositionComponent* InputEntity::touchUpPosition() const {
+    return static_cast<Core::Input::TouchUpPositionComponent*>(GetComponent(InputComponentsLookup::TouchUpPosition));
+}
 
 bool InputEntity::hasTouchUpPosition() const { return HasComponent(InputComponentsLookup::TouchUpPosition); }
 
@@ -169,26 +232,36 @@ void InputEntity::ReplaceTouchUpPosition(const glm::vec2& newValue) {
 
 void InputEntity::RemoveTouchUpPosition() { RemoveComponent(InputComponentsLookup::TouchUpPosition); }
 
-TouchSwipeDirectionListenerComponent* InputEntity::touchSwipeDirectionListener() const { return static_cast<TouchSwipeDirectionListenerComponent*>(GetComponent(InputComponentsLookup::TouchSwipeDirectionListener)); }
+TouchSwipeDirectionListenerComponent* InputEntity::touchSwipeDirectionListener() const {
+    return static_cast<TouchSwipeDirectionListenerComponent*>(
+        GetComponent(InputComponentsLookup::TouchSwipeDirectionListener));
+}
 
-bool InputEntity::hasTouchSwipeDirectionListener() const { return HasComponent(InputComponentsLookup::TouchSwipeDirectionListener); }
+bool InputEntity::hasTouchSwipeDirectionListener() const {
+    return HasComponent(InputComponentsLookup::TouchSwipeDirectionListener);
+}
 
 void InputEntity::AddTouchSwipeDirectionListener(const std::vector<ITouchSwipeDirectionListener*>& newValue) {
-    auto* component = CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
+    auto* component =
+        CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
     component->value = newValue;
     entity_support::AddRecord(*this, InputComponentsLookup::TouchSwipeDirectionListener, component);
 }
 
 void InputEntity::ReplaceTouchSwipeDirectionListener(const std::vector<ITouchSwipeDirectionListener*>& newValue) {
-    auto* component = CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
+    auto* component =
+        CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchSwipeDirectionListener, component);
 }
 
-void InputEntity::RemoveTouchSwipeDirectionListener() { RemoveComponent(InputComponentsLookup::TouchSwipeDirectionListener); }
+void InputEntity::RemoveTouchSwipeDirectionListener() {
+    RemoveComponent(InputComponentsLookup::TouchSwipeDirectionListener);
+}
 
 void InputEntity::AddTouchSwipeDirectionListener(ITouchSwipeDirectionListener* value) {
-    auto* component = CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
+    auto* component =
+        CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
     if (HasComponent(InputComponentsLookup::TouchSwipeDirectionListener)) {
         component->value = touchSwipeDirectionListener()->value;
     } else {
@@ -198,7 +271,8 @@ void InputEntity::AddTouchSwipeDirectionListener(ITouchSwipeDirectionListener* v
     entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchSwipeDirectionListener, component);
 }
 
-void InputEntity::RemoveTouchSwipeDirectionListener(ITouchSwipeDirectionListener* value, bool removeComponentWhenEmpty) {
+void InputEntity::RemoveTouchSwipeDirectionListener(ITouchSwipeDirectionListener* value,
+                                                    bool removeComponentWhenEmpty) {
     const auto& current = touchSwipeDirectionListener()->value;
     const auto found = std::find(current.begin(), current.end(), value);
     const std::size_t remaining = current.size() - (found == current.end() ? 0 : 1);
@@ -206,7 +280,8 @@ void InputEntity::RemoveTouchSwipeDirectionListener(ITouchSwipeDirectionListener
         RemoveComponent(InputComponentsLookup::TouchSwipeDirectionListener);
         return;
     }
-    auto* component = CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
+    auto* component =
+        CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -216,16 +291,26 @@ void InputEntity::RemoveTouchSwipeDirectionListener(ITouchSwipeDirectionListener
 
 platform::ecs::IComponent* InputEntity::CreateComponentAt(int index) {
     switch (index) {
-        case InputComponentsLookup::ButtonCompleteGame: return entity_support::TakeFlagRecord(*this, index, &buttonCompleteGameComponent);
-        case InputComponentsLookup::ButtonGetMoneyRewardAtStore: return entity_support::TakeFlagRecord(*this, index, &buttonGetMoneyRewardAtStoreComponent);
-        case InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds: return entity_support::TakeFlagRecord(*this, index, &buttonGetPremiumStoreRandomItemByAdsComponent);
-        case InputComponentsLookup::ButtonGetRevivalLevelReward: return entity_support::TakeFlagRecord(*this, index, &buttonGetRevivalLevelRewardComponent);
-        case InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney: return entity_support::TakeFlagRecord(*this, index, &buttonGetSimpleStoreRandomItemByMoneyComponent);
-        case InputComponentsLookup::ButtonGetXRewardCompleteLevel: return entity_support::TakeFlagRecord(*this, index, &buttonGetXRewardCompleteLevelComponent);
-        case InputComponentsLookup::ButtonOpenMainMenu: return entity_support::TakeFlagRecord(*this, index, &buttonOpenMainMenuComponent);
-        case InputComponentsLookup::ButtonOpenStore: return entity_support::TakeFlagRecord(*this, index, &buttonOpenStoreComponent);
-        case InputComponentsLookup::ButtonRestartGame: return entity_support::TakeFlagRecord(*this, index, &buttonRestartGameComponent);
-        case InputComponentsLookup::ButtonStartGame: return entity_support::TakeFlagRecord(*this, index, &buttonStartGameComponent);
+        case InputComponentsLookup::ButtonCompleteGame:
+            return entity_support::TakeFlagRecord(*this, index, &buttonCompleteGameComponent);
+        case InputComponentsLookup::ButtonGetMoneyRewardAtStore:
+            return entity_support::TakeFlagRecord(*this, index, &buttonGetMoneyRewardAtStoreComponent);
+        case InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds:
+            return entity_support::TakeFlagRecord(*this, index, &buttonGetPremiumStoreRandomItemByAdsComponent);
+        case InputComponentsLookup::ButtonGetRevivalLevelReward:
+            return entity_support::TakeFlagRecord(*this, index, &buttonGetRevivalLevelRewardComponent);
+        case InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney:
+            return entity_support::TakeFlagRecord(*this, index, &buttonGetSimpleStoreRandomItemByMoneyComponent);
+        case InputComponentsLookup::ButtonGetXRewardCompleteLevel:
+            return entity_support::TakeFlagRecord(*this, index, &buttonGetXRewardCompleteLevelComponent);
+        case InputComponentsLookup::ButtonOpenMainMenu:
+            return entity_support::TakeFlagRecord(*this, index, &buttonOpenMainMenuComponent);
+        case InputComponentsLookup::ButtonOpenStore:
+            return entity_support::TakeFlagRecord(*this, index, &buttonOpenStoreComponent);
+        case InputComponentsLookup::ButtonRestartGame:
+            return entity_support::TakeFlagRecord(*this, index, &buttonRestartGameComponent);
+        case InputComponentsLookup::ButtonStartGame:
+            return entity_support::TakeFlagRecord(*this, index, &buttonStartGameComponent);
         case InputComponentsLookup::TouchData: return entity_support::TakeFlagRecord(*this, index, &touchDataComponent);
         case InputComponentsLookup::TouchDownPosition: {
             auto* component = CreateComponent<Core::Input::TouchDownPositionComponent>(index);

@@ -7,7 +7,9 @@
 TouchSwipeDirectionEventSystem::TouchSwipeDirectionEventSystem(Contexts* contexts)
     : platform::ecs::ReactiveSystem<InputEntity>(contexts->input(), InputMatcher::TouchSwipeDirection()) {}
 
-bool TouchSwipeDirectionEventSystem::Filter(InputEntity* entity) { return entity->hasTouchSwipeDirection() && entity->hasTouchSwipeDirectionListener(); }
+bool TouchSwipeDirectionEventSystem::Filter(InputEntity* entity) {
+    return entity->hasTouchSwipeDirection() && entity->hasTouchSwipeDirectionListener();
+}
 
 void TouchSwipeDirectionEventSystem::Execute(std::vector<InputEntity*>& entities) {
     for (InputEntity* entity : entities) {
@@ -22,6 +24,4 @@ void TouchSwipeDirectionEventSystem::Execute(std::vector<InputEntity*>& entities
     }
 }
 
-InputEventSystems::InputEventSystems(Contexts* contexts) {
-    Add<TouchSwipeDirectionEventSystem>(contexts);
-}
+InputEventSystems::InputEventSystems(Contexts* contexts) { Add<TouchSwipeDirectionEventSystem>(contexts); }

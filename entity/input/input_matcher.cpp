@@ -40,92 +40,118 @@ std::optional<platform::ecs::Matcher> InputMatcher::_matcherTouchUpPosition;
 std::optional<platform::ecs::Matcher> InputMatcher::_matcherTouchSwipeDirectionListener;
 
 const platform::ecs::Matcher& InputMatcher::ButtonCompleteGame() {
-    if (!_matcherButtonCompleteGame) _matcherButtonCompleteGame = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonCompleteGame}));
+    if (!_matcherButtonCompleteGame)
+        _matcherButtonCompleteGame = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonCompleteGame}));
     return *_matcherButtonCompleteGame;
 }
 
 const platform::ecs::Matcher& InputMatcher::ButtonGetMoneyRewardAtStore() {
-    if (!_matcherButtonGetMoneyRewardAtStore) _matcherButtonGetMoneyRewardAtStore = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonGetMoneyRewardAtStore}));
+    if (!_matcherButtonGetMoneyRewardAtStore)
+        _matcherButtonGetMoneyRewardAtStore =
+            Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonGetMoneyRewardAtStore}));
     return *_matcherButtonGetMoneyRewardAtStore;
 }
 
 const platform::ecs::Matcher& InputMatcher::ButtonGetPremiumStoreRandomItemByAds() {
-    if (!_matcherButtonGetPremiumStoreRandomItemByAds) _matcherButtonGetPremiumStoreRandomItemByAds = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds}));
+    if (!_matcherButtonGetPremiumStoreRandomItemByAds)
+        _matcherButtonGetPremiumStoreRandomItemByAds =
+            Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds}));
     return *_matcherButtonGetPremiumStoreRandomItemByAds;
 }
 
 const platform::ecs::Matcher& InputMatcher::ButtonGetRevivalLevelReward() {
-    if (!_matcherButtonGetRevivalLevelReward) _matcherButtonGetRevivalLevelReward = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonGetRevivalLevelReward}));
+    if (!_matcherButtonGetRevivalLevelReward)
+        _matcherButtonGetRevivalLevelReward =
+            Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonGetRevivalLevelReward}));
     return *_matcherButtonGetRevivalLevelReward;
 }
 
 const platform::ecs::Matcher& InputMatcher::ButtonGetSimpleStoreRandomItemByMoney() {
-    if (!_matcherButtonGetSimpleStoreRandomItemByMoney) _matcherButtonGetSimpleStoreRandomItemByMoney = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney}));
+    if (!_matcherButtonGetSimpleStoreRandomItemByMoney)
+        _matcherButtonGetSimpleStoreRandomItemByMoney =
+            Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney}));
     return *_matcherButtonGetSimpleStoreRandomItemByMoney;
 }
 
 const platform::ecs::Matcher& InputMatcher::ButtonGetXRewardCompleteLevel() {
-    if (!_matcherButtonGetXRewardCompleteLevel) _matcherButtonGetXRewardCompleteLevel = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonGetXRewardCompleteLevel}));
+    if (!_matcherButtonGetXRewardCompleteLevel)
+        _matcherButtonGetXRewardCompleteLevel =
+            Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonGetXRewardCompleteLevel}));
     return *_matcherButtonGetXRewardCompleteLevel;
 }
 
 const platform::ecs::Matcher& InputMatcher::ButtonOpenMainMenu() {
-    if (!_matcherButtonOpenMainMenu) _matcherButtonOpenMainMenu = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonOpenMainMenu}));
+    if (!_matcherButtonOpenMainMenu)
+        _matcherButtonOpenMainMenu = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonOpenMainMenu}));
     return *_matcherButtonOpenMainMenu;
 }
 
 const platform::ecs::Matcher& InputMatcher::ButtonOpenStore() {
-    if (!_matcherButtonOpenStore) _matcherButtonOpenStore = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonOpenStore}));
+    if (!_matcherButtonOpenStore)
+        _matcherButtonOpenStore = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonOpenStore}));
     return *_matcherButtonOpenStore;
 }
 
 const platform::ecs::Matcher& InputMatcher::ButtonRestartGame() {
-    if (!_matcherButtonRestartGame) _matcherButtonRestartGame = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonRestartGame}));
+    if (!_matcherButtonRestartGame)
+        _matcherButtonRestartGame = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonRestartGame}));
     return *_matcherButtonRestartGame;
 }
 
 const platform::ecs::Matcher& InputMatcher::ButtonStartGame() {
-    if (!_matcherButtonStartGame) _matcherButtonStartGame = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonStartGame}));
+    if (!_matcherButtonStartGame)
+        _matcherButtonStartGame = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::ButtonStartGame}));
     return *_matcherButtonStartGame;
 }
 
 const platform::ecs::Matcher& InputMatcher::TouchData() {
-    if (!_matcherTouchData) _matcherTouchData = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchData}));
+    if (!_matcherTouchData)
+        _matcherTouchData = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchData}));
     return *_matcherTouchData;
 }
 
 const platform::ecs::Matcher& InputMatcher::TouchDownPosition() {
-    if (!_matcherTouchDownPosition) _matcherTouchDownPosition = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchDownPosition}));
+    if (!_matcherTouchDownPosition)
+        _matcherTouchDownPosition = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchDownPosition}));
     return *_matcherTouchDownPosition;
 }
 
 const platform::ecs::Matcher& InputMatcher::TouchJoystickDirection() {
-    if (!_matcherTouchJoystickDirection) _matcherTouchJoystickDirection = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchJoystickDirection}));
+    if (!_matcherTouchJoystickDirection)
+        _matcherTouchJoystickDirection =
+            Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchJoystickDirection}));
     return *_matcherTouchJoystickDirection;
 }
 
 const platform::ecs::Matcher& InputMatcher::TouchMovePosition() {
-    if (!_matcherTouchMovePosition) _matcherTouchMovePosition = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchMovePosition}));
+    if (!_matcherTouchMovePosition)
+        _matcherTouchMovePosition = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchMovePosition}));
     return *_matcherTouchMovePosition;
 }
 
 const platform::ecs::Matcher& InputMatcher::TouchPhase() {
-    if (!_matcherTouchPhase) _matcherTouchPhase = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchPhase}));
+    if (!_matcherTouchPhase)
+        _matcherTouchPhase = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchPhase}));
     return *_matcherTouchPhase;
 }
 
 const platform::ecs::Matcher& InputMatcher::TouchSwipeDirection() {
-    if (!_matcherTouchSwipeDirection) _matcherTouchSwipeDirection = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchSwipeDirection}));
+    if (!_matcherTouchSwipeDirection)
+        _matcherTouchSwipeDirection =
+            Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchSwipeDirection}));
     return *_matcherTouchSwipeDirection;
 }
 
 const platform::ecs::Matcher& InputMatcher::TouchUpPosition() {
-    if (!_matcherTouchUpPosition) _matcherTouchUpPosition = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchUpPosition}));
+    if (!_matcherTouchUpPosition)
+        _matcherTouchUpPosition = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchUpPosition}));
     return *_matcherTouchUpPosition;
 }
 
 const platform::ecs::Matcher& InputMatcher::TouchSwipeDirectionListener() {
-    if (!_matcherTouchSwipeDirectionListener) _matcherTouchSwipeDirectionListener = Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchSwipeDirectionListener}));
+    if (!_matcherTouchSwipeDirectionListener)
+        _matcherTouchSwipeDirectionListener =
+            Named(platform::ecs::Matcher::AllOf({InputComponentsLookup::TouchSwipeDirectionListener}));
     return *_matcherTouchSwipeDirectionListener;
 }
 

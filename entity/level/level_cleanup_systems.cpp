@@ -3,5 +3,4 @@
 
 #include "entity/contexts.h"
 
-LevelCleanupSystems::LevelCleanupSystems(Contexts* /*contexts*/) {
-}
+LevelCleanupSystems::LevelCleanupSystems(Contexts* /*contexts*/) {}

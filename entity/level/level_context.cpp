@@ -13,7 +13,8 @@ platform::ecs::ContextInfo MakeContextInfo() {
     info.componentNames = LevelComponentsLookup::componentNames;
     info.componentTypes = LevelComponentsLookup::componentTypes;
     info.sharedInstances.assign(LevelComponentsLookup::TotalComponents, nullptr);
-    info.sharedInstances[LevelComponentsLookup::CleanUpGameLevelCompleted] = &LevelEntity::cleanUpGameLevelCompletedComponent;
+    info.sharedInstances[LevelComponentsLookup::CleanUpGameLevelCompleted] =
+        &LevelEntity::cleanUpGameLevelCompletedComponent;
     info.sharedInstances[LevelComponentsLookup::LoadNextGameLevel] = &LevelEntity::loadNextGameLevelComponent;
     return info;
 }
@@ -28,4 +29,5 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 // No retain-counter factory: the context gives each entity the owner-checking counter.
 LevelContext::LevelContext()
-    : platform::ecs::Context<LevelEntity>(LevelComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
+    : platform::ecs::Context<LevelEntity>(LevelComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
+                                          EntityFactory()) {}

@@ -8,18 +8,27 @@
 Core::GameLevels::CleanUpGameLevelCompletedComponent LevelEntity::cleanUpGameLevelCompletedComponent;
 Core::GameLevels::LoadNextGameLevelComponent LevelEntity::loadNextGameLevelComponent;
 
-bool LevelEntity::eventCleanUpGameLevelCompleted() const { return HasComponent(LevelComponentsLookup::CleanUpGameLevelCompleted); }
+bool LevelEntity::eventCleanUpGameLevelCompleted() const {
+    return HasComponent(LevelComponentsLookup::CleanUpGameLevelCompleted);
+}
 
-void LevelEntity::eventCleanUpGameLevelCompleted(bool value) { entity_support::WriteFlag(*this, LevelComponentsLookup::CleanUpGameLevelCompleted, value, &cleanUpGameLevelCompletedComponent); }
+void LevelEntity::eventCleanUpGameLevelCompleted(bool value) {
+    entity_support::WriteFlag(*this, LevelComponentsLookup::CleanUpGameLevelCompleted, value,
+                              &cleanUpGameLevelCompletedComponent);
+}
 
 bool LevelEntity::eventLoadNextGameLevel() const { return HasComponent(LevelComponentsLookup::LoadNextGameLevel); }
 
-void LevelEntity::eventLoadNextGameLevel(bool value) { entity_support::WriteFlag(*this, LevelComponentsLookup::LoadNextGameLevel, value, &loadNextGameLevelComponent); }
+void LevelEntity::eventLoadNextGameLevel(bool value) {
+    entity_support::WriteFlag(*this, LevelComponentsLookup::LoadNextGameLevel, value, &loadNextGameLevelComponent);
+}
 
 platform::ecs::IComponent* LevelEntity::CreateComponentAt(int index) {
     switch (index) {
-        case LevelComponentsLookup::CleanUpGameLevelCompleted: return entity_support::TakeFlagRecord(*this, index, &cleanUpGameLevelCompletedComponent);
-        case LevelComponentsLookup::LoadNextGameLevel: return entity_support::TakeFlagRecord(*this, index, &loadNextGameLevelComponent);
+        case LevelComponentsLookup::CleanUpGameLevelCompleted:
+            return entity_support::TakeFlagRecord(*this, index, &cleanUpGameLevelCompletedComponent);
+        case LevelComponentsLookup::LoadNextGameLevel:
+            return entity_support::TakeFlagRecord(*this, index, &loadNextGameLevelComponent);
         default: break;
     }
     entity_support::ThrowUnknownIndex(*this, index);

@@ -3,5 +3,4 @@
 
 #include "entity/contexts.h"
 
-LevelEventSystems::LevelEventSystems(Contexts* /*contexts*/) {
-}
+LevelEventSystems::LevelEventSystems(Contexts* /*contexts*/) {}

@@ -24,12 +24,15 @@ std::optional<platform::ecs::Matcher> LevelMatcher::_matcherCleanUpGameLevelComp
 std::optional<platform::ecs::Matcher> LevelMatcher::_matcherLoadNextGameLevel;
 
 const platform::ecs::Matcher& LevelMatcher::CleanUpGameLevelCompleted() {
-    if (!_matcherCleanUpGameLevelCompleted) _matcherCleanUpGameLevelCompleted = Named(platform::ecs::Matcher::AllOf({LevelComponentsLookup::CleanUpGameLevelCompleted}));
+    if (!_matcherCleanUpGameLevelCompleted)
+        _matcherCleanUpGameLevelCompleted =
+            Named(platform::ecs::Matcher::AllOf({LevelComponentsLookup::CleanUpGameLevelCompleted}));
     return *_matcherCleanUpGameLevelCompleted;
 }
 
 const platform::ecs::Matcher& LevelMatcher::LoadNextGameLevel() {
-    if (!_matcherLoadNextGameLevel) _matcherLoadNextGameLevel = Named(platform::ecs::Matcher::AllOf({LevelComponentsLookup::LoadNextGameLevel}));
+    if (!_matcherLoadNextGameLevel)
+        _matcherLoadNextGameLevel = Named(platform::ecs::Matcher::AllOf({LevelComponentsLookup::LoadNextGameLevel}));
     return *_matcherLoadNextGameLevel;
 }
 

@@ -14,7 +14,8 @@ platform::ecs::ContextInfo MakeContextInfo() {
     info.componentTypes = StateComponentsLookup::componentTypes;
     info.sharedInstances.assign(StateComponentsLookup::TotalComponents, nullptr);
     info.sharedInstances[StateComponentsLookup::AppState] = &StateEntity::appStateComponent;
-    info.sharedInstances[StateComponentsLookup::CompleteLevelAndGetReward] = &StateEntity::completeLevelAndGetRewardComponent;
+    info.sharedInstances[StateComponentsLookup::CompleteLevelAndGetReward] =
+        &StateEntity::completeLevelAndGetRewardComponent;
     info.sharedInstances[StateComponentsLookup::Defeat] = &StateEntity::defeatComponent;
     info.sharedInstances[StateComponentsLookup::Game] = &StateEntity::gameComponent;
     info.sharedInstances[StateComponentsLookup::MainMenu] = &StateEntity::mainMenuComponent;
@@ -34,7 +35,8 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 // No retain-counter factory: the context gives each entity the owner-checking counter.
 StateContext::StateContext()
-    : platform::ecs::Context<StateEntity>(StateComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
+    : platform::ecs::Context<StateEntity>(StateComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
+                                          EntityFactory()) {}
 
 StateEntity* StateContext::appStateEntity() { return GetGroup(StateMatcher::AppState())->GetSingleEntity(); }
 

@@ -14,26 +14,38 @@ Core::ApplicationStates::RestartLevelComponent StateEntity::restartLevelComponen
 Core::ApplicationStates::StoreComponent StateEntity::storeComponent;
 Core::ApplicationStates::VictoryComponent StateEntity::victoryComponent;
 
-AnyCompleteLevelAndGetRewardListenerComponent* StateEntity::anyCompleteLevelAndGetRewardListener() const { return static_cast<AnyCompleteLevelAndGetRewardListenerComponent*>(GetComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener)); }
+AnyCompleteLevelAndGetRewardListenerComponent* StateEntity::anyCompleteLevelAndGetRewardListener() const {
+    return static_cast<AnyCompleteLevelAndGetRewardListenerComponent*>(
+        GetComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener));
+}
 
-bool StateEntity::hasAnyCompleteLevelAndGetRewardListener() const { return HasComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener); }
+bool StateEntity::hasAnyCompleteLevelAndGetRewardListener() const {
+    return HasComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
+}
 
-void StateEntity::AddAnyCompleteLevelAndGetRewardListener(const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue) {
-    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
+void StateEntity::AddAnyCompleteLevelAndGetRewardListener(
+    const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue) {
+    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(
+        StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
     component->value = newValue;
     entity_support::AddRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
 }
 
-void StateEntity::ReplaceAnyCompleteLevelAndGetRewardListener(const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue) {
-    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
+void StateEntity::ReplaceAnyCompleteLevelAndGetRewardListener(
+    const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue) {
+    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(
+        StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
     component->value = newValue;
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
 }
 
-void StateEntity::RemoveAnyCompleteLevelAndGetRewardListener() { RemoveComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener); }
+void StateEntity::RemoveAnyCompleteLevelAndGetRewardListener() {
+    RemoveComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
+}
 
 void StateEntity::AddAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAndGetRewardListener* value) {
-    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
+    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(
+        StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
     if (HasComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener)) {
         component->value = anyCompleteLevelAndGetRewardListener()->value;
     } else {
@@ -43,7 +55,8 @@ void StateEntity::AddAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAndGe
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
 }
 
-void StateEntity::RemoveAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAndGetRewardListener* value, bool removeComponentWhenEmpty) {
+void StateEntity::RemoveAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAndGetRewardListener* value,
+                                                             bool removeComponentWhenEmpty) {
     const auto& current = anyCompleteLevelAndGetRewardListener()->value;
     const auto found = std::find(current.begin(), current.end(), value);
     const std::size_t remaining = current.size() - (found == current.end() ? 0 : 1);
@@ -51,7 +64,8 @@ void StateEntity::RemoveAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAn
         RemoveComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
         return;
     }
-    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
+    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(
+        StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
     component->value = current;
     if (found != current.end()) {
         component->value.erase(component->value.begin() + (found - current.begin()));
@@ -59,7 +73,9 @@ void StateEntity::RemoveAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAn
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
 }
 
-AnyDefeatListenerComponent* StateEntity::anyDefeatListener() const { return static_cast<AnyDefeatListenerComponent*>(GetComponent(StateComponentsLookup::AnyDefeatListener)); }
+AnyDefeatListenerComponent* StateEntity::anyDefeatListener() const {
+    return static_cast<AnyDefeatListenerComponent*>(GetComponent(StateComponentsLookup::AnyDefeatListener));
+}
 
 bool StateEntity::hasAnyDefeatListener() const { return HasComponent(StateComponentsLookup::AnyDefeatListener); }
 
@@ -104,7 +120,9 @@ void StateEntity::RemoveAnyDefeatListener(IAnyDefeatListener* value, bool remove
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyDefeatListener, component);
 }
 
-AnyGameListenerComponent* StateEntity::anyGameListener() const { return static_cast<AnyGameListenerComponent*>(GetComponent(StateComponentsLookup::AnyGameListener)); }
+AnyGameListenerComponent* StateEntity::anyGameListener() const {
+    return static_cast<AnyGameListenerComponent*>(GetComponent(StateComponentsLookup::AnyGameListener));
+}
 
 bool StateEntity::hasAnyGameListener() const { return HasComponent(StateComponentsLookup::AnyGameListener); }
 
@@ -149,7 +167,9 @@ void StateEntity::RemoveAnyGameListener(IAnyGameListener* value, bool removeComp
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyGameListener, component);
 }
 
-AnyMainMenuListenerComponent* StateEntity::anyMainMenuListener() const { return static_cast<AnyMainMenuListenerComponent*>(GetComponent(StateComponentsLookup::AnyMainMenuListener)); }
+AnyMainMenuListenerComponent* StateEntity::anyMainMenuListener() const {
+    return static_cast<AnyMainMenuListenerComponent*>(GetComponent(StateComponentsLookup::AnyMainMenuListener));
+}
 
 bool StateEntity::hasAnyMainMenuListener() const { return HasComponent(StateComponentsLookup::AnyMainMenuListener); }
 
@@ -194,9 +214,13 @@ void StateEntity::RemoveAnyMainMenuListener(IAnyMainMenuListener* value, bool re
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyMainMenuListener, component);
 }
 
-AnyRestartLevelListenerComponent* StateEntity::anyRestartLevelListener() const { return static_cast<AnyRestartLevelListenerComponent*>(GetComponent(StateComponentsLookup::AnyRestartLevelListener)); }
+AnyRestartLevelListenerComponent* StateEntity::anyRestartLevelListener() const {
+    return static_cast<AnyRestartLevelListenerComponent*>(GetComponent(StateComponentsLookup::AnyRestartLevelListener));
+}
 
-bool StateEntity::hasAnyRestartLevelListener() const { return HasComponent(StateComponentsLookup::AnyRestartLevelListener); }
+bool StateEntity::hasAnyRestartLevelListener() const {
+    return HasComponent(StateComponentsLookup::AnyRestartLevelListener);
+}
 
 void StateEntity::AddAnyRestartLevelListener(const std::vector<IAnyRestartLevelListener*>& newValue) {
     auto* component = CreateComponent<AnyRestartLevelListenerComponent>(StateComponentsLookup::AnyRestartLevelListener);
@@ -239,7 +263,9 @@ void StateEntity::RemoveAnyRestartLevelListener(IAnyRestartLevelListener* value,
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyRestartLevelListener, component);
 }
 
-AnyStoreListenerComponent* StateEntity::anyStoreListener() const { return static_cast<AnyStoreListenerComponent*>(GetComponent(StateComponentsLookup::AnyStoreListener)); }
+AnyStoreListenerComponent* StateEntity::anyStoreListener() const {
+    return static_cast<AnyStoreListenerComponent*>(GetComponent(StateComponentsLookup::AnyStoreListener));
+}
 
 bool StateEntity::hasAnyStoreListener() const { return HasComponent(StateComponentsLookup::AnyStoreListener); }
 
@@ -284,7 +310,9 @@ void StateEntity::RemoveAnyStoreListener(IAnyStoreListener* value, bool removeCo
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyStoreListener, component);
 }
 
-AnyVictoryListenerComponent* StateEntity::anyVictoryListener() const { return static_cast<AnyVictoryListenerComponent*>(GetComponent(StateComponentsLookup::AnyVictoryListener)); }
+AnyVictoryListenerComponent* StateEntity::anyVictoryListener() const {
+    return static_cast<AnyVictoryListenerComponent*>(GetComponent(StateComponentsLookup::AnyVictoryListener));
+}
 
 bool StateEntity::hasAnyVictoryListener() const { return HasComponent(StateComponentsLookup::AnyVictoryListener); }
 
@@ -331,35 +359,54 @@ void StateEntity::RemoveAnyVictoryListener(IAnyVictoryListener* value, bool remo
 
 bool StateEntity::isStaticAppState() const { return HasComponent(StateComponentsLookup::AppState); }
 
-void StateEntity::isStaticAppState(bool value) { entity_support::WriteFlag(*this, StateComponentsLookup::AppState, value, &appStateComponent); }
+void StateEntity::isStaticAppState(bool value) {
+    entity_support::WriteFlag(*this, StateComponentsLookup::AppState, value, &appStateComponent);
+}
 
-bool StateEntity::transitionCompleteLevelAndGetReward() const { return HasComponent(StateComponentsLookup::CompleteLevelAndGetReward); }
+bool StateEntity::transitionCompleteLevelAndGetReward() const {
+    return HasComponent(StateComponentsLookup::CompleteLevelAndGetReward);
+}
 
-void StateEntity::transitionCompleteLevelAndGetReward(bool value) { entity_support::WriteFlag(*this, StateComponentsLookup::CompleteLevelAndGetReward, value, &completeLevelAndGetRewardComponent); }
+void StateEntity::transitionCompleteLevelAndGetReward(bool value) {
+    entity_support::WriteFlag(*this, StateComponentsLookup::CompleteLevelAndGetReward, value,
+                              &completeLevelAndGetRewardComponent);
+}
 
 bool StateEntity::transitionDefeat() const { return HasComponent(StateComponentsLookup::Defeat); }
 
-void StateEntity::transitionDefeat(bool value) { entity_support::WriteFlag(*this, StateComponentsLookup::Defeat, value, &defeatComponent); }
+void StateEntity::transitionDefeat(bool value) {
+    entity_support::WriteFlag(*this, StateComponentsLookup::Defeat, value, &defeatComponent);
+}
 
 bool StateEntity::transitionGame() const { return HasComponent(StateComponentsLookup::Game); }
 
-void StateEntity::transitionGame(bool value) { entity_support::WriteFlag(*this, StateComponentsLookup::Game, value, &gameComponent); }
+void StateEntity::transitionGame(bool value) {
+    entity_support::WriteFlag(*this, StateComponentsLookup::Game, value, &gameComponent);
+}
 
 bool StateEntity::transitionMainMenu() const { return HasComponent(StateComponentsLookup::MainMenu); }
 
-void StateEntity::transitionMainMenu(bool value) { entity_support::WriteFlag(*this, StateComponentsLookup::MainMenu, value, &mainMenuComponent); }
+void StateEntity::transitionMainMenu(bool value) {
+    entity_support::WriteFlag(*this, StateComponentsLookup::MainMenu, value, &mainMenuComponent);
+}
 
 bool StateEntity::transitionRestartLevel() const { return HasComponent(StateComponentsLookup::RestartLevel); }
 
-void StateEntity::transitionRestartLevel(bool value) { entity_support::WriteFlag(*this, StateComponentsLookup::RestartLevel, value, &restartLevelComponent); }
+void StateEntity::transitionRestartLevel(bool value) {
+    entity_support::WriteFlag(*this, StateComponentsLookup::RestartLevel, value, &restartLevelComponent);
+}
 
 bool StateEntity::transitionStore() const { return HasComponent(StateComponentsLookup::Store); }
 
-void StateEntity::transitionStore(bool value) { entity_support::WriteFlag(*this, StateComponentsLookup::Store, value, &storeComponent); }
+void StateEntity::transitionStore(bool value) {
+    entity_support::WriteFlag(*this, StateComponentsLookup::Store, value, &storeComponent);
+}
 
 bool StateEntity::transitionVictory() const { return HasComponent(StateComponentsLookup::Victory); }
 
-void StateEntity::transitionVictory(bool value) { entity_support::WriteFlag(*this, StateComponentsLookup::Victory, value, &victoryComponent); }
+void StateEntity::transitionVictory(bool value) {
+    entity_support::WriteFlag(*this, StateComponentsLookup::Victory, value, &victoryComponent);
+}
 
 platform::ecs::IComponent* StateEntity::CreateComponentAt(int index) {
     switch (index) {
@@ -399,11 +446,13 @@ platform::ecs::IComponent* StateEntity::CreateComponentAt(int index) {
             return component;
         }
         case StateComponentsLookup::AppState: return entity_support::TakeFlagRecord(*this, index, &appStateComponent);
-        case StateComponentsLookup::CompleteLevelAndGetReward: return entity_support::TakeFlagRecord(*this, index, &completeLevelAndGetRewardComponent);
+        case StateComponentsLookup::CompleteLevelAndGetReward:
+            return entity_support::TakeFlagRecord(*this, index, &completeLevelAndGetRewardComponent);
         case StateComponentsLookup::Defeat: return entity_support::TakeFlagRecord(*this, index, &defeatComponent);
         case StateComponentsLookup::Game: return entity_support::TakeFlagRecord(*this, index, &gameComponent);
         case StateComponentsLookup::MainMenu: return entity_support::TakeFlagRecord(*this, index, &mainMenuComponent);
-        case StateComponentsLookup::RestartLevel: return entity_support::TakeFlagRecord(*this, index, &restartLevelComponent);
+        case StateComponentsLookup::RestartLevel:
+            return entity_support::TakeFlagRecord(*this, index, &restartLevelComponent);
         case StateComponentsLookup::Store: return entity_support::TakeFlagRecord(*this, index, &storeComponent);
         case StateComponentsLookup::Victory: return entity_support::TakeFlagRecord(*this, index, &victoryComponent);
         default: break;

@@ -25,10 +25,12 @@ public:
     AnyCompleteLevelAndGetRewardListenerComponent* anyCompleteLevelAndGetRewardListener() const;
     bool hasAnyCompleteLevelAndGetRewardListener() const;
     void AddAnyCompleteLevelAndGetRewardListener(const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue);
-    void ReplaceAnyCompleteLevelAndGetRewardListener(const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue);
+    void ReplaceAnyCompleteLevelAndGetRewardListener(
+        const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue);
     void RemoveAnyCompleteLevelAndGetRewardListener();
     void AddAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAndGetRewardListener* value);
-    void RemoveAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAndGetRewardListener* value, bool removeComponentWhenEmpty = true);
+    void RemoveAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAndGetRewardListener* value,
+                                                    bool removeComponentWhenEmpty = true);
 
     AnyDefeatListenerComponent* anyDefeatListener() const;
     bool hasAnyDefeatListener() const;

@@ -8,7 +8,9 @@ AnyCompleteLevelAndGetRewardEventSystem::AnyCompleteLevelAndGetRewardEventSystem
     : platform::ecs::ReactiveSystem<StateEntity>(contexts->state(), StateMatcher::CompleteLevelAndGetReward()),
       _listeners(contexts->state()->GetGroup(StateMatcher::AnyCompleteLevelAndGetRewardListener())) {}
 
-bool AnyCompleteLevelAndGetRewardEventSystem::Filter(StateEntity* entity) { return entity->transitionCompleteLevelAndGetReward(); }
+bool AnyCompleteLevelAndGetRewardEventSystem::Filter(StateEntity* entity) {
+    return entity->transitionCompleteLevelAndGetReward();
+}
 
 void AnyCompleteLevelAndGetRewardEventSystem::Execute(std::vector<StateEntity*>& entities) {
     for (StateEntity* entity : entities) {

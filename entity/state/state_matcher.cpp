@@ -37,37 +37,47 @@ std::optional<platform::ecs::Matcher> StateMatcher::_matcherStore;
 std::optional<platform::ecs::Matcher> StateMatcher::_matcherVictory;
 
 const platform::ecs::Matcher& StateMatcher::AnyCompleteLevelAndGetRewardListener() {
-    if (!_matcherAnyCompleteLevelAndGetRewardListener) _matcherAnyCompleteLevelAndGetRewardListener = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyCompleteLevelAndGetRewardListener}));
+    if (!_matcherAnyCompleteLevelAndGetRewardListener)
+        _matcherAnyCompleteLevelAndGetRewardListener =
+            Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyCompleteLevelAndGetRewardListener}));
     return *_matcherAnyCompleteLevelAndGetRewardListener;
 }
 
 const platform::ecs::Matcher& StateMatcher::AnyDefeatListener() {
-    if (!_matcherAnyDefeatListener) _matcherAnyDefeatListener = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyDefeatListener}));
+    if (!_matcherAnyDefeatListener)
+        _matcherAnyDefeatListener = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyDefeatListener}));
     return *_matcherAnyDefeatListener;
 }
 
 const platform::ecs::Matcher& StateMatcher::AnyGameListener() {
-    if (!_matcherAnyGameListener) _matcherAnyGameListener = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyGameListener}));
+    if (!_matcherAnyGameListener)
+        _matcherAnyGameListener = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyGameListener}));
     return *_matcherAnyGameListener;
 }
 
 const platform::ecs::Matcher& StateMatcher::AnyMainMenuListener() {
-    if (!_matcherAnyMainMenuListener) _matcherAnyMainMenuListener = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyMainMenuListener}));
+    if (!_matcherAnyMainMenuListener)
+        _matcherAnyMainMenuListener =
+            Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyMainMenuListener}));
     return *_matcherAnyMainMenuListener;
 }
 
 const platform::ecs::Matcher& StateMatcher::AnyRestartLevelListener() {
-    if (!_matcherAnyRestartLevelListener) _matcherAnyRestartLevelListener = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyRestartLevelListener}));
+    if (!_matcherAnyRestartLevelListener)
+        _matcherAnyRestartLevelListener =
+            Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyRestartLevelListener}));
     return *_matcherAnyRestartLevelListener;
 }
 
 const platform::ecs::Matcher& StateMatcher::AnyStoreListener() {
-    if (!_matcherAnyStoreListener) _matcherAnyStoreListener = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyStoreListener}));
+    if (!_matcherAnyStoreListener)
+        _matcherAnyStoreListener = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyStoreListener}));
     return *_matcherAnyStoreListener;
 }
 
 const platform::ecs::Matcher& StateMatcher::AnyVictoryListener() {
-    if (!_matcherAnyVictoryListener) _matcherAnyVictoryListener = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyVictoryListener}));
+    if (!_matcherAnyVictoryListener)
+        _matcherAnyVictoryListener = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::AnyVictoryListener}));
     return *_matcherAnyVictoryListener;
 }
 
@@ -77,7 +87,9 @@ const platform::ecs::Matcher& StateMatcher::AppState() {
 }
 
 const platform::ecs::Matcher& StateMatcher::CompleteLevelAndGetReward() {
-    if (!_matcherCompleteLevelAndGetReward) _matcherCompleteLevelAndGetReward = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::CompleteLevelAndGetReward}));
+    if (!_matcherCompleteLevelAndGetReward)
+        _matcherCompleteLevelAndGetReward =
+            Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::CompleteLevelAndGetReward}));
     return *_matcherCompleteLevelAndGetReward;
 }
 
@@ -97,7 +109,8 @@ const platform::ecs::Matcher& StateMatcher::MainMenu() {
 }
 
 const platform::ecs::Matcher& StateMatcher::RestartLevel() {
-    if (!_matcherRestartLevel) _matcherRestartLevel = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::RestartLevel}));
+    if (!_matcherRestartLevel)
+        _matcherRestartLevel = Named(platform::ecs::Matcher::AllOf({StateComponentsLookup::RestartLevel}));
     return *_matcherRestartLevel;
 }
 

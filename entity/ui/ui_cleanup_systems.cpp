@@ -3,5 +3,4 @@
 
 #include "entity/contexts.h"
 
-UiCleanupSystems::UiCleanupSystems(Contexts* /*contexts*/) {
-}
+UiCleanupSystems::UiCleanupSystems(Contexts* /*contexts*/) {}

@@ -26,15 +26,17 @@ const platform::ecs::EntityFactory& EntityFactory() {
 
 // No retain-counter factory: the context gives each entity the owner-checking counter.
 UiContext::UiContext()
-    : platform::ecs::Context<UiEntity>(UiComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr, EntityFactory()) {}
+    : platform::ecs::Context<UiEntity>(UiComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
+                                       EntityFactory()) {}
 
 UiEntity* UiContext::uiRootSchemaEntity() { return GetGroup(UiMatcher::UiRootSchema())->GetSingleEntity(); }
 
 Core::Common::UiRootSchemaComponent* UiContext::uiRootSchema() {
     UiEntity* entity = uiRootSchemaEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not get UiRootSchema!\n" + ToString() + " has no entity with Core.Common.UiRootSchemaComponent!",
-                                         "You should check if the context has a uiRootSchemaEntity (context.hasUiRootSchema()) before reading it.");
+        throw platform::ecs::EntityError(
+            "Could not get UiRootSchema!\n" + ToString() + " has no entity with Core.Common.UiRootSchemaComponent!",
+            "You should check if the context has a uiRootSchemaEntity (context.hasUiRootSchema()) before reading it.");
     }
     return entity->uiRootSchema();
 }
@@ -43,8 +45,10 @@ bool UiContext::hasUiRootSchema() { return uiRootSchemaEntity() != nullptr; }
 
 UiEntity* UiContext::SetUiRootSchema(Core::Ui::UiRootSchema* newValue) {
     if (hasUiRootSchema()) {
-        throw platform::ecs::EntityError("Could not set UiRootSchema!\n" + ToString() + " already has an entity with Core.Common.UiRootSchemaComponent!",
-                                         "You should check if the context already has a uiRootSchemaEntity before setting it or use context.ReplaceUiRootSchema().");
+        throw platform::ecs::EntityError("Could not set UiRootSchema!\n" + ToString() +
+                                             " already has an entity with Core.Common.UiRootSchemaComponent!",
+                                         "You should check if the context already has a uiRootSchemaEntity before "
+                                         "setting it or use context.ReplaceUiRootSchema().");
     }
     UiEntity* entity = CreateEntity();
     entity->AddUiRootSchema(newValue);
@@ -63,8 +67,9 @@ void UiContext::ReplaceUiRootSchema(Core::Ui::UiRootSchema* newValue) {
 void UiContext::RemoveUiRootSchema() {
     UiEntity* entity = uiRootSchemaEntity();
     if (entity == nullptr) {
-        throw platform::ecs::EntityError("Could not remove UiRootSchema!\n" + ToString() + " has no entity with Core.Common.UiRootSchemaComponent!",
-                                         "You should check if the context has a uiRootSchemaEntity (context.hasUiRootSchema()) before removing it.");
+        throw platform::ecs::EntityError(
+            "Could not remove UiRootSchema!\n" + ToString() + " has no entity with Core.Common.UiRootSchemaComponent!",
+            "You should check if the context has a uiRootSchemaEntity (context.hasUiRootSchema()) before removing it.");
     }
     entity->Destroy();
 }

@@ -5,7 +5,9 @@
 
 #include "entity/entity_support.h"
 
-Core::Common::HashCodeComponent* UiEntity::hashCode() const { return static_cast<Core::Common::HashCodeComponent*>(GetComponent(UiComponentsLookup::HashCode)); }
+Core::Common::HashCodeComponent* UiEntity::hashCode() const {
+    return static_cast<Core::Common::HashCodeComponent*>(GetComponent(UiComponentsLookup::HashCode));
+}
 
 bool UiEntity::hasHashCode() const { return HasComponent(UiComponentsLookup::HashCode); }
 
@@ -23,7 +25,9 @@ void UiEntity::ReplaceHashCode(int newValue) {
 
 void UiEntity::RemoveHashCode() { RemoveComponent(UiComponentsLookup::HashCode); }
 
-Core::Common::RectTransformComponent* UiEntity::rectTransform() const { return static_cast<Core::Common::RectTransformComponent*>(GetComponent(UiComponentsLookup::RectTransform)); }
+Core::Common::RectTransformComponent* UiEntity::rectTransform() const {
+    return static_cast<Core::Common::RectTransformComponent*>(GetComponent(UiComponentsLookup::RectTransform));
+}
 
 bool UiEntity::hasRectTransform() const { return HasComponent(UiComponentsLookup::RectTransform); }
 
@@ -41,7 +45,9 @@ void UiEntity::ReplaceRectTransform(platform::ui::RectTransform* newValue) {
 
 void UiEntity::RemoveRectTransform() { RemoveComponent(UiComponentsLookup::RectTransform); }
 
-Core::Common::UiRootSchemaComponent* UiEntity::uiRootSchema() const { return static_cast<Core::Common::UiRootSchemaComponent*>(GetComponent(UiComponentsLookup::UiRootSchema)); }
+Core::Common::UiRootSchemaComponent* UiEntity::uiRootSchema() const {
+    return static_cast<Core::Common::UiRootSchemaComponent*>(GetComponent(UiComponentsLookup::UiRootSchema));
+}
 
 bool UiEntity::hasUiRootSchema() const { return HasComponent(UiComponentsLookup::UiRootSchema); }
 

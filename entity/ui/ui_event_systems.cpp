@@ -3,5 +3,4 @@
 
 #include "entity/contexts.h"
 
-UiEventSystems::UiEventSystems(Contexts* /*contexts*/) {
-}
+UiEventSystems::UiEventSystems(Contexts* /*contexts*/) {}

@@ -30,12 +30,14 @@ const platform::ecs::Matcher& UiMatcher::HashCode() {
 }
 
 const platform::ecs::Matcher& UiMatcher::RectTransform() {
-    if (!_matcherRectTransform) _matcherRectTransform = Named(platform::ecs::Matcher::AllOf({UiComponentsLookup::RectTransform}));
+    if (!_matcherRectTransform)
+        _matcherRectTransform = Named(platform::ecs::Matcher::AllOf({UiComponentsLookup::RectTransform}));
     return *_matcherRectTransform;
 }
 
 const platform::ecs::Matcher& UiMatcher::UiRootSchema() {
-    if (!_matcherUiRootSchema) _matcherUiRootSchema = Named(platform::ecs::Matcher::AllOf({UiComponentsLookup::UiRootSchema}));
+    if (!_matcherUiRootSchema)
+        _matcherUiRootSchema = Named(platform::ecs::Matcher::AllOf({UiComponentsLookup::UiRootSchema}));
     return *_matcherUiRootSchema;
 }
 
