@@ -30,7 +30,8 @@ void RegisterModules(platform::host::Host& host) {
     // The desktop back ends, used when there is a window.
     io.windowInput = [] {
         auto sdl = std::make_shared<platform::input::SdlInputSource>();
-        sdl->SetFallbackScreenSize(platform::app::Application::screenWidth(), platform::app::Application::screenHeight());
+        sdl->SetFallbackScreenSize(platform::app::Application::screenWidth(),
+                                   platform::app::Application::screenHeight());
         return platform::io::WindowInput{sdl, [sdl](const SDL_Event& event) { sdl->HandleEvent(event); }};
     };
     io.windowAudio = [] { return platform::audio::SdlMixerBackend::Open(); };

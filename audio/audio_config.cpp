@@ -23,8 +23,8 @@ void AudioConfig::ButtonSound(float delay) const { CreateSound(buttonSound, std:
 // ---------------------------------------------------------------------------------------
 
 #include "core/configs/game_configs.h"
-#include "platform/audio/audio_clip.h"
 #include "platform/assets/types.h"
+#include "platform/audio/audio_clip.h"
 
 namespace Core::Audio {
 

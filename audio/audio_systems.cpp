@@ -18,9 +18,7 @@ using platform::time::Time;
 
 namespace {
 
-const AudioConfig* LoadAudioConfig() {
-    return Core::Configs::ConfigsCatalogsManager::GetConfig<AudioConfig>();
-}
+const AudioConfig* LoadAudioConfig() { return Core::Configs::ConfigsCatalogsManager::GetConfig<AudioConfig>(); }
 
 float VolumeOf(AudioEntity* entity) { return entity->hasVolume() ? entity->volume()->value : 1.0f; }
 float RequestPitch(AudioEntity* request) { return request->hasPitch() ? request->pitch()->value : 1.0f; }
@@ -45,7 +43,8 @@ void ChannelsInCreationOrder(platform::ecs::Group<AudioEntity>* group, std::vect
 InitializeSystem::InitializeSystem(AudioContext* context) {
     using platform::scene::GameObject;
     platform::scene::Scene* scene = platform::scene::Scene::active();
-    if (scene == nullptr) throw std::runtime_error("Core.Audio.InitializeSystem: no active scene for the audio channels");
+    if (scene == nullptr)
+        throw std::runtime_error("Core.Audio.InitializeSystem: no active scene for the audio channels");
     root_ = scene->CreateGameObject(AudioConfig::AudioListenerObjectName);
     root_->AddComponent<platform::audio::AudioListener>();
 
@@ -87,8 +86,7 @@ InitializeSystem::InitializeSystem(AudioContext* context) {
 
 // ---------------------------------------------------------------------------------------
 
-FadeVolumeSystem::FadeVolumeSystem(AudioContext* context)
-    : _entities(context->GetGroup(AudioMatcher::FadeVolume())) {}
+FadeVolumeSystem::FadeVolumeSystem(AudioContext* context) : _entities(context->GetGroup(AudioMatcher::FadeVolume())) {}
 
 void FadeVolumeSystem::Execute() {
     _entities->GetEntities(buffer_);  // finishing a fade leaves the group
@@ -123,8 +121,8 @@ void RequestFadeVolumeSystem::Execute(std::vector<AudioEntity*>& entities) {
 }
 
 DelayCounterRequestPlaySoundSystem::DelayCounterRequestPlaySoundSystem(AudioContext* context)
-    : _delayPlayGroup(context->GetGroup(AudioMatcher::AllOf({AudioComponentsLookup::RequestPlaySound,
-                                                              AudioComponentsLookup::DelayPlay}))) {}
+    : _delayPlayGroup(context->GetGroup(
+          AudioMatcher::AllOf({AudioComponentsLookup::RequestPlaySound, AudioComponentsLookup::DelayPlay}))) {}
 
 void DelayCounterRequestPlaySoundSystem::Execute() {
     _delayPlayGroup->GetEntities(buffer_);
@@ -156,14 +154,18 @@ void PlayMainTrackOnMainMenuListenerSystem::Execute(std::vector<StateEntity*>&) 
 }
 
 PlayMusicWinListenerSystem::PlayMusicWinListenerSystem(Contexts* contexts)
-    : ReactiveSystem(contexts->state(), StateMatcher::Victory()), _context(contexts->audio()), _config(LoadAudioConfig()) {}
+    : ReactiveSystem(contexts->state(), StateMatcher::Victory()),
+      _context(contexts->audio()),
+      _config(LoadAudioConfig()) {}
 
 void PlayMusicWinListenerSystem::Execute(std::vector<StateEntity*>&) {
     _context->CreateEntity()->AddRequestPlaySideTrackMusic(_config->winMusic);
 }
 
 PlayMusicFailListenerSystem::PlayMusicFailListenerSystem(Contexts* contexts)
-    : ReactiveSystem(contexts->state(), StateMatcher::Defeat()), _context(contexts->audio()), _config(LoadAudioConfig()) {}
+    : ReactiveSystem(contexts->state(), StateMatcher::Defeat()),
+      _context(contexts->audio()),
+      _config(LoadAudioConfig()) {}
 
 void PlayMusicFailListenerSystem::Execute(std::vector<StateEntity*>&) {
     _context->CreateEntity()->AddRequestPlaySideTrackMusic(_config->failMusic);
@@ -291,7 +293,8 @@ void RequestPlaySoundListenerSystem::Execute(std::vector<AudioEntity*>& entities
         source->volume(VolumeOf(request));
         source->pitch(RequestPitch(request));
         source->Play();
-        _listenerEntity->ReplaceSoundChannelIndex(i + 1 >= AudioConfig::SoundChannelsCount || i + 1 >= count ? 0 : i + 1);
+        _listenerEntity->ReplaceSoundChannelIndex(i + 1 >= AudioConfig::SoundChannelsCount || i + 1 >= count ? 0
+                                                                                                             : i + 1);
         request->Destroy();
     }
 }
@@ -316,8 +319,9 @@ void RequestStopPlaySoundListenerSystem::Execute(std::vector<AudioEntity*>& enti
 }
 
 PlayButtonSoundReactSystem::PlayButtonSoundReactSystem(InputContext* context)
-    : ReactiveSystem(context, InputMatcher::AnyOf({&InputMatcher::ButtonStartGame(), &InputMatcher::ButtonCompleteGame(),
-                                                   &InputMatcher::ButtonRestartGame()})),
+    : ReactiveSystem(context,
+                     InputMatcher::AnyOf({&InputMatcher::ButtonStartGame(), &InputMatcher::ButtonCompleteGame(),
+                                          &InputMatcher::ButtonRestartGame()})),
       _config(LoadAudioConfig()) {}
 
 void PlayButtonSoundReactSystem::Execute(std::vector<InputEntity*>& entities) {

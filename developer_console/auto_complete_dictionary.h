@@ -29,7 +29,8 @@ public:
 
     // Throws std::invalid_argument when the key is already there.
     void Add(std::string key, T value) {
-        if (map_.contains(key)) throw std::invalid_argument("An item with the same key has already been added. Key: " + key);
+        if (map_.contains(key))
+            throw std::invalid_argument("An item with the same key has already been added. Key: " + key);
         map_.emplace(std::move(key), std::move(value));
     }
     // Inserts or replaces.
@@ -37,7 +38,8 @@ public:
     // Throws std::out_of_range when the key is missing.
     const T& At(std::string_view key) const {
         auto it = map_.find(key);
-        if (it == map_.end()) throw std::out_of_range("The given key '" + std::string(key) + "' was not present in the dictionary.");
+        if (it == map_.end())
+            throw std::out_of_range("The given key '" + std::string(key) + "' was not present in the dictionary.");
         return it->second;
     }
     const T* Find(std::string_view key) const {

@@ -167,14 +167,16 @@ ConsoleBackend::ConsoleBackend(bool handleLogs, const ConsoleOptions& options, c
     logPrefix_ = ConsoleUtility::ToHex(options.colors.log) + "[LOG]: ";
     greyColor_ = ConsoleUtility::ToHex(options.colors.suggestionGreyed);
 
-    RegisterCommand("console.list", this, [this](const Tokens& t) { ListCvars(t); }, "");
-    RegisterCommand("quit", this, [this](const Tokens& t) { Quit(t); }, "");
+    RegisterCommand(
+        "console.list", this, [this](const Tokens& t) { ListCvars(t); }, "");
+    RegisterCommand(
+        "quit", this, [this](const Tokens& t) { Quit(t); }, "");
 
     CollectMembers(members);
 
     if (handleLogs) {
-        logSubscription_ = EngineLog::Subscribe(
-            [this](const std::string& message, const std::string& stack, LogType type) { LogHandler(message, stack, type); });
+        logSubscription_ = EngineLog::Subscribe([this](const std::string& message, const std::string& stack,
+                                                       LogType type) { LogHandler(message, stack, type); });
     }
 }
 
@@ -238,7 +240,8 @@ void ConsoleBackend::CollectMembers(const ConsoleMemberTable& members) {
             const std::string name =
                 method.mark.PrefixOnly ? method.mark.name + "." + method.methodName : method.mark.name;
             if (m_masterDictionary.ContainsKey(name)) {
-                EngineLog::Error("Multiple Attribute ConsoleCommands with the same name: " + name + " , this is not allowed.");
+                EngineLog::Error("Multiple Attribute ConsoleCommands with the same name: " + name +
+                                 " , this is not allowed.");
                 continue;
             }
             auto command = std::make_shared<internal::AttributeCommand>(name, method.mark.description, this);
@@ -249,7 +252,8 @@ void ConsoleBackend::CollectMembers(const ConsoleMemberTable& members) {
             for (const VariableMember& member : list) {
                 const std::string& name = member.mark.name;
                 if (m_masterDictionary.ContainsKey(name)) {
-                    EngineLog::Error("Multiple Attribute Variables with the same name: " + name + " , this is not allowed.");
+                    EngineLog::Error("Multiple Attribute Variables with the same name: " + name +
+                                     " , this is not allowed.");
                     continue;
                 }
                 std::shared_ptr<Command> entry;
@@ -312,7 +316,8 @@ Tokens ConsoleBackend::CComParameterSplit(std::string_view parameters, int requi
     } else if (count > requiredParameters + 1LL) {
         const long long surplus = count - requiredParameters - 1;
         WriteLine("Warning: " + std::to_string(surplus) + "additional parameters will be dropped:");
-        for (long long i = count - surplus; i < count; ++i) WriteLine("\"" + tokens[static_cast<std::size_t>(i)] + "\"");
+        for (long long i = count - surplus; i < count; ++i)
+            WriteLine("\"" + tokens[static_cast<std::size_t>(i)] + "\"");
     }
     return tokens;
 }

@@ -61,8 +61,7 @@ public:
     // Adds a variable, or a further owner's setter to a variable of the same type. A name
     // registered as another kind or type is refused with an engine log error (false).
     template <typename T>
-    bool RegisterVariable(std::function<void(T)> setter, Owner owner, const std::string& name,
-                          const std::string& desc);
+    bool RegisterVariable(std::function<void(T)> setter, Owner owner, const std::string& name, const std::string& desc);
     // Removes the owner's setter; the name goes when no setter is left. Names that are not
     // variables of this type are left alone. Throws std::out_of_range when the owner has none.
     template <typename T>
@@ -129,7 +128,8 @@ bool ConsoleBackend::RegisterVariable(std::function<void(T)> setter, Owner owner
             variable->Add(owner, std::move(setter));
             return true;
         }
-        platform::log::EngineLog::Error("Console variable " + name + " is already registered with another type, this is not allowed.");
+        platform::log::EngineLog::Error("Console variable " + name +
+                                        " is already registered with another type, this is not allowed.");
         return false;
     }
     if (!RefuseOtherKind(name, "variable")) return false;

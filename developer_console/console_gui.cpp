@@ -78,8 +78,10 @@ ConsoleGui::ConsoleGui(backend::ConsoleBackend& backend, const Options& options)
 
     m_backend.RegisterVariable<std::int32_t>([this](std::int32_t v) { SetFontSize(v); }, this, "console.fontSize", "");
     m_backend.RegisterVariable<float>([this](float v) { SetCommandButonScale(v); }, this, "console.btnScale", "");
-    m_backend.RegisterVariable<std::int32_t>([this](std::int32_t v) { SetSize(v); }, this, "console.size", "Only 1,2,3");
-    m_backend.RegisterCommand("console.clr", this, [this](const backend::Tokens& t) { Clear(t); }, "");
+    m_backend.RegisterVariable<std::int32_t>([this](std::int32_t v) { SetSize(v); }, this, "console.size",
+                                             "Only 1,2,3");
+    m_backend.RegisterCommand(
+        "console.clr", this, [this](const backend::Tokens& t) { Clear(t); }, "");
 }
 
 ConsoleGui::~ConsoleGui() {
@@ -88,8 +90,7 @@ ConsoleGui::~ConsoleGui() {
     auto quietly = [](auto&& fn) {
         try {
             fn();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     };
     quietly([&] { m_backend.UnregisterVariable<std::int32_t>("console.fontSize", this); });
     quietly([&] { m_backend.UnregisterVariable<float>("console.btnScale", this); });
@@ -101,7 +102,7 @@ Vec2 ConsoleGui::ScreenSize() const {
     if (IGui* gui = Gui::current()) lastScreen_ = gui->screenSize();
     else
         lastScreen_ = {static_cast<float>(platform::app::Application::screenWidth()),
-                        static_cast<float>(platform::app::Application::screenHeight())};
+                       static_cast<float>(platform::app::Application::screenHeight())};
     return lastScreen_;
 }
 
@@ -149,8 +150,7 @@ void ConsoleGui::OnWriteLine(const std::string& text) {
 
 void ConsoleGui::ScrollToBottom() {
     if (IGui* gui = Gui::current()) consoleScrollPosition_ = {0.0f, ContentHeight(*gui)};
-    else
-        consoleScrollPosition_ = {0.0f, FLT_MAX};  // clamped by the next scroll view
+    else consoleScrollPosition_ = {0.0f, FLT_MAX};  // clamped by the next scroll view
 }
 
 std::string ConsoleGui::RowText(const MsgData& row) {

@@ -118,7 +118,8 @@ MethodMember BindMethod(ConsoleCommandAttribute mark, std::string methodName, vo
         for (C* target : live()) {
             [&]<std::size_t... I>(std::index_sequence<I...>) {
                 (target->*method)(std::get<std::decay_t<Args>>(args[I])...);
-            }(std::index_sequence_for<Args...>{});
+            }
+            (std::index_sequence_for<Args...>{});
         }
     };
     return member;

@@ -41,11 +41,10 @@ Json WriteColor(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 
 template <class Record>
 auto ColorField(Color Record::*member) {
-    return std::make_pair(
-        std::function<void(Record&, const Json&, ReadContext&)>(
-            [member](Record& r, const Json& v, ReadContext& c) { ReadColor(v, r.*member, c); }),
-        std::function<Json(const Record&, WriteContext&)>(
-            [member](const Record& r, WriteContext&) { return WriteColor(r.*member); }));
+    return std::make_pair(std::function<void(Record&, const Json&, ReadContext&)>(
+                              [member](Record& r, const Json& v, ReadContext& c) { ReadColor(v, r.*member, c); }),
+                          std::function<Json(const Record&, WriteContext&)>(
+                              [member](const Record& r, WriteContext&) { return WriteColor(r.*member); }));
 }
 
 }  // namespace
@@ -53,28 +52,27 @@ auto ColorField(Color Record::*member) {
 void RegisterConsoleComponent() {
     using Colors = ConsoleOptions::Colors;
     auto colors = platform::assets::TypeRegistry::Record<Colors>("ConsoleGui.Options.Colors");
-    for (auto [name, member] : {std::pair{"error", &Colors::error}, std::pair{"warning", &Colors::warning},
-                                std::pair{"log", &Colors::log}, std::pair{"command", &Colors::command},
-                                std::pair{"suggestionGreyed", &Colors::suggestionGreyed}}) {
+    for (auto [name, member] :
+         {std::pair{"error", &Colors::error}, std::pair{"warning", &Colors::warning}, std::pair{"log", &Colors::log},
+          std::pair{"command", &Colors::command}, std::pair{"suggestionGreyed", &Colors::suggestionGreyed}}) {
         auto [read, write] = ColorField<Colors>(member);
         colors.Field(name, read, write);
     }
 
     platform::assets::TypeRegistry::Record<ConsoleOptions>("ConsoleGui.Options")
-        .Field(
-            "ConsoleKey",
-            std::function<void(ConsoleOptions&, const Json&, ReadContext&)>(
-                [](ConsoleOptions& o, const Json& v, ReadContext& c) {
-                    if (!v.is_string()) {
-                        c.Error(std::string("expected a key name, got ") + platform::assets::JsonTypeName(v));
-                        return;
-                    }
-                    if (auto key = platform::input::KeyFromName(v.get<std::string>())) o.ConsoleKey = *key;
-                    else c.Error("unknown key \"" + v.get<std::string>() + "\"");
-                }),
-            std::function<Json(const ConsoleOptions&, WriteContext&)>([](const ConsoleOptions& o, WriteContext&) {
-                return Json(std::string(platform::input::KeyName(o.ConsoleKey)));
-            }))
+        .Field("ConsoleKey",
+               std::function<void(ConsoleOptions&, const Json&, ReadContext&)>(
+                   [](ConsoleOptions& o, const Json& v, ReadContext& c) {
+                       if (!v.is_string()) {
+                           c.Error(std::string("expected a key name, got ") + platform::assets::JsonTypeName(v));
+                           return;
+                       }
+                       if (auto key = platform::input::KeyFromName(v.get<std::string>())) o.ConsoleKey = *key;
+                       else c.Error("unknown key \"" + v.get<std::string>() + "\"");
+                   }),
+               std::function<Json(const ConsoleOptions&, WriteContext&)>([](const ConsoleOptions& o, WriteContext&) {
+                   return Json(std::string(platform::input::KeyName(o.ConsoleKey)));
+               }))
         .Field("TweenTime", &ConsoleOptions::TweenTime)
         .Field("MaxConsoleLines", &ConsoleOptions::MaxConsoleLines)
         .Field("LinePadding", &ConsoleOptions::LinePadding)

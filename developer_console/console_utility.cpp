@@ -77,8 +77,8 @@ std::string ConsoleUtility::TableRow(const std::vector<int>& sizes, const std::v
         sb.append(COLUMN_SEPARATOR);
         const std::string_view cut = Cut(columns[i], Size(sizes[i]));
         sb.append(cut);
-        AppendBlanks(sb, static_cast<long long>(Size(sizes[i])) -
-                             static_cast<long long>(platform::gui::CountCodePoints(cut)));
+        AppendBlanks(
+            sb, static_cast<long long>(Size(sizes[i])) - static_cast<long long>(platform::gui::CountCodePoints(cut)));
     }
     sb.append(COLUMN_SEPARATOR);
     return sb;

@@ -81,10 +81,9 @@ inline void WriteFlag(platform::ecs::Entity& entity, int index, bool value, plat
 }
 
 [[noreturn]] inline void ThrowUnknownIndex(const platform::ecs::Entity& entity, int index) {
-    throw platform::ecs::EntityError(
-        "Could not create a component: index " + std::to_string(index) + " is not a component of " +
-            entity.contextInfo().name + "!",
-        "Use an index of the context's components lookup.");
+    throw platform::ecs::EntityError("Could not create a component: index " + std::to_string(index) +
+                                         " is not a component of " + entity.contextInfo().name + "!",
+                                     "Use an index of the context's components lookup.");
 }
 
 }  // namespace entity_support

@@ -33,7 +33,8 @@ public:
 
     // Throws std::invalid_argument when the key is present already.
     void Add(std::string key, EventParameterValue value) {
-        if (Find(key) != nullptr) throw std::invalid_argument("An item with the same key has already been added: " + key);
+        if (Find(key) != nullptr)
+            throw std::invalid_argument("An item with the same key has already been added: " + key);
         entries_.emplace_back(std::move(key), std::move(value));
     }
     // Sets a present key in place, or appends a new one.

@@ -64,10 +64,8 @@ void CompleteGameButtonListenerSystem::Execute(std::vector<InputEntity*>&) {
     }
 }
 
-StoreGetRandomSimpleStoreItemButtonListenerSystem::StoreGetRandomSimpleStoreItemButtonListenerSystem(
-    Contexts* contexts)
-    : ReactiveSystem(contexts->input(), InputMatcher::ButtonGetSimpleStoreRandomItemByMoney()),
-      _contexts(contexts) {}
+StoreGetRandomSimpleStoreItemButtonListenerSystem::StoreGetRandomSimpleStoreItemButtonListenerSystem(Contexts* contexts)
+    : ReactiveSystem(contexts->input(), InputMatcher::ButtonGetSimpleStoreRandomItemByMoney()), _contexts(contexts) {}
 
 void StoreGetRandomSimpleStoreItemButtonListenerSystem::Execute(std::vector<InputEntity*>& entities) {
     for (std::size_t i = 0; i < entities.size(); ++i) {

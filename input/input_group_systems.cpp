@@ -1,9 +1,9 @@
 #include "input/input_group_systems.h"
 
-#include "input/button_listener_systems.h"
-#include "input/touch_systems.h"
 #include "entity/input/input_cleanup_systems.h"
 #include "entity/input/input_event_systems.h"
+#include "input/button_listener_systems.h"
+#include "input/touch_systems.h"
 
 namespace Core::Input {
 

@@ -68,9 +68,7 @@ bool InputSwipeSystem::SwipeDistanceCheckMet() const {
     return VerticalMovementDistance() > MinSwipeDist || HorizontalMovementDistance() > MinSwipeDist;
 }
 
-bool InputSwipeSystem::IsVerticalSwipe() const {
-    return VerticalMovementDistance() > HorizontalMovementDistance();
-}
+bool InputSwipeSystem::IsVerticalSwipe() const { return VerticalMovementDistance() > HorizontalMovementDistance(); }
 
 void InputSwipeSystem::Execute(std::vector<InputEntity*>&) {
     // Only the touch entity carries a phase, so the batch is judged once.

@@ -9,8 +9,7 @@
 
 namespace Core::ApplicationStart {
 
-InitializeUiElementSystem::InitializeUiElementSystem(Contexts* contexts)
-    : _uiContext(contexts->ui()) {
+InitializeUiElementSystem::InitializeUiElementSystem(Contexts* contexts) : _uiContext(contexts->ui()) {
     platform::scene::Scene* scene = platform::scene::Scene::active();
     Core::Ui::UiRootSchema* schema = scene != nullptr ? scene->FindObjectOfType<Core::Ui::UiRootSchema>() : nullptr;
     _uiContext->SetUiRootSchema(schema);

@@ -23,10 +23,12 @@ struct ButtonComponent {
 const std::array<ButtonComponent, 10>& ButtonComponents() {
     static const std::array<ButtonComponent, 10> table{{
         {InputComponentsLookup::ButtonCompleteGame, [](InputEntity* e) { e->isButtonCompleteGame(true); }},
-        {InputComponentsLookup::ButtonGetMoneyRewardAtStore, [](InputEntity* e) { e->isButtonGetMoneyRewardAtStore(true); }},
+        {InputComponentsLookup::ButtonGetMoneyRewardAtStore,
+         [](InputEntity* e) { e->isButtonGetMoneyRewardAtStore(true); }},
         {InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds,
          [](InputEntity* e) { e->isButtonGetPremiumStoreRandomItemByAds(true); }},
-        {InputComponentsLookup::ButtonGetRevivalLevelReward, [](InputEntity* e) { e->isButtonGetRevivalLevelReward(true); }},
+        {InputComponentsLookup::ButtonGetRevivalLevelReward,
+         [](InputEntity* e) { e->isButtonGetRevivalLevelReward(true); }},
         {InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney,
          [](InputEntity* e) { e->isButtonGetSimpleStoreRandomItemByMoney(true); }},
         {InputComponentsLookup::ButtonGetXRewardCompleteLevel,
@@ -67,7 +69,8 @@ void UiButton::Reaction() {
     }
     const int index = Index() - 1;
     if (index < 0) {
-        EngineLog::Error("UiButton " + name() + ": \"" + componentName + "\" is not an Input component, nothing created");
+        EngineLog::Error("UiButton " + name() + ": \"" + componentName +
+                         "\" is not an Input component, nothing created");
         return;
     }
     for (const ButtonComponent& button : ButtonComponents()) {

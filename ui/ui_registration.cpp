@@ -14,7 +14,8 @@ void RegisterUiComponents() {
     using platform::scene::ComponentRegistry;
 
     TypeRegistry::Enum<UiButton::ActionType>(
-        "UiButton.ActionType", {{"PointerUp", UiButton::ActionType::PointerUp}, {"PointerDown", UiButton::ActionType::PointerDown}});
+        "UiButton.ActionType",
+        {{"PointerUp", UiButton::ActionType::PointerUp}, {"PointerDown", UiButton::ActionType::PointerDown}});
     TypeRegistry::Enum<Core::Input::SwipeDirection>("SwipeDirection", {{"Up", Core::Input::SwipeDirection::Up},
                                                                        {"Down", Core::Input::SwipeDirection::Down},
                                                                        {"Left", Core::Input::SwipeDirection::Left},
@@ -39,10 +40,12 @@ void RegisterUiComponents() {
         .Field("dotObject2", &UiStoreScreen::dotObject2)
         .Field("swipeDirection", &UiStoreScreen::swipeDirection);
 
-    ComponentRegistry::Register<UiPlayerMoneyView>("UiPlayerMoneyView").Field("moneyTextField", &UiPlayerMoneyView::moneyTextField);
+    ComponentRegistry::Register<UiPlayerMoneyView>("UiPlayerMoneyView")
+        .Field("moneyTextField", &UiPlayerMoneyView::moneyTextField);
     ComponentRegistry::Register<UIPlayerMoneyRewardView>("UIPlayerMoneyRewardView")
         .Field("levelMoneyRewardTextField", &UIPlayerMoneyRewardView::levelMoneyRewardTextField);
-    ComponentRegistry::Register<UiLevelProgressView>("UiLevelProgressView").Field("slider", &UiLevelProgressView::slider);
+    ComponentRegistry::Register<UiLevelProgressView>("UiLevelProgressView")
+        .Field("slider", &UiLevelProgressView::slider);
     ComponentRegistry::Register<UiSimpleStoreCatalogPriceView>("UiSimpleStoreCatalogPriceView")
         .Field("priceTextField", &UiSimpleStoreCatalogPriceView::priceTextField);
     ComponentRegistry::Register<UiSimpleStoreCatalogView>("UiSimpleStoreCatalogView")

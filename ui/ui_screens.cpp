@@ -98,7 +98,8 @@ glm::vec3 UiStoreScreen::PointerWorldPoint() const {
     const float cx = static_cast<float>(platform::app::Application::screenWidth()) * 0.5f;
     const float cy = static_cast<float>(platform::app::Application::screenHeight()) * 0.5f;
     const glm::vec3 camera = _camera->position();
-    return glm::vec3(camera.x + (pointer.x - cx) / kPixelsPerUnit, camera.y + (pointer.y - cy) / kPixelsPerUnit, camera.z);
+    return glm::vec3(camera.x + (pointer.x - cx) / kPixelsPerUnit, camera.y + (pointer.y - cy) / kPixelsPerUnit,
+                     camera.z);
 }
 
 void UiStoreScreen::MoveCameraToTarget() {

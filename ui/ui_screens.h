@@ -5,10 +5,10 @@
 
 #include <glm/vec3.hpp>
 
-#include "ui/mono_beh_adv_ui.h"
 #include "entity/contexts.h"
 #include "input/swipe_direction.h"
 #include "platform/scene/scene.h"
+#include "ui/mono_beh_adv_ui.h"
 
 namespace Core::Ui {
 

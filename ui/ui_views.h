@@ -3,11 +3,11 @@
 // the simple catalog's price and the store items. Nothing registers or binds them yet; a
 // caller that wires one adds it as a listener on the Game entity it shows.
 
-#include "ui/mono_beh_adv_ui.h"
 #include "entity/contexts.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/ui.h"
+#include "ui/mono_beh_adv_ui.h"
 
 namespace Core::Ui {
 

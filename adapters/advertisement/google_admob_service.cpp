@@ -19,7 +19,8 @@ GoogleAdMobService::GoogleAdMobService(AdPlatform platform) : platform_(platform
 
 void GoogleAdMobService::DebugLog(std::string_view) {}
 
-std::string GoogleAdMobService::ConfigurationText(const IdentifiersSet& set, bool isTest, const std::string& testDevice) {
+std::string GoogleAdMobService::ConfigurationText(const IdentifiersSet& set, bool isTest,
+                                                  const std::string& testDevice) {
     return "Banner=[" + set.banner + "]\nInterstitial=[" + set.interstitial + "]\nRewarded=[" + set.rewarded + "]\n" +
            "isTest=" + (isTest ? "True" : "False") + " [" + testDevice + "]";
 }

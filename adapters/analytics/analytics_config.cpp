@@ -6,8 +6,8 @@
 namespace Adapters {
 
 void RegisterAnalyticsConfigTypes() {
-    using platform::assets::TypeRegistry;
     using AppMetricaAnalytics::AppMetricaConfig;
+    using platform::assets::TypeRegistry;
     Core::Configs::RegisterConfigTypes();
     TypeRegistry::Asset<AnalyticsConfig>("AnalyticsConfig").Base<Core::Configs::Config>();
     TypeRegistry::Asset<KestroAnalytics::KestroConfig>("KestroConfig").Base<AnalyticsConfig>();

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "entity/event_game_level_parameters.h"
 #include "core/configs/config.h"
+#include "entity/event_game_level_parameters.h"
 
 namespace Adapters {
 

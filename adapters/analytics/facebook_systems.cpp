@@ -19,7 +19,8 @@ InitializeFacebookSystem::~InitializeFacebookSystem() = default;
 void InitializeFacebookSystem::Initialize() {
     if (!_contexts || !_contexts->hasFacebookService()) return;
     _contexts->facebookService()->value->Initialize(
-        [] {}, [](const std::string& reason) {
+        [] {},
+        [](const std::string& reason) {
             platform::log::EngineLog::Info("InitializeFacebookSystem failed. Reason: " + reason);
         });
 }

@@ -24,7 +24,9 @@ void InitializeFirebaseSystem::Initialize() {
 
 void InitializeFirebaseSystem::Complete() { _contexts->firebaseServiceEntity()->isFirebaseServiceInitialized(true); }
 
-void InitializeFirebaseSystem::Failed(const std::string& /*reason*/) { Dbg::LogWarning("Firebase service initialized failed!"); }
+void InitializeFirebaseSystem::Failed(const std::string& /*reason*/) {
+    Dbg::LogWarning("Firebase service initialized failed!");
+}
 
 namespace {
 AnalyticContext* RequireAnalytic(platform::ecs::IContext* context) {
@@ -37,7 +39,8 @@ AnalyticContext* RequireAnalytic(platform::ecs::IContext* context) {
 }  // namespace
 
 InitializingFirebaseCompleteSystem::InitializingFirebaseCompleteSystem(platform::ecs::IContext* context)
-    : platform::ecs::ReactiveSystem<AnalyticEntity>(RequireAnalytic(context), AnalyticMatcher::FirebaseServiceInitialized()),
+    : platform::ecs::ReactiveSystem<AnalyticEntity>(RequireAnalytic(context),
+                                                    AnalyticMatcher::FirebaseServiceInitialized()),
       _contexts(static_cast<AnalyticContext*>(context)) {}
 
 bool InitializingFirebaseCompleteSystem::Filter(AnalyticEntity* /*entity*/) { return true; }

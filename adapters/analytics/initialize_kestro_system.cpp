@@ -17,7 +17,9 @@ InitializeKestroSystem::~InitializeKestroSystem() = default;
 void InitializeKestroSystem::Initialize() {
     _contexts->kestroService()->value->Initialize(
         [] { platform::log::EngineLog::Info("InitializeKestroSystem successful"); },
-        [](const std::string& reason) { platform::log::EngineLog::Info("InitializeKestroSystem failed. Reason " + reason); });
+        [](const std::string& reason) {
+            platform::log::EngineLog::Info("InitializeKestroSystem failed. Reason " + reason);
+        });
 }
 
 }  // namespace Core::Analytics::Kestro

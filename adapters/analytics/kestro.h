@@ -28,9 +28,9 @@ public:
     struct Call {
         enum class Kind { LevelStarted, LevelFinished };
         Kind kind = Kind::LevelStarted;
-        std::string level;        // LevelStarted
-        bool completed = false;   // LevelFinished
-        float score = 0.0f;       // LevelFinished
+        std::string level;       // LevelStarted
+        bool completed = false;  // LevelFinished
+        float score = 0.0f;      // LevelFinished
         bool hasProperties = false;
         std::vector<EventParameterMap::Entry> properties;
     };

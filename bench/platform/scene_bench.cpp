@@ -77,7 +77,8 @@ void BM_InstantiateTemplate(benchmark::State& state) {
     ComponentRegistry::Register<Spinner>("Spinner").Field("angle", &Spinner::angle);
     const auto dir = std::filesystem::temp_directory_path() / "scene_bench_assets";
     std::filesystem::create_directories(dir / "templates");
-    std::ofstream(dir / "templates/tile.json") << R"({"object": {"name": "Tile", "components": [{"type": "Spinner", "fields": {"angle": 1}}],
+    std::ofstream(dir / "templates/tile.json")
+        << R"({"object": {"name": "Tile", "components": [{"type": "Spinner", "fields": {"angle": 1}}],
         "children": [{"name": "Mesh", "components": [{"type": "Spinner"}]}, {"name": "Label"}, {"name": "Res", "active": false}]}})";
     platform::assets::Assets::SetRoot(dir);
     Time::Reset();

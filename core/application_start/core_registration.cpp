@@ -20,9 +20,9 @@ void RegisterCoreTypes() {
 void RegisterGameCore(GameCore::RootSystemsFactory buildRootSystems) {
     // Not Register<GameCore>: the component is made with its root builder, so it has no
     // default constructor.
-    platform::scene::ComponentRegistry::Add("GameCore", typeid(GameCore), [buildRootSystems = std::move(buildRootSystems)] {
-        return std::make_unique<GameCore>(buildRootSystems);
-    });
+    platform::scene::ComponentRegistry::Add(
+        "GameCore", typeid(GameCore),
+        [buildRootSystems = std::move(buildRootSystems)] { return std::make_unique<GameCore>(buildRootSystems); });
 }
 
 }  // namespace Core

@@ -21,7 +21,8 @@ void setGameStarted(Contexts* contexts, bool value, const char* user) {
 }
 
 void showLoadingScreen(const char* user) {
-    if (platform::scene::GameObject* screen = UIHelper::ScreenLoadingOrLog(user)) platform::ui::ShowScreen(*screen, true);
+    if (platform::scene::GameObject* screen = UIHelper::ScreenLoadingOrLog(user))
+        platform::ui::ShowScreen(*screen, true);
 }
 
 void requestMainMenu(Contexts* contexts, const char* user) {
@@ -88,14 +89,13 @@ void CompleteLevelTransitionListenerSystem::Execute(std::vector<StateEntity*>& e
 StoreTransitionListenerSystem::StoreTransitionListenerSystem(Contexts* contexts)
     : TransitionListenerSystem(contexts, StateMatcher::Store()) {}
 
-void StoreTransitionListenerSystem::Execute(std::vector<StateEntity*>& entities) {
-    (void)entities;
-}
+void StoreTransitionListenerSystem::Execute(std::vector<StateEntity*>& entities) { (void)entities; }
 
 DebugStateTransitionReactSystem::DebugStateTransitionReactSystem(StateContext* state)
     : ReactiveSystem<StateEntity>(
-          state, StateMatcher::AnyOf({&StateMatcher::Defeat(), &StateMatcher::Game(), &StateMatcher::Victory(),
-                                      &StateMatcher::Store(), &StateMatcher::MainMenu(), &StateMatcher::RestartLevel()})) {}
+          state,
+          StateMatcher::AnyOf({&StateMatcher::Defeat(), &StateMatcher::Game(), &StateMatcher::Victory(),
+                               &StateMatcher::Store(), &StateMatcher::MainMenu(), &StateMatcher::RestartLevel()})) {}
 
 bool DebugStateTransitionReactSystem::Filter(StateEntity* entity) {
     (void)entity;

@@ -17,9 +17,9 @@ void ConfigsCatalog::LoadConfigs() {
         const std::type_index type(typeid(*field.value));
         auto [it, inserted] = _configs.emplace(type, field.value);
         if (!inserted) {
-            throw std::runtime_error("Catalog " + name() + ": the field " + field.name + " holds a second config of type " +
-                                     ConfigsCatalogsManager::TypeName(type) + " (" + field.value->path() + ", already " +
-                                     it->second->path() + ")");
+            throw std::runtime_error("Catalog " + name() + ": the field " + field.name +
+                                     " holds a second config of type " + ConfigsCatalogsManager::TypeName(type) + " (" +
+                                     field.value->path() + ", already " + it->second->path() + ")");
         }
     }
 }

@@ -36,8 +36,8 @@ void ReadConfigField(ConfigsCatalog::ConfigField& field, const Json& value, Read
     if (!config) return;
     const auto* info = TypeRegistry::Find(typeid(*config));
     if (!info || !TypeRegistry::DerivesFrom(*info, field.typeName)) {
-        context.Error("expected a " + field.typeName + ", got " + (info ? info->name : std::string("an unregistered config")) +
-                      " (" + config->path() + ")");
+        context.Error("expected a " + field.typeName + ", got " +
+                      (info ? info->name : std::string("an unregistered config")) + " (" + config->path() + ")");
         return;
     }
     field.value = config;

@@ -19,7 +19,7 @@ struct ParsedSaveData {
         platform::ecs::IComponent* record = nullptr;  // a fresh record holding the value
     };
     bool ok = false;
-    std::string error;           // why the text as a whole was refused
+    std::string error;            // why the text as a whole was refused
     std::vector<Member> members;  // in document order
 };
 

@@ -7,14 +7,17 @@
 
 namespace Services::GameLevelsLoadRule {
 
-RandomLoopedChainGameLevelsLoadRule::RandomLoopedChainGameLevelsLoadRule(std::vector<Core::GameLevels::GameLevel> gameLevels)
+RandomLoopedChainGameLevelsLoadRule::RandomLoopedChainGameLevelsLoadRule(
+    std::vector<Core::GameLevels::GameLevel> gameLevels)
     : _gameLevels(std::move(gameLevels)), _gameLevelsCount(static_cast<int>(_gameLevels.size())) {
     if (_gameLevels.empty())
-        throw std::invalid_argument("RandomLoopedChainGameLevelsLoadRule: the level list is empty, add levels to GameLevelsConfig.gameLevels");
+        throw std::invalid_argument(
+            "RandomLoopedChainGameLevelsLoadRule: the level list is empty, add levels to GameLevelsConfig.gameLevels");
     for (int i = 0; i < _gameLevelsCount; ++i)
         if (_gameLevels[i].Reusable()) _loopedGameLevels.push_back(i);
     if (_loopedGameLevels.empty()) {
-        Dbg::LogError("RandomLoopedChainGameLevelsLoadRule: no level is marked reusable, every level of the list is reused");
+        Dbg::LogError(
+            "RandomLoopedChainGameLevelsLoadRule: no level is marked reusable, every level of the list is reused");
         for (int i = 0; i < _gameLevelsCount; ++i) _loopedGameLevels.push_back(i);
     }
     _availableIndexes = _loopedGameLevels;

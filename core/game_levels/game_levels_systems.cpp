@@ -26,7 +26,8 @@ InitializeGameLevelsSystem::~InitializeGameLevelsSystem() {
 
 void InitializeGameLevelsSystem::Initialize() {
     auto* config = Core::Configs::ConfigsCatalogsManager::GetConfig<GameLevelsConfig>();
-    auto rule = std::make_unique<Services::GameLevelsLoadRule::RandomLoopedChainGameLevelsLoadRule>(config->GameLevels());
+    auto rule =
+        std::make_unique<Services::GameLevelsLoadRule::RandomLoopedChainGameLevelsLoadRule>(config->GameLevels());
     GameEntity* entity = contexts_->game()->currentGameLevelEntity();
     entity->AddGameLevelsLoadRule(rule.get());
     rule_ = std::move(rule);
@@ -79,7 +80,8 @@ void StartLoadGameLevelSystem::Execute() {
         Dbg::LogYellow("Level is cleaned");
         contexts_->level()->CreateEntity()->eventCleanUpGameLevelCompleted(true);
         request->Destroy();
-        if (platform::ui::Image* image = UIHelper::TouchImageOrLog("StartLoadGameLevelSystem")) image->raycastTarget = true;
+        if (platform::ui::Image* image = UIHelper::TouchImageOrLog("StartLoadGameLevelSystem"))
+            image->raycastTarget = true;
     }
     requestBuffer_.clear();
 }

@@ -118,7 +118,8 @@ void PlayerWonTheGameReactSystem::Execute(std::vector<StateEntity*>& entities) {
     entity.systemTriggerSaveData(true);
 }
 
-PlayerRestartCurrentGameLevelReactSystem::PlayerRestartCurrentGameLevelReactSystem(StateContext* state, GameContext* game)
+PlayerRestartCurrentGameLevelReactSystem::PlayerRestartCurrentGameLevelReactSystem(StateContext* state,
+                                                                                   GameContext* game)
     : ReactiveSystem<StateEntity>(state, StateMatcher::RestartLevel()), game_(game) {}
 
 bool PlayerRestartCurrentGameLevelReactSystem::Filter(StateEntity* entity) {

@@ -190,7 +190,8 @@ Asset* Assets::Load(std::string_view path) {
 
     auto loader = d.fileLoaders.find(ext);
     if (loader == d.fileLoaders.end()) throw LoadError({rel + ": no loader for \"" + ext + "\" files"});
-    if (!fs::exists(d.root / rel)) throw LoadError({rel + ": file not found (looked for " + (d.root / rel).string() + ")"});
+    if (!fs::exists(d.root / rel))
+        throw LoadError({rel + ": file not found (looked for " + (d.root / rel).string() + ")"});
     asset = loader->second(d.root / rel, ctx);
     if (!ctx.ok() || !asset) {
         if (ctx.ok()) ctx.Error("could not be loaded");

@@ -115,8 +115,9 @@ void TypeInfo::ReadFields(void* object, const Json& value, ReadContext& context)
         if (!f) {
             std::vector<std::string> known;
             for (const auto& x : fields) known.push_back(x.name);
-            context.Error("unknown field of " + name +
-                          (known.empty() ? std::string(" (it has no fields)") : " (its fields: " + Join(known, ", ") + ")"));
+            context.Error(
+                "unknown field of " + name +
+                (known.empty() ? std::string(" (it has no fields)") : " (its fields: " + Join(known, ", ") + ")"));
             continue;
         }
         f->read(object, it.value(), context);
@@ -161,7 +162,8 @@ TypeInfo& TypeRegistry::Add(std::string name, TypeKind kind, std::type_index typ
     return *slot;
 }
 
-void TypeRegistry::AddEnum(std::string name, std::type_index type, std::vector<std::pair<std::string, long long>> values) {
+void TypeRegistry::AddEnum(std::string name, std::type_index type,
+                           std::vector<std::pair<std::string, long long>> values) {
     registry().enums[type] = EnumInfo{std::move(name), std::move(values)};
 }
 
@@ -233,7 +235,8 @@ bool ReadInteger(const Json& value, long long min, unsigned long long max, long 
     if (value.is_number_unsigned()) {
         const auto u = value.get<unsigned long long>();
         if (u > max) {
-            context.Error(std::to_string(u) + " is out of range [" + std::to_string(min) + ", " + std::to_string(max) + "]");
+            context.Error(std::to_string(u) + " is out of range [" + std::to_string(min) + ", " + std::to_string(max) +
+                          "]");
             return false;
         }
         out = static_cast<long long>(u);
@@ -253,7 +256,8 @@ bool ReadInteger(const Json& value, long long min, unsigned long long max, long 
         return false;
     }
     if (v < min || (v > 0 && static_cast<unsigned long long>(v) > max)) {
-        context.Error(std::to_string(v) + " is out of range [" + std::to_string(min) + ", " + std::to_string(max) + "]");
+        context.Error(std::to_string(v) + " is out of range [" + std::to_string(min) + ", " + std::to_string(max) +
+                      "]");
         return false;
     }
     out = v;

@@ -373,8 +373,8 @@ struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Asset, std::remove_cv_
             out = nullptr;
             return;
         }
-        Asset* a = detail::ReadAssetPath(value, typeid(T), context,
-                                         [](Asset* x) { return dynamic_cast<T*>(x) != nullptr; });
+        Asset* a =
+            detail::ReadAssetPath(value, typeid(T), context, [](Asset* x) { return dynamic_cast<T*>(x) != nullptr; });
         if (a) out = dynamic_cast<T*>(a);
     }
     static Json Write(T* value, WriteContext&) { return value ? Json(value->path()) : Json(nullptr); }

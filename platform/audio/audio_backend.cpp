@@ -42,8 +42,8 @@ const char* ToString(SourceCall call) {
 }
 
 std::string SourceCallText(std::string_view object, SourceCall call, const SourceSettings& s) {
-    return trace::Trace::Join({std::string(object), ToString(call), ClipName(s.clip), number(s.volume),
-                               number(s.pitch), s.loop ? "true" : "false"});
+    return trace::Trace::Join({std::string(object), ToString(call), ClipName(s.clip), number(s.volume), number(s.pitch),
+                               s.loop ? "true" : "false"});
 }
 
 void AudioSystem::SetBackend(std::unique_ptr<IAudioBackend> backend) {

@@ -34,8 +34,15 @@ void AudioRecorder::Apply(VoiceId id, SourceCall call, const SourceSettings& set
     const double now = clock_ ? clock_() : 0.0;
     auto it = voices_.find(id);
     if (recordCalls_) {
-        AudioCall record{frame_ ? frame_() : 0, now, it == voices_.end() ? std::string(1, '?') : it->second.object,
-                         id, call, ClipName(settings.clip), settings.volume, settings.pitch, settings.loop};
+        AudioCall record{frame_ ? frame_() : 0,
+                         now,
+                         it == voices_.end() ? std::string(1, '?') : it->second.object,
+                         id,
+                         call,
+                         ClipName(settings.clip),
+                         settings.volume,
+                         settings.pitch,
+                         settings.loop};
         calls_.push_back(std::move(record));
     }
     if (it == voices_.end()) return;
@@ -49,9 +56,7 @@ void AudioRecorder::Apply(VoiceId id, SourceCall call, const SourceSettings& set
             v.paused = false;
             v.start = now;
             return;
-        case SourceCall::Stop:
-            v.playing = v.paused = false;
-            break;
+        case SourceCall::Stop: v.playing = v.paused = false; break;
         case SourceCall::Pause:
             if (wasRunning && !v.paused) {
                 v.paused = true;

@@ -15,8 +15,8 @@
 namespace platform::audio {
 
 struct AudioCall {
-    int frame = 0;      // platform::time::Time::frameCount() of the call
-    double time = 0;    // game time of the call
+    int frame = 0;    // platform::time::Time::frameCount() of the call
+    double time = 0;  // game time of the call
     std::string object;
     VoiceId voice = 0;  // tells apart several sources on one object
     SourceCall call = SourceCall::Play;
@@ -52,7 +52,7 @@ private:
         SourceSettings settings;
         bool playing = false;  // started and not stopped (may have run out since)
         bool paused = false;
-        double start = 0;      // game time the current play began (shifted by pauses)
+        double start = 0;  // game time the current play began (shifted by pauses)
         double pausedAt = 0;
     };
     bool runningAt(const Voice& v, double now) const;

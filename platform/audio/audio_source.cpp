@@ -101,17 +101,19 @@ void RegisterAudioComponents() {
     scene::ComponentRegistry::Register<AudioSource>("AudioSource")
         .Field(
             "clip",
-            [](AudioSource& s, const Json& v, ReadContext& c) { FieldTraits<const AudioClip*>::Read(v, s.settings_.clip, c); },
-            [](const AudioSource& s, WriteContext& c) { return FieldTraits<const AudioClip*>::Write(s.settings_.clip, c); })
+            [](AudioSource& s, const Json& v, ReadContext& c) {
+                FieldTraits<const AudioClip*>::Read(v, s.settings_.clip, c);
+            },
+            [](const AudioSource& s, WriteContext& c) {
+                return FieldTraits<const AudioClip*>::Write(s.settings_.clip, c);
+            })
         .Field(
             "volume",
             [](AudioSource& s, const Json& v, ReadContext& c) {
                 float x = s.settings_.volume;
                 FieldTraits<float>::Read(v, x, c);
-                if (x < 0.0f || x > 1.0f)
-                    c.Error(v.dump() + " is outside 0..1");
-                else
-                    s.settings_.volume = x;
+                if (x < 0.0f || x > 1.0f) c.Error(v.dump() + " is outside 0..1");
+                else s.settings_.volume = x;
             },
             [](const AudioSource& s, WriteContext&) { return Json(s.settings_.volume); })
         .Field(
@@ -119,14 +121,13 @@ void RegisterAudioComponents() {
             [](AudioSource& s, const Json& v, ReadContext& c) {
                 float x = s.settings_.pitch;
                 FieldTraits<float>::Read(v, x, c);
-                if (x < -3.0f || x > 3.0f)
-                    c.Error(v.dump() + " is outside -3..3");
-                else
-                    s.settings_.pitch = x;
+                if (x < -3.0f || x > 3.0f) c.Error(v.dump() + " is outside -3..3");
+                else s.settings_.pitch = x;
             },
             [](const AudioSource& s, WriteContext&) { return Json(s.settings_.pitch); })
         .Field(
-            "loop", [](AudioSource& s, const Json& v, ReadContext& c) { FieldTraits<bool>::Read(v, s.settings_.loop, c); },
+            "loop",
+            [](AudioSource& s, const Json& v, ReadContext& c) { FieldTraits<bool>::Read(v, s.settings_.loop, c); },
             [](const AudioSource& s, WriteContext&) { return Json(s.settings_.loop); })
         .Field("playOnAwake", &AudioSource::playOnAwake_);
     scene::ComponentRegistry::Register<AudioListener>("AudioListener");

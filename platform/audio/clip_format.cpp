@@ -27,7 +27,8 @@ constexpr std::uint16_t kExtensible = 0xFFFE;
 }  // namespace
 
 ClipFormat ReadWavFormat(std::span<const std::uint8_t> b) {
-    if (!startsWith(b, 0, "RIFF") || !startsWith(b, 8, "WAVE")) throw ClipFormatError("not a WAV file (no RIFF/WAVE header)");
+    if (!startsWith(b, 0, "RIFF") || !startsWith(b, 8, "WAVE"))
+        throw ClipFormatError("not a WAV file (no RIFF/WAVE header)");
     std::size_t at = 12;
     bool haveFmt = false;
     std::uint16_t tag = 0, channels = 0, blockAlign = 0, bits = 0;

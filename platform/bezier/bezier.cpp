@@ -142,8 +142,7 @@ PathObject::SubscriptionId PathObject::Subscribe(ChangeHandler handler) {
 void PathObject::Unsubscribe(SubscriptionId id) {
     for (auto& h : handlers_)
         if (h.first == id) h.second = nullptr;  // erased after the current notification
-    if (!notifying_)
-        std::erase_if(handlers_, [](const auto& h) { return !h.second; });
+    if (!notifying_) std::erase_if(handlers_, [](const auto& h) { return !h.second; });
 }
 void PathObject::Notify() {
     const bool outer = !notifying_;
@@ -179,10 +178,8 @@ void RegisterBezierComponents() {
             [](PathObject& p, const Json& v, assets::ReadContext& c) {
                 float x = p.path_.controlLength();
                 FieldTraits<float>::Read(v, x, c);
-                if (!std::isfinite(x) || x < 0.0f)
-                    c.Error("expected a finite number of 0 or more");
-                else
-                    p.path_ = BezierPath(p.path_.points(), x);
+                if (!std::isfinite(x) || x < 0.0f) c.Error("expected a finite number of 0 or more");
+                else p.path_ = BezierPath(p.path_.points(), x);
             },
             [](const PathObject& p, assets::WriteContext&) { return Json(p.path_.controlLength()); });
 }

@@ -49,7 +49,7 @@ private:
     std::vector<glm::vec3> points_;
     float controlLength_ = kDefaultControlLength;
     std::vector<glm::vec3> samples_;
-    std::vector<float> cumulative_;  // distance along the path of each sample
+    std::vector<float> cumulative_;    // distance along the path of each sample
     std::vector<glm::vec3> tangents_;  // scratch of Sample, kept for its capacity
 };
 
@@ -69,7 +69,7 @@ public:
                    float controlLength = BezierPath::kDefaultControlLength);
     void path(BezierPath value);
 
-    float length() const;  // in the object's local units
+    float length() const;                                                              // in the object's local units
     glm::vec3 PointAtDistance(float distance, EndOfPath end = EndOfPath::Loop) const;  // world
     float ClosestDistance(const glm::vec3& worldPoint) const;
 

@@ -29,8 +29,8 @@ void takePooledRecords(std::vector<std::vector<IComponent*>>& pools, const std::
 
 }  // namespace
 
-ContextBase::ContextBase(int totalComponents, int startCreationIndex, ContextInfo info, RetainCounterFactory retainCounterFactory,
-                         EntityFactory entityFactory)
+ContextBase::ContextBase(int totalComponents, int startCreationIndex, ContextInfo info,
+                         RetainCounterFactory retainCounterFactory, EntityFactory entityFactory)
     : totalComponents_(totalComponents),
       startCreationIndex_(startCreationIndex),
       creationIndex_(startCreationIndex),
@@ -176,9 +176,9 @@ void ContextBase::AddEntityIndex(std::unique_ptr<IEntityIndex> index) {
     if (!index) throw EntityError("Cannot add a null entity index to context '" + info_.name + "'!", "Pass an index.");
     for (const auto& existing : indices_) {
         if (existing->name() == index->name()) {
-            throw EntityError("Cannot add entity index '" + index->name() + "' to context '" + info_.name +
-                                  "': the name is taken!",
-                              "Give every entity index of a context its own name.");
+            throw EntityError(
+                "Cannot add entity index '" + index->name() + "' to context '" + info_.name + "': the name is taken!",
+                "Give every entity index of a context its own name.");
         }
     }
     indices_.push_back(std::move(index));

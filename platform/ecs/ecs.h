@@ -62,9 +62,9 @@ class GroupBase;
 
 // Static description of a context, filled once by the generated lookup.
 struct ContextInfo {
-    std::string name;                              // "Game"
-    std::vector<std::string> componentNames;       // in index order
-    std::vector<std::string> componentTypes;       // full type names, in index order
+    std::string name;                         // "Game"
+    std::vector<std::string> componentNames;  // in index order
+    std::vector<std::string> componentTypes;  // full type names, in index order
     // Per index: the entity class's shared flag instance, or nullptr for data components.
     // Shared instances are never deleted by the framework.
     std::vector<IComponent*> sharedInstances;
@@ -288,7 +288,7 @@ private:
     Matcher matcher_;
     ContextBase* context_ = nullptr;
     std::vector<Entity*> entities_;
-    std::vector<int> positionBySlot_;  // -1 when not a member
+    std::vector<int> positionBySlot_;         // -1 when not a member
     std::vector<IGroupObserver*> observers_;  // nullptr: removed while dispatching
     int dispatching_ = 0;
     bool observersHaveGaps_ = false;
@@ -413,8 +413,8 @@ public:
 
 class ContextBase : public IContext {
 public:
-    ContextBase(int totalComponents, int startCreationIndex, ContextInfo info, RetainCounterFactory retainCounterFactory,
-                EntityFactory entityFactory);
+    ContextBase(int totalComponents, int startCreationIndex, ContextInfo info,
+                RetainCounterFactory retainCounterFactory, EntityFactory entityFactory);
     ~ContextBase() override;
     ContextBase(const ContextBase&) = delete;
     ContextBase& operator=(const ContextBase&) = delete;
@@ -477,7 +477,7 @@ private:
     RetainCounterFactory retainCounterFactory_;
     EntityFactory entityFactory_;
     std::vector<std::unique_ptr<Entity>> allEntityObjects_;  // owns every entity object; index = slot
-    std::vector<Entity*> entities_;                           // alive, in creation order
+    std::vector<Entity*> entities_;                          // alive, in creation order
     std::vector<int> entityPositionBySlot_;
     std::vector<Entity*> reusable_;
     std::vector<Entity*> retained_;
@@ -509,7 +509,6 @@ public:
 
 protected:
     GroupBase* NewGroup(const Matcher& matcher) override { return new Group<TEntity>(matcher); }
-
 };
 
 // ---------------------------------------------------------------------------------------

@@ -7,7 +7,8 @@ namespace platform::ecs {
 Entity::Entity() = default;
 Entity::~Entity() = default;
 
-void Entity::Initialize(ContextBase* context, int creationIndex, int slot, std::unique_ptr<IRetainCounter> retainCounter) {
+void Entity::Initialize(ContextBase* context, int creationIndex, int slot,
+                        std::unique_ptr<IRetainCounter> retainCounter) {
     context_ = context;
     creationIndex_ = creationIndex;
     slot_ = slot;
@@ -54,8 +55,9 @@ void Entity::AddComponent(int index, IComponent* component) {
                           "Create the record with CreateComponent() first.");
     }
     if (components_[index] != nullptr) {
-        throw EntityError("Cannot add component '" + componentName(index) + "' to " + ToString() + ": it has one already!",
-                          "Check HasComponent() before adding, or use ReplaceComponent().");
+        throw EntityError(
+            "Cannot add component '" + componentName(index) + "' to " + ToString() + ": it has one already!",
+            "Check HasComponent() before adding, or use ReplaceComponent().");
     }
     context_->checkUniqueKeys(this, index, component);
     components_[index] = component;
@@ -80,14 +82,14 @@ void Entity::detachAll(std::exception_ptr& firstError) {
 void Entity::RemoveComponent(int index) {
     checkIndex(index, "remove");
     if (!enabled_) {
-        throw EntityError("Cannot remove component '" + componentName(index) + "' from " + ToString() +
-                              ": it is destroyed!",
-                          "Do not change an entity after destroying it.");
+        throw EntityError(
+            "Cannot remove component '" + componentName(index) + "' from " + ToString() + ": it is destroyed!",
+            "Do not change an entity after destroying it.");
     }
     if (components_[index] == nullptr) {
-        throw EntityError("Cannot remove component '" + componentName(index) + "' from " + ToString() +
-                              ": it has none!",
-                          "Check HasComponent() before removing.");
+        throw EntityError(
+            "Cannot remove component '" + componentName(index) + "' from " + ToString() + ": it has none!",
+            "Check HasComponent() before removing.");
     }
     std::exception_ptr firstError;
     detach(index, firstError);
@@ -97,9 +99,9 @@ void Entity::RemoveComponent(int index) {
 void Entity::ReplaceComponent(int index, IComponent* component) {
     checkIndex(index, "replace");
     if (!enabled_) {
-        throw EntityError("Cannot replace component '" + componentName(index) + "' on " + ToString() +
-                              ": it is destroyed!",
-                          "Do not change an entity after destroying it.");
+        throw EntityError(
+            "Cannot replace component '" + componentName(index) + "' on " + ToString() + ": it is destroyed!",
+            "Do not change an entity after destroying it.");
     }
     IComponent* previous = components_[index];
     if (previous == nullptr) {

@@ -5,7 +5,8 @@ namespace platform::ecs {
 PrimaryEntityIndexBase::PrimaryEntityIndexBase(std::string name, GroupBase* group, KeyFn getKey)
     : name_(std::move(name)), group_(group), getKey_(std::move(getKey)) {
     if (group_ == nullptr) {
-        throw EntityError("Cannot create entity index '" + name_ + "' over a null group!", "Pass a group of the context.");
+        throw EntityError("Cannot create entity index '" + name_ + "' over a null group!",
+                          "Pass a group of the context.");
     }
     if (!getKey_) {
         throw EntityError("Cannot create entity index '" + name_ + "' without a key function!",

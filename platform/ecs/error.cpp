@@ -49,6 +49,8 @@ private:
 EntityError::EntityError(std::string message, std::string hint)
     : std::runtime_error(joinMessage(message, hint)), message_(std::move(message)), hint_(std::move(hint)) {}
 
-std::unique_ptr<IRetainCounter> MakeOwnerCheckingRetainCounter(Entity* entity) { return std::make_unique<OwnerCheckingRetainCounter>(entity); }
+std::unique_ptr<IRetainCounter> MakeOwnerCheckingRetainCounter(Entity* entity) {
+    return std::make_unique<OwnerCheckingRetainCounter>(entity);
+}
 
 }  // namespace platform::ecs

@@ -36,7 +36,9 @@ Entity* GroupBase::GetSingleEntityBase() const {
                       "A unique component may be on one entity only; check before adding it to another.");
 }
 
-void GroupBase::GetEntitiesBase(std::vector<Entity*>& buffer) const { buffer.assign(entities_.begin(), entities_.end()); }
+void GroupBase::GetEntitiesBase(std::vector<Entity*>& buffer) const {
+    buffer.assign(entities_.begin(), entities_.end());
+}
 
 void GroupBase::AddObserver(IGroupObserver* observer) {
     if (observer == nullptr || dying_) return;
@@ -84,7 +86,8 @@ void GroupBase::notify(Note note, Entity* entity, int index, IComponent* previou
 bool GroupBase::addSilently(Entity* entity) {
     if (!entity->isEnabled()) return false;
     const int slot = entity->slot();
-    if (slot >= static_cast<int>(positionBySlot_.size())) positionBySlot_.resize(static_cast<std::size_t>(slot) + 1, -1);
+    if (slot >= static_cast<int>(positionBySlot_.size()))
+        positionBySlot_.resize(static_cast<std::size_t>(slot) + 1, -1);
     if (positionBySlot_[slot] >= 0) return false;
     positionBySlot_[slot] = static_cast<int>(entities_.size());
     entities_.push_back(entity);
@@ -143,7 +146,8 @@ Collector::Collector(std::vector<GroupBase*> groups, std::vector<GroupEvent> eve
                           "Give one event per group.");
     }
     for (GroupBase* g : groups_) {
-        if (g == nullptr) throw EntityError("Cannot create a collector over a null group!", "Pass groups of a context.");
+        if (g == nullptr)
+            throw EntityError("Cannot create a collector over a null group!", "Pass groups of a context.");
         // Membership is kept by entity slot, which is only unique within one context.
         if (g->context() != groups_.front()->context()) {
             throw EntityError("Cannot create a collector over groups of different contexts!",
@@ -198,7 +202,8 @@ void Collector::OnEntityRemoved(GroupBase& group, Entity* entity, int, IComponen
 
 void Collector::collect(Entity* entity) {
     const int slot = entity->slot();
-    if (slot >= static_cast<int>(collectedBySlot_.size())) collectedBySlot_.resize(static_cast<std::size_t>(slot) + 1, 0);
+    if (slot >= static_cast<int>(collectedBySlot_.size()))
+        collectedBySlot_.resize(static_cast<std::size_t>(slot) + 1, 0);
     if (collectedBySlot_[slot]) return;
     entity->Retain(this);
     collectedBySlot_[slot] = 1;

@@ -57,7 +57,8 @@ Matcher Matcher::AnyOf(const std::vector<int>& indices) {
 Matcher Matcher::AllOf(std::initializer_list<const Matcher*> matchers) {
     Matcher m;
     for (const Matcher* sub : matchers) {
-        if (sub == nullptr) throw EntityError("Cannot combine a null matcher into AllOf(...)!", "Pass existing matchers.");
+        if (sub == nullptr)
+            throw EntityError("Cannot combine a null matcher into AllOf(...)!", "Pass existing matchers.");
         // An any-of over several indices would turn into all-of: refuse it.
         if (sub->indices_.size() > 1 && !sub->anyOf_.empty()) throwCombine("AllOf", *sub);
         m.allOf_.insert(m.allOf_.end(), sub->indices_.begin(), sub->indices_.end());
@@ -70,7 +71,8 @@ Matcher Matcher::AllOf(std::initializer_list<const Matcher*> matchers) {
 Matcher Matcher::AnyOf(std::initializer_list<const Matcher*> matchers) {
     Matcher m;
     for (const Matcher* sub : matchers) {
-        if (sub == nullptr) throw EntityError("Cannot combine a null matcher into AnyOf(...)!", "Pass existing matchers.");
+        if (sub == nullptr)
+            throw EntityError("Cannot combine a null matcher into AnyOf(...)!", "Pass existing matchers.");
         if (sub->indices_.size() > 1 && !sub->allOf_.empty()) throwCombine("AnyOf", *sub);
         m.anyOf_.insert(m.anyOf_.end(), sub->indices_.begin(), sub->indices_.end());
     }
@@ -91,9 +93,7 @@ void Matcher::finish() {
     }
     // Two sequences told apart by a separator that no index takes.
     std::size_t h = 1469598103934665603ull;
-    auto mix = [&h](std::size_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    };
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     for (int i : allOf_) mix(static_cast<std::size_t>(i));
     mix(static_cast<std::size_t>(-1));
     for (int i : anyOf_) mix(static_cast<std::size_t>(i));

@@ -94,8 +94,8 @@ EntityLink::~EntityLink() {
 
 void EntityLink::Link(Entity* entity) {
     if (entity_ != nullptr) {
-        throw EntityError("Cannot link " + (entity ? entity->ToString() : std::string("null")) +
-                              ": the link holds " + entity_->ToString() + " already!",
+        throw EntityError("Cannot link " + (entity ? entity->ToString() : std::string("null")) + ": the link holds " +
+                              entity_->ToString() + " already!",
                           "Unlink first.");
     }
     if (entity == nullptr) throw EntityError("Cannot link a null entity!", "Pass an entity of a context.");

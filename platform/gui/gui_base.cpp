@@ -190,8 +190,8 @@ std::size_t NextCodePoint(const std::string& s, std::size_t pos) {
 bool GuiBase::ApplyEditKey(EditState& state, const KeyPress& key) {
     std::string& text = state.text;
     std::size_t caret = state.caret < 0 ? text.size() : std::min<std::size_t>(state.caret, text.size());
-    const bool hasSelection = state.selectionStart >= 0 && state.selectionEnd >= 0 &&
-                              state.selectionStart != state.selectionEnd;
+    const bool hasSelection =
+        state.selectionStart >= 0 && state.selectionEnd >= 0 && state.selectionStart != state.selectionEnd;
     auto eraseSelection = [&] {
         const std::size_t a = std::min<std::size_t>(std::min(state.selectionStart, state.selectionEnd), text.size());
         const std::size_t b = std::min<std::size_t>(std::max(state.selectionStart, state.selectionEnd), text.size());
@@ -248,8 +248,8 @@ std::string GuiBase::EditInKeyPass(const std::string& name, const std::string& t
 
 TextLayout GuiBase::Layout(const GuiStyle& style, std::string_view text, float wrapWidth) {
     const float size = FontSize(style);
-    const std::vector<TextRun> runs =
-        style.richText ? ParseRichText(text, style.textColor) : std::vector<TextRun>{{std::string(text), style.textColor}};
+    const std::vector<TextRun> runs = style.richText ? ParseRichText(text, style.textColor)
+                                                     : std::vector<TextRun>{{std::string(text), style.textColor}};
     return LayoutText(runs, wrapWidth, LineHeight(size), [&](std::string_view s) { return MeasureText(s, size); });
 }
 

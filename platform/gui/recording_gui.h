@@ -36,9 +36,9 @@ public:
 
     struct DrawCall {
         DrawKind kind = DrawKind::Label;
-        Rect rect;        // as given
-        Rect screenRect;  // on screen, scroll views applied
-        std::string text; // label or button text, field text, texture name
+        Rect rect;         // as given
+        Rect screenRect;   // on screen, scroll views applied
+        std::string text;  // label or button text, field text, texture name
         std::string style;
         int fontSize = 0;
         Color tint;

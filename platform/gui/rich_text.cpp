@@ -21,12 +21,11 @@ struct NamedColor {
 };
 
 constexpr std::array<NamedColor, 23> kNamedColors{{
-    {"aqua", 0x00FFFF},      {"black", 0x000000},  {"blue", 0x0000FF},   {"brown", 0xA52A2A},
-    {"cyan", 0x00FFFF},      {"darkblue", 0x0000A0}, {"fuchsia", 0xFF00FF}, {"green", 0x008000},
-    {"grey", 0x808080},      {"gray", 0x808080},   {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},
-    {"magenta", 0xFF00FF},   {"maroon", 0x800000}, {"navy", 0x000080},   {"olive", 0x808000},
-    {"orange", 0xFFA500},    {"purple", 0x800080}, {"red", 0xFF0000},    {"silver", 0xC0C0C0},
-    {"teal", 0x008080},      {"white", 0xFFFFFF},  {"yellow", 0xFFFF00},
+    {"aqua", 0x00FFFF},      {"black", 0x000000},   {"blue", 0x0000FF},    {"brown", 0xA52A2A},  {"cyan", 0x00FFFF},
+    {"darkblue", 0x0000A0},  {"fuchsia", 0xFF00FF}, {"green", 0x008000},   {"grey", 0x808080},   {"gray", 0x808080},
+    {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},    {"magenta", 0xFF00FF}, {"maroon", 0x800000}, {"navy", 0x000080},
+    {"olive", 0x808000},     {"orange", 0xFFA500},  {"purple", 0x800080},  {"red", 0xFF0000},    {"silver", 0xC0C0C0},
+    {"teal", 0x008080},      {"white", 0xFFFFFF},   {"yellow", 0xFFFF00},
 }};
 
 Color FromRgb(std::uint32_t rgb, float alpha = 1.0f) {
@@ -114,10 +113,8 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color base) {
     auto currentColor = [&] { return stack.empty() ? base : stack.back(); };
     auto flush = [&] {
         if (current.empty()) return;
-        if (!runs.empty() && runs.back().color == currentColor())
-            runs.back().text += current;
-        else
-            runs.push_back({std::move(current), currentColor()});
+        if (!runs.empty() && runs.back().color == currentColor()) runs.back().text += current;
+        else runs.push_back({std::move(current), currentColor()});
         current.clear();
     };
     std::size_t i = 0;

@@ -290,7 +290,8 @@ void Host::RunFrames() {
             window_->Present(wanted);
             const int fps = app::Application::targetFrameRate();
             if (wanted == 0 && fps > 0) {
-                const auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+                const auto next =
+                    last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
                 if (next > Clock::now()) std::this_thread::sleep_until(next);
             }
         }

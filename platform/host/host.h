@@ -62,13 +62,13 @@ struct ExtraOption {
 };
 
 struct HostOptions {
-    bool headless = false;                     // --headless
-    std::optional<long long> frames;           // --frames N: stop after N frames
-    double dt = 1.0 / 60.0;                    // --dt S: the headless frame step in seconds
-    std::filesystem::path prefsPath;           // --prefs PATH (default DefaultPrefsPath())
-    std::optional<std::uint32_t> seed;         // --seed N (default: from the system)
-    std::filesystem::path assetsDir;           // --assets DIR (default DefaultAssetsDir())
-    std::filesystem::path screenshotPath;      // --screenshot PATH (desktop only)
+    bool headless = false;                         // --headless
+    std::optional<long long> frames;               // --frames N: stop after N frames
+    double dt = 1.0 / 60.0;                        // --dt S: the headless frame step in seconds
+    std::filesystem::path prefsPath;               // --prefs PATH (default DefaultPrefsPath())
+    std::optional<std::uint32_t> seed;             // --seed N (default: from the system)
+    std::filesystem::path assetsDir;               // --assets DIR (default DefaultAssetsDir())
+    std::filesystem::path screenshotPath;          // --screenshot PATH (desktop only)
     std::string startScene = "scenes/start.json";  // relative to the assets folder
     int windowWidth = 720;
     int windowHeight = 1280;

@@ -81,9 +81,8 @@ int InputEventQueue::freeFingerId() const {
 
 void InputEventQueue::BuildFrame(InputState& state) {
     // A touch that ended or was cancelled was reported for one frame; now it is gone.
-    std::erase_if(tracks_, [](const Track& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    });
+    std::erase_if(tracks_,
+                  [](const Track& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Track& t : tracks_) {
         t.previous = t.position;
         t.edgeThisFrame = false;

@@ -63,8 +63,8 @@ int Input::touchCount() { return static_cast<int>(facade().state.touches.size())
 Touch Input::GetTouch(int index) {
     const auto& touches = facade().state.touches;
     if (index < 0 || index >= static_cast<int>(touches.size()))
-        throw std::out_of_range("Input::GetTouch(" + std::to_string(index) + "): " +
-                                std::to_string(touches.size()) + " touch(es) this frame");
+        throw std::out_of_range("Input::GetTouch(" + std::to_string(index) + "): " + std::to_string(touches.size()) +
+                                " touch(es) this frame");
     return touches[static_cast<std::size_t>(index)];
 }
 
@@ -83,12 +83,8 @@ bool Input::GetMouseButtonUp(int button) {
 bool Input::GetKeyDown(KeyCode key) {
     return validKey(key) && facade().state.keyDown.test(static_cast<std::size_t>(key));
 }
-bool Input::GetKey(KeyCode key) {
-    return validKey(key) && facade().state.keyHeld.test(static_cast<std::size_t>(key));
-}
-bool Input::GetKeyUp(KeyCode key) {
-    return validKey(key) && facade().state.keyUp.test(static_cast<std::size_t>(key));
-}
+bool Input::GetKey(KeyCode key) { return validKey(key) && facade().state.keyHeld.test(static_cast<std::size_t>(key)); }
+bool Input::GetKeyUp(KeyCode key) { return validKey(key) && facade().state.keyUp.test(static_cast<std::size_t>(key)); }
 bool Input::anyKeyDown() { return facade().state.keyDown.any(); }
 
 }  // namespace platform::input

@@ -42,9 +42,7 @@ const char* ToString(ScriptEventKind kind) {
     return "?";
 }
 
-std::string InputScript::Where(const ScriptEvent& event) const {
-    return fileName + ":" + std::to_string(event.line);
-}
+std::string InputScript::Where(const ScriptEvent& event) const { return fileName + ":" + std::to_string(event.line); }
 
 InputScript ParseInputScript(std::string_view text, std::string fileName) {
     InputScript script;
@@ -84,9 +82,8 @@ InputScript ParseInputScript(std::string_view text, std::string fileName) {
             fail("frame " + quoted(frameText) + " is not a whole number");
         if (frame < 1) fail("frame " + std::string(frameText) + ": frames count from 1");
         if (!script.events.empty() && frame < script.events.back().frame)
-            fail("frame " + std::to_string(frame) + " comes after frame " +
-                 std::to_string(script.events.back().frame) + " (line " + std::to_string(lastFrameLine) +
-                 "); frames must not go down");
+            fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(script.events.back().frame) +
+                 " (line " + std::to_string(lastFrameLine) + "); frames must not go down");
         ev.frame = frame;
 
         if (words.size() < 2) fail("missing event after frame " + std::to_string(frame));
@@ -105,8 +102,7 @@ InputScript ParseInputScript(std::string_view text, std::string fileName) {
             ev.kind = name == "touch-began"   ? ScriptEventKind::TouchBegan
                       : name == "touch-moved" ? ScriptEventKind::TouchMoved
                                               : ScriptEventKind::TouchEnded;
-            if (argc != 2)
-                fail(std::string(name) + " needs 2 arguments (X Y), got " + std::to_string(argc));
+            if (argc != 2) fail(std::string(name) + " needs 2 arguments (X Y), got " + std::to_string(argc));
             ev.position = {number(words[2], "X"), number(words[3], "Y")};
             if (ev.kind == ScriptEventKind::TouchBegan) {
                 if (touchDownLine)

@@ -46,7 +46,7 @@ struct ScriptEvent {
 };
 
 struct InputScript {
-    std::string fileName;            // as given, for messages
+    std::string fileName;             // as given, for messages
     std::vector<ScriptEvent> events;  // in file order (frames non-decreasing)
 
     // The last frame that holds an event (0 for an empty script).

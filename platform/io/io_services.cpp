@@ -27,7 +27,8 @@ void AddIoServices(host::Host& host, const IoOptions& options) {
     host.AddService(std::make_unique<UiEventService>());
     host.AddService(std::make_unique<AudioService>(options.windowAudio));
     if (!options.traceList.empty())
-        host.AddService(std::make_unique<TraceService>(options.traceList, options.traceOut ? options.traceOut : &std::cout));
+        host.AddService(
+            std::make_unique<TraceService>(options.traceList, options.traceOut ? options.traceOut : &std::cout));
 }
 
 InputService::InputService(std::optional<input::InputScript> script, std::function<WindowInput()> windowInput)
@@ -38,7 +39,8 @@ void InputService::OnStart(host::Host& host) {
         scripted_ = std::make_shared<input::ScriptedInputSource>(std::move(*pendingScript_));
         pendingScript_.reset();
         host::Host* h = &host;
-        scripted_->SetClickHandler([h](const std::string& object) { return ui::EventSystem::ClickObject(h->scene(), object); });
+        scripted_->SetClickHandler(
+            [h](const std::string& object) { return ui::EventSystem::ClickObject(h->scene(), object); });
         input::Input::SetSource(scripted_);
     } else if (!host.headless() && makeWindowInput_) {
         window_ = makeWindowInput_();
@@ -64,10 +66,8 @@ AudioService::AudioService(std::function<std::unique_ptr<audio::IAudioBackend>()
     : makeWindowAudio_(std::move(windowAudio)) {}
 
 void AudioService::OnStart(host::Host& host) {
-    if (host.headless() || !makeWindowAudio_)
-        audio::AudioSystem::SetBackend(std::make_unique<audio::AudioRecorder>());
-    else
-        audio::AudioSystem::SetBackend(makeWindowAudio_());
+    if (host.headless() || !makeWindowAudio_) audio::AudioSystem::SetBackend(std::make_unique<audio::AudioRecorder>());
+    else audio::AudioSystem::SetBackend(makeWindowAudio_());
 }
 
 void AudioService::OnShutdown(host::Host&) { audio::AudioSystem::Shutdown(); }
@@ -84,12 +84,9 @@ void TraceService::OnStart(host::Host&) {
         line += type;
         line += '\t';
         for (char c : text) {
-            if (c == '\n')
-                line += "\\n";
-            else if (c == '\r')
-                line += "\\r";
-            else
-                line += c;
+            if (c == '\n') line += "\\n";
+            else if (c == '\r') line += "\\r";
+            else line += c;
         }
         line += '\n';
         *out << line << std::flush;

@@ -79,7 +79,8 @@ void RegisterNavigationComponents() {
         .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
         .Field("updateRotation", &NavMeshAgent::updateRotation)
         .Field("isStopped", &NavMeshAgent::isStopped);
-    scene::ComponentRegistry::Register<DestinationSetter>("DestinationSetter").Field("target", &DestinationSetter::target);
+    scene::ComponentRegistry::Register<DestinationSetter>("DestinationSetter")
+        .Field("target", &DestinationSetter::target);
 }
 
 }  // namespace platform::navigation

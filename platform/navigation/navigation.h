@@ -20,11 +20,11 @@ namespace platform::navigation {
 
 class NavMeshAgent : public scene::Component {
 public:
-    float speed = 3.5f;            // units per second
-    float angularSpeed = 120.0f;   // degrees per second; 0 keeps the rotation
+    float speed = 3.5f;           // units per second
+    float angularSpeed = 120.0f;  // degrees per second; 0 keeps the rotation
     float stoppingDistance = 0.0f;
     bool updateRotation = true;
-    bool isStopped = false;        // keeps the destination but does not move
+    bool isStopped = false;  // keeps the destination but does not move
 
     void SetDestination(const glm::vec3& point);
     void ResetPath();  // forgets the destination

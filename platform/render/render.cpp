@@ -129,10 +129,8 @@ void RegisterRenderComponents() {
             [](PoseLayer& p, const assets::Json& v, assets::ReadContext& c) {
                 float x = p.weight_;
                 assets::FieldTraits<float>::Read(v, x, c);
-                if (!(x >= 0.0f && x <= 1.0f))
-                    c.Error("expected a number from 0 to 1");
-                else
-                    p.weight_ = x;
+                if (!(x >= 0.0f && x <= 1.0f)) c.Error("expected a number from 0 to 1");
+                else p.weight_ = x;
             },
             [](const PoseLayer& p, assets::WriteContext&) { return assets::Json(p.weight_); });
     ComponentRegistry::Register<ParticleSystem>("ParticleSystem")
@@ -175,7 +173,8 @@ Json FieldTraits<std::shared_ptr<render::Material>>::Write(const std::shared_ptr
     if (!value) return nullptr;
     Json o = Json::object();
     o["name"] = value->name();
-    for (const auto& [property, color] : value->colors()) o[property] = FieldTraits<render::Color>::Write(color, context);
+    for (const auto& [property, color] : value->colors())
+        o[property] = FieldTraits<render::Color>::Write(color, context);
     return o;
 }
 

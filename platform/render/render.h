@@ -93,7 +93,9 @@ public:
         float time;
     };
     Gradient() = default;
-    Gradient(std::vector<ColorKey> colors, std::vector<AlphaKey> alphas) { SetKeys(std::move(colors), std::move(alphas)); }
+    Gradient(std::vector<ColorKey> colors, std::vector<AlphaKey> alphas) {
+        SetKeys(std::move(colors), std::move(alphas));
+    }
     void SetKeys(std::vector<ColorKey> colors, std::vector<AlphaKey> alphas);
     const std::vector<ColorKey>& colorKeys() const { return colors_; }
     const std::vector<AlphaKey>& alphaKeys() const { return alphas_; }

@@ -42,7 +42,8 @@ public:
     static assets::TypeBuilder<T> Register(std::string name) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from platform::scene::Component");
         static_assert(std::is_default_constructible_v<T>, "registered components are default constructible");
-        return assets::TypeBuilder<T>(Add(std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); }));
+        return assets::TypeBuilder<T>(
+            Add(std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); }));
     }
 
     static assets::TypeInfo& Add(std::string name, std::type_index type, Factory factory);
@@ -118,8 +119,9 @@ struct FieldTraits<scene::PrefabRef<T>> {
             return;
         }
         const scene::Template* t = scene::detail::ReadTemplatePath(value, context, [](const scene::Template& tpl) {
-            return scene::PrefabRef<T>(&tpl).prototype() ? std::string()
-                                                         : "the template's root has no " + scene::detail::TypeName(typeid(T));
+            return scene::PrefabRef<T>(&tpl).prototype()
+                       ? std::string()
+                       : "the template's root has no " + scene::detail::TypeName(typeid(T));
         });
         if (t) out = scene::PrefabRef<T>(t);
     }
@@ -137,4 +139,3 @@ struct FieldTraits<glm::quat> {
 };
 
 }  // namespace platform::assets
-

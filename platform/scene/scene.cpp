@@ -747,9 +747,7 @@ glm::mat4 Transform::localToWorldMatrix() const {
 }
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-glm::vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
+glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 void Transform::position(const glm::vec3& value) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(value) : value;
     markChanged();
@@ -775,13 +773,17 @@ glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
 glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
 void Transform::forward(const glm::vec3& direction) { rotation(LookRotation(direction)); }
 
-glm::vec3 Transform::TransformPoint(const glm::vec3& p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1)); }
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1));
+}
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1));
 }
 glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
-glm::vec3 Transform::TransformVector(const glm::vec3& v) const { return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0)); }
+glm::vec3 Transform::TransformVector(const glm::vec3& v) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0));
+}
 glm::vec3 Transform::InverseTransformVector(const glm::vec3& v) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(v, 0));
 }
@@ -870,7 +872,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     if (parent) {
         if (parent->gameObject_->scene_ != self->scene_) {
-            EngineLog::Error("SetParent: '" + self->name() + "' and '" + parent->name() + "' are not in the same scene");
+            EngineLog::Error("SetParent: '" + self->name() + "' and '" + parent->name() +
+                             "' are not in the same scene");
             return;
         }
         if (parent->IsChildOf(*this)) {

@@ -86,7 +86,8 @@ public:
     GameObject* Build(const Json& desc, Transform* parent, const std::string& parentPath, std::size_t index) {
         ctx_.component("");
         if (!desc.is_object()) {
-            ctx_.objectPath(parentPath.empty() ? "#" + std::to_string(index) : parentPath + "/#" + std::to_string(index));
+            ctx_.objectPath(parentPath.empty() ? "#" + std::to_string(index)
+                                               : parentPath + "/#" + std::to_string(index));
             ctx_.Error(std::string("expected an object, got ") + assets::JsonTypeName(desc));
             return nullptr;
         }
@@ -172,7 +173,8 @@ public:
     void Discard() {
         if (scene_) {
             std::set<GameObject*> gone(created.begin(), created.end());
-            std::erase_if(scene_->objects_, [&](const std::unique_ptr<GameObject>& o) { return gone.count(o.get()) != 0; });
+            std::erase_if(scene_->objects_,
+                          [&](const std::unique_ptr<GameObject>& o) { return gone.count(o.get()) != 0; });
         } else if (prototypes_) {
             prototypes_->clear();
         }
@@ -407,17 +409,20 @@ public:
         const glm::vec3 p = root && worldPose ? t.position() : t.localPosition();
         const glm::quat q = root && worldPose ? t.rotation() : t.localRotation();
         const glm::vec3 s = t.localScale();
-        d["transform"] = {{"position", {p.x, p.y, p.z}}, {"rotation", {q.x, q.y, q.z, q.w}}, {"scale", {s.x, s.y, s.z}}};
+        d["transform"] = {
+            {"position", {p.x, p.y, p.z}}, {"rotation", {q.x, q.y, q.z, q.w}}, {"scale", {s.x, s.y, s.z}}};
         Json comps = Json::array();
         for (const auto& c : o.components()) {
             if (dynamic_cast<const Transform*>(c.get())) continue;
             const assets::TypeInfo* info = ComponentRegistry::TypeOf(*c);
             if (!info) {
-                EngineLog::Error("'" + o.name() + "': a component of type " + assets::detail::Demangle(typeid(*c).name()) +
+                EngineLog::Error("'" + o.name() + "': a component of type " +
+                                 assets::detail::Demangle(typeid(*c).name()) +
                                  " is not registered and cannot be copied");
                 continue;
             }
-            comps.push_back({{"type", info->name}, {"enabled", c->enabled()}, {"fields", info->WriteFields(c.get(), *this)}});
+            comps.push_back(
+                {{"type", info->name}, {"enabled", c->enabled()}, {"fields", info->WriteFields(c.get(), *this)}});
         }
         d["components"] = std::move(comps);
         Json children = Json::array();
@@ -453,7 +458,8 @@ const std::string& Template::rootName() const {
 struct TemplateAccess {
     static void Fill(Template& tpl, const Json& doc, ReadContext& outer) {
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "object") outer.Error("unknown member \"" + it.key() + "\" (a template file has \"object\")");
+            if (it.key() != "object")
+                outer.Error("unknown member \"" + it.key() + "\" (a template file has \"object\")");
         GameObject* root = nullptr;
         std::vector<std::string> problems;
         if (!SceneBuilder::BuildPrototype(tpl, doc["object"], outer.file(), tpl.prototypeObjects_, root, problems)) {
@@ -513,8 +519,8 @@ GameObject* CloneLive(Scene& scene, const GameObject& original, const glm::vec3*
     CloneWriter writer(&externals);
     writer.AssignIds(original);
     const Json desc = writer.Write(original, true, parent == nullptr);
-    return SceneBuilder::InstantiateDescription(scene, desc, "clone of '" + original.name() + "'", &externals,
-                                                position, rotation, parent);
+    return SceneBuilder::InstantiateDescription(scene, desc, "clone of '" + original.name() + "'", &externals, position,
+                                                rotation, parent);
 }
 }  // namespace
 
@@ -539,7 +545,8 @@ Component* Scene::InstantiateComponent(const Component& original, const glm::vec
         if (c.get() == &original) break;
         if (typeid(*c) == typeid(original)) ++nth;
     }
-    GameObject* clone = position && rotation ? Instantiate(*src, *position, *rotation, parent) : Instantiate(*src, parent);
+    GameObject* clone =
+        position && rotation ? Instantiate(*src, *position, *rotation, parent) : Instantiate(*src, parent);
     if (!clone) return nullptr;
     for (const auto& c : clone->components())
         if (typeid(*c) == typeid(original) && nth-- == 0) return c.get();
@@ -595,9 +602,8 @@ std::string BindReference(Object* target, const std::function<bool(Object*)>& ac
 const Template* ReadTemplatePath(const Json& value, ReadContext& context,
                                  const std::function<std::string(const Template&)>& check) {
     InstallTemplateLoader();
-    assets::Asset* a = assets::detail::ReadAssetPath(value, typeid(Template), context, [](assets::Asset* x) {
-        return dynamic_cast<Template*>(x) != nullptr;
-    });
+    assets::Asset* a = assets::detail::ReadAssetPath(
+        value, typeid(Template), context, [](assets::Asset* x) { return dynamic_cast<Template*>(x) != nullptr; });
     auto* t = dynamic_cast<const Template*>(a);
     if (!t) return nullptr;
     if (check) {

@@ -9,8 +9,8 @@ namespace {
 
 struct State {
     int frameCount = 0;
-    double time = 0;           // game time at the start of this frame
-    double deltaTime = 0;      // scaled
+    double time = 0;       // game time at the start of this frame
+    double deltaTime = 0;  // scaled
     double unscaledTime = 0;
     double unscaledDeltaTime = 0;
     double fixedTime = 0;
@@ -49,7 +49,9 @@ float Time::fixedTime() { return static_cast<float>(state().fixedTime); }
 float Time::fixedDeltaTime() { return static_cast<float>(state().fixedDeltaTime); }
 void Time::fixedDeltaTime(float seconds) { state().fixedDeltaTime = std::max(0.0001, static_cast<double>(seconds)); }
 float Time::maximumDeltaTime() { return static_cast<float>(state().maximumDeltaTime); }
-void Time::maximumDeltaTime(float seconds) { state().maximumDeltaTime = std::max(0.0001, static_cast<double>(seconds)); }
+void Time::maximumDeltaTime(float seconds) {
+    state().maximumDeltaTime = std::max(0.0001, static_cast<double>(seconds));
+}
 float Time::timeScale() { return static_cast<float>(state().timeScale); }
 void Time::timeScale(float scale) { state().timeScale = std::max(0.0, static_cast<double>(scale)); }
 int Time::frameCount() { return state().frameCount; }

@@ -52,9 +52,7 @@ bool Trace::FromName(std::string_view name, Category& out) {
     return false;
 }
 
-void Trace::Enable(Category category, bool enabled) {
-    state().enabled[static_cast<std::size_t>(category)] = enabled;
-}
+void Trace::Enable(Category category, bool enabled) { state().enabled[static_cast<std::size_t>(category)] = enabled; }
 
 void Trace::EnableList(std::string_view list) {
     std::vector<Category> wanted;

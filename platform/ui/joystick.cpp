@@ -64,10 +64,8 @@ void Joystick::Update() {
         const float radius = Radius();
         glm::vec2 v = radius > 0.0f ? (handle_ - origin_) / radius : glm::vec2(0.0f);
         const float length = glm::length(v);
-        if (length < deadZone)
-            v = glm::vec2(0.0f);
-        else if (length > 1.0f)
-            v /= length;
+        if (length < deadZone) v = glm::vec2(0.0f);
+        else if (length > 1.0f) v /= length;
         input_ = v;
         direction_ = v;
     }

@@ -122,10 +122,8 @@ void RegisterUiComponents() {
         return [member](Slider& s, const Json& v, ReadContext& c) {
             float x = s.*member;
             FieldTraits<float>::Read(v, x, c);
-            if (std::isfinite(x))
-                s.*member = x;
-            else
-                c.Error("expected a finite number");
+            if (std::isfinite(x)) s.*member = x;
+            else c.Error("expected a finite number");
         };
     };
     ComponentRegistry::Register<Slider>("Slider")

@@ -48,12 +48,12 @@ void StartLoad(AdvertisementEntity* slot) {
 std::unique_ptr<platform::ecs::Collector> BannerLoadingCollector(AdvertisementContext* context) {
     // All of BannerAd and AdvertisementState with any of the two position requests: one
     // group per position, since a matcher holds either all-of or any-of indices.
-    GroupBase* bottom = context->GetGroup(AdvertisementMatcher::AllOf(
-        {&AdvertisementMatcher::BannerAd(), &AdvertisementMatcher::AdvertisementState(),
-         &AdvertisementMatcher::BannerPositionOnBottom()}));
-    GroupBase* top = context->GetGroup(AdvertisementMatcher::AllOf(
-        {&AdvertisementMatcher::BannerAd(), &AdvertisementMatcher::AdvertisementState(),
-         &AdvertisementMatcher::BannerPositionOnTop()}));
+    GroupBase* bottom = context->GetGroup(
+        AdvertisementMatcher::AllOf({&AdvertisementMatcher::BannerAd(), &AdvertisementMatcher::AdvertisementState(),
+                                     &AdvertisementMatcher::BannerPositionOnBottom()}));
+    GroupBase* top = context->GetGroup(
+        AdvertisementMatcher::AllOf({&AdvertisementMatcher::BannerAd(), &AdvertisementMatcher::AdvertisementState(),
+                                     &AdvertisementMatcher::BannerPositionOnTop()}));
     return std::make_unique<platform::ecs::Collector>(std::vector<GroupBase*>{bottom, top},
                                                       std::vector<GroupEvent>{GroupEvent::Added, GroupEvent::Added});
 }
@@ -76,7 +76,9 @@ InitializingCompleteSystem::InitializingCompleteSystem(Contexts* contexts)
     : ReactiveSystem(contexts->advertisement(), AdvertisementMatcher::AdvertisementServiceInitialized()),
       _context(contexts->advertisement()) {}
 
-bool InitializingCompleteSystem::Filter(AdvertisementEntity* entity) { return entity->isAdvertisementServiceInitialized(); }
+bool InitializingCompleteSystem::Filter(AdvertisementEntity* entity) {
+    return entity->isAdvertisementServiceInitialized();
+}
 
 void InitializingCompleteSystem::Execute(std::vector<AdvertisementEntity*>&) {
     AdvertisementEntity* slots[] = {_context->bannerAdEntity(), _context->interstitialAdEntity(),
@@ -90,8 +92,9 @@ void InitializingCompleteSystem::Execute(std::vector<AdvertisementEntity*>&) {
 // ---------------------------------------------------------------------------------------
 
 DisableAdvertisementSystem::DisableAdvertisementSystem(Contexts* contexts)
-    : ReactiveSystem(contexts->advertisement(), AdvertisementMatcher::AllOf({&AdvertisementMatcher::Service(),
-                                                                             &AdvertisementMatcher::DisableAdvertisement()})),
+    : ReactiveSystem(contexts->advertisement(),
+                     AdvertisementMatcher::AllOf(
+                         {&AdvertisementMatcher::Service(), &AdvertisementMatcher::DisableAdvertisement()})),
       _context(contexts->advertisement()) {}
 
 bool DisableAdvertisementSystem::Filter(AdvertisementEntity* entity) { return entity->requestDisableAdvertisement(); }
@@ -180,10 +183,8 @@ void BannerLoadingSystem::Execute(std::vector<AdvertisementEntity*>&) {
     AdvertisementContext* context = _context;
     auto complete = [context] { FinishLoad(context->bannerAdEntity(), AdvertisementState::Ready); };
     auto failed = [context] { FinishLoad(context->bannerAdEntity(), AdvertisementState::NotLoad); };
-    if (bottom)
-        service->CreateBannerAdOnBottom(complete, failed);
-    else
-        service->CreateBannerAdOnTop(complete, failed);
+    if (bottom) service->CreateBannerAdOnBottom(complete, failed);
+    else service->CreateBannerAdOnTop(complete, failed);
 }
 
 InterstitialLoadingSystem::InterstitialLoadingSystem(Contexts* contexts)

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "entity/event_game_level_parameters.h"
 #include "core/debug/dbg.h"
+#include "entity/event_game_level_parameters.h"
 #include "entity/game/game_matcher.h"
 #include "entity/state/state_matcher.h"
 
@@ -147,17 +147,20 @@ int32_t ProgressPercent(float progress) {
     if (std::isnan(product)) return 0;
     // Compared in double: every int32 bound is exact there.
     const double truncated = std::trunc(static_cast<double>(product));
-    if (truncated >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (truncated <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    if (truncated >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (truncated <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(truncated);
 }
 
 GameLevelEventReactSystem::GameLevelEventReactSystem(Contexts* contexts, const platform::ecs::Matcher& trigger)
     : platform::ecs::ReactiveSystem<StateEntity>(contexts->state(), trigger),
       _analyticContext(contexts->analytic()),
-      _playerGameDataGroup(contexts->game()->GetGroup(platform::ecs::Matcher::AnyOf(
-          {&GameMatcher::CurrentPlayerData(), &GameMatcher::PlayerCurrentGameLevel(), &GameMatcher::PlayerGameLevelCount(),
-           &GameMatcher::PlayerGameLevelProgress(), &GameMatcher::PlayerGameLevelPlayTime()}))) {}
+      _playerGameDataGroup(contexts->game()->GetGroup(
+          platform::ecs::Matcher::AnyOf({&GameMatcher::CurrentPlayerData(), &GameMatcher::PlayerCurrentGameLevel(),
+                                         &GameMatcher::PlayerGameLevelCount(), &GameMatcher::PlayerGameLevelProgress(),
+                                         &GameMatcher::PlayerGameLevelPlayTime()}))) {}
 
 bool GameLevelEventReactSystem::Filter(StateEntity* /*entity*/) { return true; }
 

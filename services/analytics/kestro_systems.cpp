@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/debug/dbg.h"
-#include "entity/event_game_level_parameters.h"
 #include "entity/analytic/analytic_matcher.h"
+#include "entity/event_game_level_parameters.h"
 #include "services/analytics/analytics_service.h"
 
 namespace Core::Analytics::Kestro {
@@ -30,7 +30,8 @@ IAnalyticsService* Service(Contexts* contexts, const char* system) {
 bool HasAllParameters(const AnalyticEntity* e) {
     return e->hasGameLevelNumber() && e->hasGameLevelName() && e->hasGameLevelCount() && e->hasGameLevelDiff() &&
            e->hasGameLevelLoop() && e->hasGameLevelRandom() && e->hasGameLevelType() && e->hasGameLevelMode() &&
-           e->hasGameLevelResult() && e->hasGameLevelTime() && e->hasGameLevelProgress() && e->hasGameLevelContinueForAd();
+           e->hasGameLevelResult() && e->hasGameLevelTime() && e->hasGameLevelProgress() &&
+           e->hasGameLevelContinueForAd();
 }
 
 // Delivers one event entity and destroys it. One destroyed meanwhile is skipped; one that

@@ -155,8 +155,8 @@ bool LoadDataPremiumStoreItemCompleteSystem::Filter(GameEntity* entity) { return
 
 void LoadDataPremiumStoreItemCompleteSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* item : entities) {
-        bool filled =
-            FillMissingItemState(item, item->storePremiumItem()->value->isSold, "LoadDataPremiumStoreItemCompleteSystem");
+        bool filled = FillMissingItemState(item, item->storePremiumItem()->value->isSold,
+                                           "LoadDataPremiumStoreItemCompleteSystem");
         if (!item->hasStorePremiumItemOpenParts()) {
             Dbg::LogWarning("LoadDataPremiumStoreItemCompleteSystem: " + KeyOf(item) +
                             " has no Core.GameStore.StorePremiumItemOpenPartsComponent, it takes its default");
@@ -180,7 +180,8 @@ void LoadDataSimpleStoreCatalogFailSystem::Execute(std::vector<GameEntity*>& ent
         // On a first start the item defaults have priced it already.
         if (catalog->hasStoreCatalogPrice()) continue;
         Dbg::LogWarning("LoadDataSimpleStoreCatalogFailSystem: " + KeyOf(catalog) +
-                        " has no saved price, it takes the catalog price " + std::to_string(catalogConfig.catalogPrice));
+                        " has no saved price, it takes the catalog price " +
+                        std::to_string(catalogConfig.catalogPrice));
         catalog->AddStoreCatalogPrice(catalogConfig.catalogPrice);
         catalog->systemTriggerSaveData(true);
     }
@@ -190,7 +191,8 @@ void LoadDataSimpleStoreCatalogFailSystem::Execute(std::vector<GameEntity*>& ent
 // Purchases
 
 PurchaseSimpleStoreRandomItemSystem::PurchaseSimpleStoreRandomItemSystem(Contexts* contexts)
-    : ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::StoreTryPurchaseRandomStoreItem()), _context(contexts) {}
+    : ReactiveSystem<GameEntity>(contexts->game(), GameMatcher::StoreTryPurchaseRandomStoreItem()),
+      _context(contexts) {}
 
 bool PurchaseSimpleStoreRandomItemSystem::Filter(GameEntity* entity) {
     return entity->isStaticStoreSimpleCatalog() && entity->hasStoreCatalogPrice();
@@ -222,8 +224,8 @@ void PurchaseSimpleStoreRandomItemSystem::Execute(std::vector<GameEntity*>& enti
         player->ReplacePlayerMoney(money - price);
         player->systemTriggerSaveData(true);
 
-        GameEntity* item = items_[static_cast<std::size_t>(
-            platform::random::Random::Range(0, static_cast<int>(items_.size())))];
+        GameEntity* item =
+            items_[static_cast<std::size_t>(platform::random::Random::Range(0, static_cast<int>(items_.size())))];
         item->ReplaceStoreItemSold(true);
         item->systemTriggerSaveData(true);
         item->isStoreUnlockItem(true);
@@ -247,7 +249,8 @@ void PurchasePremiumStoreRandomItemSystem::Execute(std::vector<GameEntity*>& ent
         items_[static_cast<std::size_t>(platform::random::Random::Range(0, static_cast<int>(items_.size())))];
     items_.clear();
     if (!item->hasStorePremiumItemTotalParts()) {
-        Dbg::LogError("PurchasePremiumStoreRandomItemSystem: " + KeyOf(item) + " has no number of parts, nothing opens");
+        Dbg::LogError("PurchasePremiumStoreRandomItemSystem: " + KeyOf(item) +
+                      " has no number of parts, nothing opens");
         return;
     }
     const std::int64_t open = item->hasStorePremiumItemOpenParts() ? item->storePremiumItemOpenParts()->value : 0;
@@ -267,7 +270,9 @@ void PurchasePremiumStoreRandomItemSystem::Execute(std::vector<GameEntity*>& ent
 // Roulette and selection
 
 UnlockRandomStoreItemVisualSystem::UnlockRandomStoreItemVisualSystem(Contexts* contexts)
-    : _contexts(contexts), _rouletteGroup(contexts->game()->GetGroup(GameMatcher::StoreItemRouleteVisual())), _count(10) {}
+    : _contexts(contexts),
+      _rouletteGroup(contexts->game()->GetGroup(GameMatcher::StoreItemRouleteVisual())),
+      _count(10) {}
 
 void UnlockRandomStoreItemVisualSystem::Execute() {}
 

@@ -17,8 +17,8 @@ AudioSource* SourceOf(AudioEntity* channel) { return channel->musicChannel()->va
 
 struct FadeCase {
     const char* name;
-    double step;        // frame length
-    float start;        // the channel's volume
+    double step;  // frame length
+    float start;  // the channel's volume
     float target;
     float fadeTime;
     std::vector<float> volumes;  // after each frame, from the frame that converts the request
@@ -104,8 +104,8 @@ TEST_F(AudioWorld, VictoryDucksTheThemeAndItsEndRestoresItFrameByFrame) {
 
     // Frames 3..15 at 0.125 s: the duck converts in 3, steps 4..7; the win track (1.2 s)
     // runs out in 12, the restore converts in 13 and steps 14..15.
-    const std::vector<float> expected = {1.0f, 0.875f, 0.75f, 0.625f, 0.5f, 0.5f, 0.5f, 0.5f,
-                                         0.5f, 0.5f,   0.5f,  0.75f,  1.0f};
+    const std::vector<float> expected = {1.0f, 0.875f, 0.75f, 0.625f, 0.5f,  0.5f, 0.5f,
+                                         0.5f, 0.5f,   0.5f,  0.5f,   0.75f, 1.0f};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const int frame = static_cast<int>(i) + 3;
         Frame();
@@ -186,7 +186,8 @@ TEST_F(AudioWorld, ReturningToTheMainMenuLeavesTheDuckedThemeAlone) {
     appState()->transitionMainMenu(true);
     Frame();
     ClearStateFlags();
-    for (const auto& call : recorder_->calls()) EXPECT_NE(call.object, "-music") << platform::audio::ToString(call.call);
+    for (const auto& call : recorder_->calls())
+        EXPECT_NE(call.object, "-music") << platform::audio::ToString(call.call);
     EXPECT_FLOAT_EQ(SourceOf(mainChannel())->volume(), 0.5f);
     EXPECT_TRUE(SourceOf(mainChannel())->isPlaying());
 }

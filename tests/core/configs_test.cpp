@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "core/configs/configs_catalogs_manager.h"
 #include "core/configs/game_configs.h"
@@ -111,7 +111,8 @@ TEST_F(CoreConfigs, TwoSelectedCatalogsOfOneTypeServeFromTheFirstThatHoldsTheCon
 
 TEST_F(CoreConfigs, AConfigOnlyInAnUnselectedCatalogIsNotFound) {
     Catalog("A.json", true, nullptr);
-    Write("Resources/A.json", R"({"type": "GameConfigsCatalog", "fields": {"selected": true, "gameConfig": "Configs/Game.json"}})");
+    Write("Resources/A.json",
+          R"({"type": "GameConfigsCatalog", "fields": {"selected": true, "gameConfig": "Configs/Game.json"}})");
     Catalog("B.json", false, "Configs/Blue.json");
     Load();
     EXPECT_EQ(LookupError([] { ConfigsCatalogsManager::GetConfig<ColorConfig>(); }),
@@ -144,7 +145,8 @@ TEST_F(CoreConfigs, CatalogsOfDifferentTypesAreAllSelectedAndAnEmptyOneIsOnlyAWa
 TEST_F(CoreConfigs, NoResourceFolderThrowsAndAnEmptyOneIsAccepted) {
     fs::remove_all(root_ / "Resources");
     platform::assets::Assets::SetRoot(root_);
-    EXPECT_EQ(LookupError([] { ConfigsCatalogsManager::LoadCatalogs(); }), "No catalogs found at any Resource folder root");
+    EXPECT_EQ(LookupError([] { ConfigsCatalogsManager::LoadCatalogs(); }),
+              "No catalogs found at any Resource folder root");
     fs::create_directories(root_ / "Resources");
     Load();
     EXPECT_TRUE(ConfigsCatalogsManager::catalogs().empty());

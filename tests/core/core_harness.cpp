@@ -1,10 +1,10 @@
 #include "tests/core/core_harness.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "core/application_start/game_core.h"
 #include "core/configs/configs_catalogs_manager.h"

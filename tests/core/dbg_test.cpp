@@ -25,9 +25,18 @@ TEST(CoreDbg, EachMethodWrapsItsTextInItsColourAtItsLevel) {
         {[](std::string_view m) { Dbg::LogMagenta(m); }, "<color=#FF00FF>abc</color>", LogType::Log},
         {[](std::string_view m) { Dbg::LogWarning(m); }, "<color=#FFEB04>abc</color>", LogType::Warning},
         {[](std::string_view m) { Dbg::LogError(m); }, "<color=#FF0000>abc</color>", LogType::Error},
-        {[](std::string_view m) { Dbg::Log(m, DbgColor{0.0f, 0.5f, 1.0f, 0.0f}); }, "<color=#0080FF>abc</color>", LogType::Log},
-        {[](std::string_view m) { Dbg::LogWarning(m, DbgColor{1, 0, 0, 1}); }, "<color=#FF0000>abc</color>", LogType::Warning},
-        {[](std::string_view m) { Dbg::LogError(m, DbgColor{0.2f, 0.2f, 0.2f, 1}); }, "<color=#333333>abc</color>", LogType::Error},
+        {[](std::string_view m) {
+             Dbg::Log(m, DbgColor{0.0f, 0.5f, 1.0f, 0.0f});
+         },
+         "<color=#0080FF>abc</color>", LogType::Log},
+        {[](std::string_view m) {
+             Dbg::LogWarning(m, DbgColor{1, 0, 0, 1});
+         },
+         "<color=#FF0000>abc</color>", LogType::Warning},
+        {[](std::string_view m) {
+             Dbg::LogError(m, DbgColor{0.2f, 0.2f, 0.2f, 1});
+         },
+         "<color=#333333>abc</color>", LogType::Error},
     };
     for (const auto& c : cases) {
         core_test::LogRecorder log;

@@ -137,7 +137,8 @@ TEST(CoreFaults, ALevelListWithoutReusableEntriesReusesEveryEntry) {
 
 TEST(CoreFaults, AnEmptyLevelListFailsWithAClearMessage) {
     AssetsCopy assets;
-    assets.Write("Resources/Configs/GameLevelsConfig.json", R"({"type": "GameLevelsConfig", "fields": {"gameLevels": []}})");
+    assets.Write("Resources/Configs/GameLevelsConfig.json",
+                 R"({"type": "GameLevelsConfig", "fields": {"gameLevels": []}})");
     CoreHarness h(assets.root());
     h.LoadScene();
     h.RunFrames(3);
@@ -149,8 +150,9 @@ TEST(CoreFaults, AnEmptyLevelListFailsWithAClearMessage) {
 
 TEST(CoreFaults, StoredDataThatLacksAMemberStartsItAtZeroWithAWarning) {
     auto store = platform::prefs::MakeMemoryStore();
-    store->SetString("playerData",
-                     R"({"Core.PlayerData.PlayerCurrentGameLevelComponent":2,"Core.PlayerData.PlayerMoneyComponent":5})");
+    store->SetString(
+        "playerData",
+        R"({"Core.PlayerData.PlayerCurrentGameLevelComponent":2,"Core.PlayerData.PlayerMoneyComponent":5})");
     CoreHarness h(core_test::SourceAssets(), std::move(store));
     h.LoadScene();
     h.RunFrames(3);

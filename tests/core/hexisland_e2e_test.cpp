@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/prefs/player_prefs.h"
@@ -80,9 +80,10 @@ TEST(CoreHexislandE2E, StartUpSequenceThenASecondRunOverTheSameFile) {
     EXPECT_TRUE(first.Has("2\tLog\t<color=#FFFFFF>Данные: playerData сохранены</color>")) << first.Dump();
     EXPECT_TRUE(first.Has("2\tLog\t<color=#FFEB04>Level is cleaned</color>")) << first.Dump();
     EXPECT_FALSE(first.HasContaining("\tException\t")) << first.Dump();
-    EXPECT_EQ(StoredPlayerData(prefs),
-              "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":0,\"Core.PlayerData.PlayerGameLevelCountComponent\":0,"
-              "\"Core.PlayerData.PlayerMoneyComponent\":0,\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
+    EXPECT_EQ(
+        StoredPlayerData(prefs),
+        "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":0,\"Core.PlayerData.PlayerGameLevelCountComponent\":0,"
+        "\"Core.PlayerData.PlayerMoneyComponent\":0,\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
 
     const GameRun second = RunGame(prefs, 4);
     ASSERT_EQ(second.status, 0) << second.Dump();

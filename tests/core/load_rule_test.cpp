@@ -35,7 +35,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             if (i != empty) {
                 auto* t = platform::assets::Assets::Load<platform::scene::Template>("levels/level_0" +
-                                                                                      std::to_string(i + 1) + ".json");
+                                                                                    std::to_string(i + 1) + ".json");
                 levels[i].levelSchema = platform::scene::PrefabRef<Core::GameLevels::LevelSchema>(t);
             }
             levels[i].reusable = reusable.count(i) > 0;

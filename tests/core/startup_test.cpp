@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "core/application_start/game_core.h"
 #include "core/common/ui_helper.h"
@@ -89,15 +89,15 @@ TEST(CoreStartup, FirstRunCreatesDefaultsSavesThemAndLoadsTheFirstLevelInFrameTh
     h.RunFrames(3);
     EXPECT_EQ(h.log().Find(White("Данные: playerData сохранены")).size(), 1u) << "nothing else saves";
     EXPECT_EQ(h.log().FindContaining("Exception").size(), 0u);
-    for (const auto& l : h.log().lines())
-        EXPECT_NE(l.type, platform::log::LogType::Exception) << l.text;
+    for (const auto& l : h.log().lines()) EXPECT_NE(l.type, platform::log::LogType::Exception) << l.text;
 }
 
 TEST(CoreStartup, SecondRunRestoresTheSavedValuesAndLoadsTheSavedLevel) {
     auto store = platform::prefs::MakeMemoryStore();
-    store->SetString("playerData",
-                     "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":3,\"Core.PlayerData.PlayerGameLevelCountComponent\":5,"
-                     "\"Core.PlayerData.PlayerMoneyComponent\":7,\"Core.PlayerData.PlayerTotalScoreComponent\":11}");
+    store->SetString(
+        "playerData",
+        "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":3,\"Core.PlayerData.PlayerGameLevelCountComponent\":5,"
+        "\"Core.PlayerData.PlayerMoneyComponent\":7,\"Core.PlayerData.PlayerTotalScoreComponent\":11}");
     CoreHarness h(core_test::SourceAssets(), std::move(store));
     h.LoadScene();
     struct Listener : IAnyMainMenuListener {
@@ -125,7 +125,8 @@ TEST(CoreStartup, SecondRunRestoresTheSavedValuesAndLoadsTheSavedLevel) {
 }
 
 TEST(CoreStartup, TwoRunsOverOneSqliteFile) {
-    const auto file = std::filesystem::temp_directory_path() / ("core-startup-" + std::to_string(::getpid()) + ".sqlite");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("core-startup-" + std::to_string(::getpid()) + ".sqlite");
     std::filesystem::remove(file);
     {
         CoreHarness h(core_test::SourceAssets(), platform::prefs::MakeSqliteStore(file.string()));
@@ -164,7 +165,8 @@ TEST(CoreStartup, CorruptedPlayerDataIsLoggedAndReplacedByDefaults) {
 }
 
 TEST(CoreStartup, CorruptedPreferencesFileStillStartsWithDefaultsAndLeavesTheFileAlone) {
-    const auto file = std::filesystem::temp_directory_path() / ("core-corrupt-" + std::to_string(::getpid()) + ".sqlite");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("core-corrupt-" + std::to_string(::getpid()) + ".sqlite");
     const std::string garbage = "this is not a database\n\x01\x02\x03 at all";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -80,10 +80,11 @@ TEST_F(CoreStorage, SaveWritesTheSavableMembersInIndexOrderAndOverwrites) {
     entity_->ReplaceStoreItemSold(true);
     entity_->systemTriggerSaveData(true);
     Pass();
-    EXPECT_EQ(PlayerPrefs::GetString("key"),
-              "{\"Core.GameStore.StoreItemSoldComponent\":true,\"Core.PlayerData.PlayerCurrentGameLevelComponent\":3,"
-              "\"Core.PlayerData.PlayerGameLevelCountComponent\":5,\"Core.PlayerData.PlayerMoneyComponent\":-2147483648,"
-              "\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
+    EXPECT_EQ(
+        PlayerPrefs::GetString("key"),
+        "{\"Core.GameStore.StoreItemSoldComponent\":true,\"Core.PlayerData.PlayerCurrentGameLevelComponent\":3,"
+        "\"Core.PlayerData.PlayerGameLevelCountComponent\":5,\"Core.PlayerData.PlayerMoneyComponent\":-2147483648,"
+        "\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
 }
 
 TEST_F(CoreStorage, RequestsWithoutAKeyAreDroppedAndNothingSavableStoresAnEmptyObject) {
@@ -110,8 +111,9 @@ TEST_F(CoreStorage, NothingStoredAnswersFailureWithTheNotFoundLine) {
 TEST_F(CoreStorage, LoadReplacesTheNamedComponentsAndLeavesTheOthers) {
     entity_->ReplacePlayerTotalScore(77);
     entity_->ReplaceStoreItemSelected(false);
-    ASSERT_TRUE(Load("{\"Core.PlayerData.PlayerMoneyComponent\":12,\"Core.GameStore.StoreItemSelectedComponent\":true,"
-                     "\"Some.Other.ThingComponent\":1}"));
+    ASSERT_TRUE(
+        Load("{\"Core.PlayerData.PlayerMoneyComponent\":12,\"Core.GameStore.StoreItemSelectedComponent\":true,"
+             "\"Some.Other.ThingComponent\":1}"));
     EXPECT_EQ(entity_->playerMoney()->value, 12);
     EXPECT_TRUE(entity_->storeItemSelected()->value);
     EXPECT_EQ(entity_->playerTotalScore()->value, 77);
@@ -155,9 +157,10 @@ TEST_F(CoreStorage, MembersThatCannotBeAppliedAreSkippedWithAWarning) {
 }
 
 TEST_F(CoreStorage, TheLimitsOfThe32BitRangeLoad) {
-    ASSERT_TRUE(Load("{\"Core.PlayerData.PlayerMoneyComponent\":2147483647,"
-                     "\"Core.PlayerData.PlayerTotalScoreComponent\":-2147483648,"
-                     "\"Core.PlayerData.PlayerMoneyComponent\":2147483646}"));
+    ASSERT_TRUE(
+        Load("{\"Core.PlayerData.PlayerMoneyComponent\":2147483647,"
+             "\"Core.PlayerData.PlayerTotalScoreComponent\":-2147483648,"
+             "\"Core.PlayerData.PlayerMoneyComponent\":2147483646}"));
     EXPECT_EQ(entity_->playerMoney()->value, 2147483646) << "a repeated member: the last one counts";
     EXPECT_EQ(entity_->playerTotalScore()->value, -2147483647 - 1);
 }

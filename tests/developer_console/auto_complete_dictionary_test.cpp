@@ -7,7 +7,8 @@ namespace {
 
 AutoCompleteDictionary<std::string> BuiltIns() {
     AutoCompleteDictionary<std::string> d;
-    for (const char* name : {"console.list", "quit", "console.fontSize", "console.btnScale", "console.size", "console.clr"})
+    for (const char* name :
+         {"console.list", "quit", "console.fontSize", "console.btnScale", "console.size", "console.clr"})
         d.Add(name, std::string("entry of ") + name);
     return d;
 }

@@ -74,7 +74,8 @@ TEST(ConsoleBackend, UnknownNamesAndBlankLines) {
 
 TEST(ConsoleBackend, ListsEveryNameWithItsDescription) {
     Harness h;
-    h.backend.RegisterCommand("a.help", &h, [](const Tokens&) {}, "shows help");
+    h.backend.RegisterCommand(
+        "a.help", &h, [](const Tokens&) {}, "shows help");
     h.backend.ExecuteLine("console.list");
     EXPECT_EQ(h.Take(), (Rows{kCmd + "console.list</color>", "All Commands : ",
                               "a.help - <color=#FFFFFF>shows help</color>\n"
@@ -101,10 +102,10 @@ TEST(ConsoleBackend, CapturesEveryEngineLogType) {
     // A colour-tagged debug-log line keeps its own tag inside the prefix's tag.
     EngineLog::Info("<color=#FFEB04>Level is cleaned</color>");
     EngineLog::Info("Созданны новые данные игрока");
-    EXPECT_EQ(h.Take(), (Rows{kLog + "info</color>", kWng + "careful</color>", kErr + "broken</color>",
-                              kWng + "assumed</color>", kErr + "thrown</color>",
-                              kLog + "<color=#FFEB04>Level is cleaned</color></color>",
-                              kLog + "Созданны новые данные игрока</color>"}));
+    EXPECT_EQ(h.Take(),
+              (Rows{kLog + "info</color>", kWng + "careful</color>", kErr + "broken</color>", kWng + "assumed</color>",
+                    kErr + "thrown</color>", kLog + "<color=#FFEB04>Level is cleaned</color></color>",
+                    kLog + "Созданны новые данные игрока</color>"}));
     EXPECT_EQ(h.backend.outputHistory().size(), 7u);
 }
 
@@ -129,12 +130,18 @@ TEST(ConsoleBackend, CommandCallbacksRunPerOwnerInRegistrationOrder) {
     int ownerA = 0, ownerB = 0;
     std::vector<std::string> calls;
     Tokens seen;
-    ASSERT_TRUE(h.backend.RegisterCommand("echo.it", &ownerA, [&](const Tokens& t) {
-        calls.push_back("A");
-        seen = t;
-    }, "first"));
-    ASSERT_TRUE(h.backend.RegisterCommand("echo.it", &ownerB, [&](const Tokens&) { calls.push_back("B"); }, "ignored"));
-    EXPECT_THROW(h.backend.RegisterCommand("echo.it", &ownerA, [](const Tokens&) {}, ""), std::invalid_argument);
+    ASSERT_TRUE(h.backend.RegisterCommand(
+        "echo.it", &ownerA,
+        [&](const Tokens& t) {
+            calls.push_back("A");
+            seen = t;
+        },
+        "first"));
+    ASSERT_TRUE(h.backend.RegisterCommand(
+        "echo.it", &ownerB, [&](const Tokens&) { calls.push_back("B"); }, "ignored"));
+    EXPECT_THROW(h.backend.RegisterCommand(
+                     "echo.it", &ownerA, [](const Tokens&) {}, ""),
+                 std::invalid_argument);
 
     h.backend.ExecuteLine("echo.it a  b");
     EXPECT_EQ(calls, (Rows{"A", "B"}));
@@ -151,14 +158,16 @@ TEST(ConsoleBackend, CommandCallbacksRunPerOwnerInRegistrationOrder) {
 TEST(ConsoleBackend, RemovingTheLastCallbackRemovesTheName) {
     Harness h;
     int owner = 0;
-    h.backend.RegisterCommand("tmp.cmd", &owner, [](const Tokens&) {}, "");
+    h.backend.RegisterCommand(
+        "tmp.cmd", &owner, [](const Tokens&) {}, "");
     h.backend.RemoveCommandIfExists("tmp.cmd", &owner);
     EXPECT_FALSE(h.backend.masterDictionary().ContainsKey("tmp.cmd"));
     EXPECT_FALSE(h.backend.commandDictionary().ContainsKey("tmp.cmd"));
     EXPECT_FALSE(h.backend.commandsTrie().ContainsKey("tmp.cmd"));
     h.backend.ExecuteLine("console.list");
     EXPECT_EQ(h.Take().back().find("tmp.cmd"), std::string::npos);
-    EXPECT_TRUE(h.backend.RegisterCommand("tmp.cmd", &owner, [](const Tokens&) {}, ""));
+    EXPECT_TRUE(h.backend.RegisterCommand(
+        "tmp.cmd", &owner, [](const Tokens&) {}, ""));
     EXPECT_TRUE(h.backend.commandsTrie().ContainsKey("tmp.cmd"));
     h.backend.RemoveCommandIfExists("not.there", &owner);  // no such command: nothing happens
 }
@@ -179,12 +188,17 @@ TEST(ConsoleBackend, ANameOfAnotherKindIsRefused) {
         const char* expectedRow;
     };
     const Case cases[] = {
-        {[&] { return h.backend.RegisterCommand("v.size", &owner, [](const Tokens&) {}, ""); },
-         "Cannot register the console command v.size : the name is already registered as a variable, this is not allowed."},
+        {[&] {
+             return h.backend.RegisterCommand(
+                 "v.size", &owner, [](const Tokens&) {}, "");
+         },
+         "Cannot register the console command v.size : the name is already registered as a variable, this is not "
+         "allowed."},
         {[&] { return h.backend.RegisterVariable<float>([](float) {}, &owner, "v.size", ""); },
          "Console variable v.size is already registered with another type, this is not allowed."},
         {[&] { return h.backend.RegisterVariable<float>([](float) {}, &owner, "quit", ""); },
-         "Cannot register the console variable quit : the name is already registered as a command, this is not allowed."},
+         "Cannot register the console variable quit : the name is already registered as a command, this is not "
+         "allowed."},
     };
     for (const auto& c : cases) {
         h.Take();
@@ -276,7 +290,8 @@ TEST(ConsoleBackend, NothingThrownByACommandLeavesTheLine) {
     int owner = 0;
     bool executed = false;
     h.backend.OnExecutedCommand.Add([&](const std::string&, const Command&) { executed = true; });
-    h.backend.RegisterCommand("boom", &owner, [](const Tokens&) { throw std::runtime_error("kaput"); }, "");
+    h.backend.RegisterCommand(
+        "boom", &owner, [](const Tokens&) { throw std::runtime_error("kaput"); }, "");
     EXPECT_NO_THROW(h.backend.ExecuteLine("boom"));
     EXPECT_EQ(h.Take(), (Rows{kCmd + "boom</color>", kErr + "kaput</color>"}));
     EXPECT_FALSE(executed);
@@ -298,7 +313,8 @@ TEST(ConsoleBackend, ExecutedCommandEventCarriesTheLineAndTheEntry) {
 TEST(ConsoleBackend, CommandMayUnregisterItselfWhileRunning) {
     Harness h;
     int owner = 0;
-    h.backend.RegisterCommand("once", &owner, [&](const Tokens&) { h.backend.RemoveCommandIfExists("once", &owner); }, "");
+    h.backend.RegisterCommand(
+        "once", &owner, [&](const Tokens&) { h.backend.RemoveCommandIfExists("once", &owner); }, "");
     h.backend.ExecuteLine("once");
     EXPECT_FALSE(h.backend.masterDictionary().ContainsKey("once"));
 }
@@ -308,7 +324,8 @@ TEST(ConsoleBackend, HistoriesAreBounded) {
     for (std::size_t i = 0; i < ConsoleBackend::kMaxOutputHistory + 5; ++i) h.backend.WriteLine(std::to_string(i));
     EXPECT_EQ(h.backend.outputHistory().size(), ConsoleBackend::kMaxOutputHistory);
     EXPECT_EQ(h.backend.outputHistory().front(), "5");
-    for (std::size_t i = 0; i < ConsoleBackend::kMaxCommandHistory + 3; ++i) h.backend.ExecuteLine("x" + std::to_string(i));
+    for (std::size_t i = 0; i < ConsoleBackend::kMaxCommandHistory + 3; ++i)
+        h.backend.ExecuteLine("x" + std::to_string(i));
     EXPECT_EQ(h.backend.commandHistory().size(), ConsoleBackend::kMaxCommandHistory);
     EXPECT_EQ(h.backend.commandHistory().front(), "x3");
 }
@@ -361,17 +378,22 @@ struct MemberHarness {
         cheats.className = "Cheats";
         cheats.methods.push_back(BindMethod<Target>(ConsoleCommandAttribute("cheat.teleport", "moves", false),
                                                     "Teleport", &Target::Teleport, live));
-        cheats.methods.push_back(BindMethod<Target>(ConsoleCommandAttribute("cheat", true), "Ping", &Target::Ping, live));
-        cheats.fields.push_back(BindField<Target>(ConsoleVariableAttribute("cheat.level"), "level", &Target::level, live));
-        cheats.fields.push_back(BindField<Target>(ConsoleVariableAttribute("cheat.god", "invulnerable"), "god", &Target::god, live));
+        cheats.methods.push_back(
+            BindMethod<Target>(ConsoleCommandAttribute("cheat", true), "Ping", &Target::Ping, live));
+        cheats.fields.push_back(
+            BindField<Target>(ConsoleVariableAttribute("cheat.level"), "level", &Target::level, live));
+        cheats.fields.push_back(
+            BindField<Target>(ConsoleVariableAttribute("cheat.god", "invulnerable"), "god", &Target::god, live));
         cheats.properties.push_back(
             BindProperty<Target>(ConsoleVariableAttribute("cheat.speed"), "Speed", &Target::SetSpeed, live));
         // Taken names are refused.
-        cheats.methods.push_back(BindMethod<Target>(ConsoleCommandAttribute("quit", "", false), "Ping", &Target::Ping, live));
+        cheats.methods.push_back(
+            BindMethod<Target>(ConsoleCommandAttribute("quit", "", false), "Ping", &Target::Ping, live));
         cheats.properties.push_back(
             BindProperty<Target>(ConsoleVariableAttribute("cheat.level"), "Level", &Target::SetSpeed, live));
         table.AddClass(std::move(cheats));
-        logId = EngineLog::Subscribe([this](const std::string& text, const std::string&, LogType) { log.push_back(text); });
+        logId =
+            EngineLog::Subscribe([this](const std::string& text, const std::string&, LogType) { log.push_back(text); });
         harness = std::make_unique<Harness>(true, table);
     }
     ~MemberHarness() { EngineLog::Unsubscribe(logId); }
@@ -385,8 +407,8 @@ struct MemberHarness {
 TEST(ConsoleBackendMembers, CollectsMethodsFieldsAndPropertiesInOrder) {
     MemberHarness m;
     const auto& b = m.harness->backend;
-    EXPECT_EQ(b.commandsTrie().Keys(),
-              (Rows{"console.list", "cheat.teleport", "cheat.Ping", "cheat.level", "cheat.god", "cheat.speed", "quit"}));
+    EXPECT_EQ(b.commandsTrie().Keys(), (Rows{"console.list", "cheat.teleport", "cheat.Ping", "cheat.level", "cheat.god",
+                                             "cheat.speed", "quit"}));
     EXPECT_EQ(b.attributeCommandsDictionary().Keys(), (Rows{"cheat.Ping", "cheat.teleport"}));
     EXPECT_EQ(b.variableDictionary().Keys(), (Rows{"cheat.god", "cheat.level", "cheat.speed"}));
     EXPECT_EQ(b.masterDictionary().At("cheat.level")->description(), "no description");

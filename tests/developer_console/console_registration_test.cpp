@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/developer_console/console_test_support.h"
 #include "platform/scene/scene_file.h"
+#include "tests/developer_console/console_test_support.h"
 
 namespace developer_console::testing {
 namespace {

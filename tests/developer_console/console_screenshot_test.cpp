@@ -6,10 +6,9 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
-#include <cstring>
 #include <dlfcn.h>
+#include <cstring>
 #include <memory>
-
 
 #include "developer_console/console.h"
 #include "developer_console/console_skin.h"
@@ -177,7 +176,8 @@ TEST(ConsoleScreenshot, TheToggleKeyOpensThePanel) {
             return static_cast<int>(std::lround((c * pc.a + clear * (1.0f - pc.a)) * 255.0f));
         };
         const Rgb panelRgb{blend(pc.r, kClear[0]), blend(pc.g, kClear[1]), blend(pc.b, kClear[2])};
-        const Rgb clearRgb{static_cast<int>(std::lround(kClear[0] * 255)), static_cast<int>(std::lround(kClear[1] * 255)),
+        const Rgb clearRgb{static_cast<int>(std::lround(kClear[0] * 255)),
+                           static_cast<int>(std::lround(kClear[1] * 255)),
                            static_cast<int>(std::lround(kClear[2] * 255))};
         int bandPixels = 0, panelLike = 0, textLike = 0;
         for (int y = 4; y < panel - 4; ++y)

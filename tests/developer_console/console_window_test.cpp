@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/developer_console/console_test_support.h"
 #include "platform/app/application.h"
 #include "platform/log/engine_log.h"
+#include "tests/developer_console/console_test_support.h"
 
 namespace developer_console::testing {
 namespace {
@@ -69,8 +69,8 @@ TEST(ConsoleWindow, ClosingHidesThePanelAtOnce) {
     s.Toggle();  // pressed while typing
     EXPECT_FALSE(s.window().consoleShown());
     EXPECT_TRUE(s.window().drawConsole());  // still sliding up
-    EXPECT_TRUE(s.gui().frame().empty());    // but nothing is drawn
-    EXPECT_EQ(s.Input(), "abc");             // the key did not reach the field
+    EXPECT_TRUE(s.gui().frame().empty());   // but nothing is drawn
+    EXPECT_EQ(s.Input(), "abc");            // the key did not reach the field
     for (int i = 0; i < 4; ++i) s.Frame();
     EXPECT_FALSE(s.window().drawConsole());
     EXPECT_FLOAT_EQ(s.window().currentPosition(), -(kPanel1 + 20.0f));
@@ -116,8 +116,12 @@ TEST(ConsoleWindow, HeightModesFollowConsoleSize) {
         float height;
     };
     const Case cases[] = {
-        {"3", 3, kScreenHeight * 0.75f}, {"2", 2, kScreenHeight * 0.5f}, {"1", 1, kPanel1},
-        {"7", 3, kScreenHeight * 0.75f}, {"0", 1, kPanel1},              {"-4", 1, kPanel1},
+        {"3", 3, kScreenHeight * 0.75f},
+        {"2", 2, kScreenHeight * 0.5f},
+        {"1", 1, kPanel1},
+        {"7", 3, kScreenHeight * 0.75f},
+        {"0", 1, kPanel1},
+        {"-4", 1, kPanel1},
     };
     ConsoleScene s;
     s.Create();
@@ -397,9 +401,13 @@ TEST(ConsoleWindowClassic, TabCompletes) {
         const char* completed;
     };
     const Case cases[] = {
-        {"console.f", "console.fontSize"}, {"con", "console."},          {"cz", "quit"},
-        {"zz", "quit"},                    {"console.size 3", "console.size"},
-        {"console.list extra words", "console.list"}, {"", ""},
+        {"console.f", "console.fontSize"},
+        {"con", "console."},
+        {"cz", "quit"},
+        {"zz", "quit"},
+        {"console.size 3", "console.size"},
+        {"console.list extra words", "console.list"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         ConsoleScene s;
@@ -558,7 +566,8 @@ TEST(Console, FacadeDoesNothingWithoutAConsole) {
     EXPECT_EQ(Console::instance(), nullptr);
     int owner = 0;
     Console::AddCommand("x", "", &owner, [](const auto&) {});
-    Console::AddVariable<float>("y", "", [](float) {}, &owner);
+    Console::AddVariable<float>(
+        "y", "", [](float) {}, &owner);
     Console::ExecuteLine("x");
     Console::WriteLine("nobody");
     Console::RemoveCommand("x", &owner);
@@ -571,7 +580,8 @@ TEST(Console, FacadeReachesTheLiveConsole) {
     EXPECT_EQ(Console::instance(), &console);
     int owner = 0;
     float value = 0;
-    Console::AddVariable<float>("game.speed", "how fast", [&](float v) { value = v; }, &owner);
+    Console::AddVariable<float>(
+        "game.speed", "how fast", [&](float v) { value = v; }, &owner);
     Console::ExecuteLine("game.speed 2.5");
     EXPECT_FLOAT_EQ(value, 2.5f);
     Console::WriteLine("hello");

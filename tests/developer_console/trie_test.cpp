@@ -7,7 +7,7 @@
 namespace developer_console::backend {
 namespace {
 
-const std::vector<std::string> kBuiltIns = {"console.list", "quit", "console.fontSize",
+const std::vector<std::string> kBuiltIns = {"console.list",     "quit",         "console.fontSize",
                                             "console.btnScale", "console.size", "console.clr"};
 
 Trie<std::string> BuiltInTrie() {
@@ -24,9 +24,8 @@ std::vector<std::string> KeysByPrefix(const Trie<std::string>& trie, std::string
 
 TEST(Trie, PrefixListingsFollowTheOrderNamesWereAdded) {
     const auto trie = BuiltInTrie();
-    EXPECT_EQ(KeysByPrefix(trie, ""), (std::vector<std::string>{"console.list", "console.fontSize",
-                                                                "console.btnScale", "console.size", "console.clr",
-                                                                "quit"}));
+    EXPECT_EQ(KeysByPrefix(trie, ""), (std::vector<std::string>{"console.list", "console.fontSize", "console.btnScale",
+                                                                "console.size", "console.clr", "quit"}));
     EXPECT_EQ(KeysByPrefix(trie, "console.s"), std::vector<std::string>{"console.size"});
     EXPECT_TRUE(KeysByPrefix(trie, "x").empty());
     EXPECT_TRUE(trie.GetByPrefix("x").empty());

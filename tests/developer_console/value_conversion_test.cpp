@@ -14,14 +14,27 @@ TEST(ValueConversion, Integers) {
         std::int32_t value;
     };
     const Case cases[] = {
-        {"0", true, 0},           {"42", true, 42},         {"-7", true, -7},
-        {"+3", true, 3},          {"007", true, 7},         {"2147483647", true, 2147483647},
-        {"-2147483648", true, INT32_MIN},                   {"2147483648", false, 0},
-        {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
-        {"12abc", false, 0},      {"1,5", false, 0},        {"1.5", false, 0},
-        {"", false, 0},           {"-", false, 0},          {"+", false, 0},
-        {" 1", false, 0},         {"1 ", false, 0},         {"0x10", false, 0},
-        {"--1", false, 0},        {"١", false, 0},
+        {"0", true, 0},
+        {"42", true, 42},
+        {"-7", true, -7},
+        {"+3", true, 3},
+        {"007", true, 7},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"12abc", false, 0},
+        {"1,5", false, 0},
+        {"1.5", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"+", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"0x10", false, 0},
+        {"--1", false, 0},
+        {"١", false, 0},
     };
     for (const auto& c : cases) {
         if (c.ok) {
@@ -39,11 +52,10 @@ TEST(ValueConversion, Floats) {
         float value;
     };
     const Case cases[] = {
-        {"1.5", true, 1.5f}, {"-2", true, -2.0f}, {"+.5", true, 0.5f}, {".25", true, 0.25f},
-        {"3.", true, 3.0f},  {"1e2", true, 100.0f}, {"0", true, 0.0f},
-        {"1,5", false, 0},   {"12abc", false, 0}, {"inf", false, 0},    {"nan", false, 0},
-        {"1e40", false, 0},  {"", false, 0},      {".", false, 0},      {"1.5f", false, 0},
-        {"0x1p3", false, 0}, {"-", false, 0},     {"1e", false, 0},
+        {"1.5", true, 1.5f},   {"-2", true, -2.0f}, {"+.5", true, 0.5f}, {".25", true, 0.25f}, {"3.", true, 3.0f},
+        {"1e2", true, 100.0f}, {"0", true, 0.0f},   {"1,5", false, 0},   {"12abc", false, 0},  {"inf", false, 0},
+        {"nan", false, 0},     {"1e40", false, 0},  {"", false, 0},      {".", false, 0},      {"1.5f", false, 0},
+        {"0x1p3", false, 0},   {"-", false, 0},     {"1e", false, 0},
     };
     for (const auto& c : cases) {
         if (c.ok) {

@@ -65,17 +65,28 @@ std::vector<std::string> CleanupOrder(Contexts& contexts, TContext* context, con
 
 TEST(CleanupOrderTest, EachContextCleansInItsOwnOrder) {
     Contexts contexts;
-    const std::vector<std::string> game = {"LoadData", "SaveData", "LoadingDataFailed", "LoadingDatasuccessful",
-                                           "PlayerMoneyRewardRequest", "AdsRewardResult",
-                                           "StoreTryPurchaseRandomStoreItem", "StoreTrySelectStoreItem"};
-    const std::vector<std::string> state = {"MainMenu",  "Game",  "Victory",     "Defeat",
-                                            "CompleteLevelAndGetReward", "Store", "RestartLevel"};
-    const std::vector<std::string> input = {
-        "ButtonOpenStore",      "ButtonOpenMainMenu", "ButtonStartGame", "ButtonRestartGame",
-        "ButtonCompleteGame",   "ButtonGetSimpleStoreRandomItemByMoney", "ButtonGetMoneyRewardAtStore",
-        "ButtonGetPremiumStoreRandomItemByAds", "ButtonGetXRewardCompleteLevel", "ButtonGetRevivalLevelReward"};
-    const std::vector<std::string> audio = {"RequestStopPlaySound", "RequestPlayMainTrackMusic",
-                                            "RequestPlaySideTrackMusic", "RequestStopPlayMainTrackMusic",
+    const std::vector<std::string> game = {"LoadData",
+                                           "SaveData",
+                                           "LoadingDataFailed",
+                                           "LoadingDatasuccessful",
+                                           "PlayerMoneyRewardRequest",
+                                           "AdsRewardResult",
+                                           "StoreTryPurchaseRandomStoreItem",
+                                           "StoreTrySelectStoreItem"};
+    const std::vector<std::string> state = {"MainMenu", "Game",        "Victory", "Defeat", "CompleteLevelAndGetReward",
+                                            "Store",    "RestartLevel"};
+    const std::vector<std::string> input = {"ButtonOpenStore",
+                                            "ButtonOpenMainMenu",
+                                            "ButtonStartGame",
+                                            "ButtonRestartGame",
+                                            "ButtonCompleteGame",
+                                            "ButtonGetSimpleStoreRandomItemByMoney",
+                                            "ButtonGetMoneyRewardAtStore",
+                                            "ButtonGetPremiumStoreRandomItemByAds",
+                                            "ButtonGetXRewardCompleteLevel",
+                                            "ButtonGetRevivalLevelReward"};
+    const std::vector<std::string> audio = {"RequestStopPlaySound",          "RequestPlayMainTrackMusic",
+                                            "RequestPlaySideTrackMusic",     "RequestStopPlayMainTrackMusic",
                                             "RequestStopPlaySideTrackMusic", "RequestPlayAmbient",
                                             "RequestStopPlayAmbient"};
     const std::vector<std::string> advertisement = {"DisableAdvertisement", "BannerPositionOnTop",
@@ -86,13 +97,15 @@ TEST(CleanupOrderTest, EachContextCleansInItsOwnOrder) {
     auto reversed = [](std::vector<std::string> v) { return std::vector<std::string>(v.rbegin(), v.rend()); };
     EXPECT_EQ((CleanupOrder<GameContext, GameCleanupSystems>(contexts, contexts.game(), reversed(game), 8)), game);
     EXPECT_EQ((CleanupOrder<StateContext, StateCleanupSystems>(contexts, contexts.state(), reversed(state), 7)), state);
-    EXPECT_EQ((CleanupOrder<InputContext, InputCleanupSystems>(contexts, contexts.input(), reversed(input), 10)), input);
+    EXPECT_EQ((CleanupOrder<InputContext, InputCleanupSystems>(contexts, contexts.input(), reversed(input), 10)),
+              input);
     EXPECT_EQ((CleanupOrder<AudioContext, AudioCleanupSystems>(contexts, contexts.audio(), reversed(audio), 7)), audio);
-    EXPECT_EQ((CleanupOrder<AdvertisementContext, AdvertisementCleanupSystems>(
-                  contexts, contexts.advertisement(), reversed(advertisement), 3)),
+    EXPECT_EQ((CleanupOrder<AdvertisementContext, AdvertisementCleanupSystems>(contexts, contexts.advertisement(),
+                                                                               reversed(advertisement), 3)),
               advertisement);
-    EXPECT_EQ((CleanupOrder<AnalyticContext, AnalyticCleanupSystems>(contexts, contexts.analytic(), reversed(analytic), 4)),
-              analytic);
+    EXPECT_EQ(
+        (CleanupOrder<AnalyticContext, AnalyticCleanupSystems>(contexts, contexts.analytic(), reversed(analytic), 4)),
+        analytic);
     EXPECT_EQ((CleanupOrder<LevelContext, LevelCleanupSystems>(contexts, contexts.level(), {}, 0)),
               std::vector<std::string>{});
     EXPECT_EQ((CleanupOrder<UiContext, UiCleanupSystems>(contexts, contexts.ui(), {}, 0)), std::vector<std::string>{});

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "entity/event_game_level_parameters.h"
 #include "entity/contexts.h"
+#include "entity/event_game_level_parameters.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ std::vector<std::string> Keys(const EventGameLevelParameters& record) {
     return keys;
 }
 
-const std::vector<std::string> kKeys = {"level_number", "level_name", "level_count", "level_diff",
-                                        "level_loop",   "level_random", "level_type", "game_mode",
-                                        "result",       "time",         "progress",   "continue"};
+const std::vector<std::string> kKeys = {"level_number", "level_name",   "level_count", "level_diff",
+                                        "level_loop",   "level_random", "level_type",  "game_mode",
+                                        "result",       "time",         "progress",    "continue"};
 
 TEST(EventGameLevelParametersTest, KeysKeepTheirOrderAndCopiesShareTheMap) {
     EventGameLevelParameters empty;

@@ -186,7 +186,8 @@ TEST_F(GameEventTest, EventSystemsRunInAlphabeticalOrderOfTheComponents) {
     player->ReplacePlayerMoney(1);
     player->ReplaceAdsRewardResult(true);
     Frame();
-    EXPECT_EQ(listener.log, (std::vector<std::string>{"AdsRewardResult", "PlayerMoney", "Position", "StoreUnlockItem"}));
+    EXPECT_EQ(listener.log,
+              (std::vector<std::string>{"AdsRewardResult", "PlayerMoney", "Position", "StoreUnlockItem"}));
 }
 
 TEST_F(GameEventTest, FlagEventFiresOncePerSet) {

@@ -29,11 +29,19 @@ void ExpectNames(const std::vector<std::string>& names, std::initializer_list<Na
 
 TEST(LookupTest, GameIndicesFollowTheFullTypeNames) {
     EXPECT_EQ(GameComponentsLookup::TotalComponents, 81);
-    ExpectNames(GameComponentsLookup::componentNames,
-                {{0, "AdsActiveStateListener"}, {1, "AdsRewardResultListener"}, {2, "ColliderListener"},
-                 {3, "AdsActiveState"}, {14, "HashCode"}, {22, "DataKey"}, {23, "LoadData"}, {29, "GameLevelsLoadRule"},
-                 {30, "StoreCatalogPrice"}, {53, "PlayerMoney"}, {57, "PlayerTotalScore"},
-                 {58, "PlayerCurrentGameLevelListener"}, {80, "StoreUnlockItemListener"}});
+    ExpectNames(GameComponentsLookup::componentNames, {{0, "AdsActiveStateListener"},
+                                                       {1, "AdsRewardResultListener"},
+                                                       {2, "ColliderListener"},
+                                                       {3, "AdsActiveState"},
+                                                       {14, "HashCode"},
+                                                       {22, "DataKey"},
+                                                       {23, "LoadData"},
+                                                       {29, "GameLevelsLoadRule"},
+                                                       {30, "StoreCatalogPrice"},
+                                                       {53, "PlayerMoney"},
+                                                       {57, "PlayerTotalScore"},
+                                                       {58, "PlayerCurrentGameLevelListener"},
+                                                       {80, "StoreUnlockItemListener"}});
     EXPECT_EQ(GameComponentsLookup::PlayerMoney, 53);
     EXPECT_EQ(GameComponentsLookup::componentTypes[53], "Core.PlayerData.PlayerMoneyComponent");
     EXPECT_EQ(GameComponentsLookup::componentTypes[23], "Core.DataStorage.LoadData");
@@ -43,9 +51,11 @@ TEST(LookupTest, GameIndicesFollowTheFullTypeNames) {
 
 TEST(LookupTest, CaseIsIgnoredWhenOrdering) {
     // "Appl" before "AppM": a case-sensitive order would put the capital M first.
-    ExpectNames(AnalyticComponentsLookup::componentNames,
-                {{0, "ApplicationFocusEngineEvent"}, {1, "ApplicationPauseEngineEvent"},
-                 {2, "AppMetricaGameLevelFinishEvent"}, {24, "KestroService"}, {25, "FirebaseServiceInitializedListener"}});
+    ExpectNames(AnalyticComponentsLookup::componentNames, {{0, "ApplicationFocusEngineEvent"},
+                                                           {1, "ApplicationPauseEngineEvent"},
+                                                           {2, "AppMetricaGameLevelFinishEvent"},
+                                                           {24, "KestroService"},
+                                                           {25, "FirebaseServiceInitializedListener"}});
 }
 
 TEST(LookupTest, OtherContextsSpotChecks) {
@@ -56,22 +66,47 @@ TEST(LookupTest, OtherContextsSpotChecks) {
         std::initializer_list<NameAt> entries;
     };
     const Case cases[] = {
-        {"State", StateComponentsLookup::componentNames, StateComponentsLookup::TotalComponents,
-         {{0, "AnyCompleteLevelAndGetRewardListener"}, {6, "AnyVictoryListener"}, {7, "AppState"}, {9, "Defeat"},
+        {"State",
+         StateComponentsLookup::componentNames,
+         StateComponentsLookup::TotalComponents,
+         {{0, "AnyCompleteLevelAndGetRewardListener"},
+          {6, "AnyVictoryListener"},
+          {7, "AppState"},
+          {9, "Defeat"},
           {14, "Victory"}}},
-        {"Level", LevelComponentsLookup::componentNames, LevelComponentsLookup::TotalComponents,
+        {"Level",
+         LevelComponentsLookup::componentNames,
+         LevelComponentsLookup::TotalComponents,
          {{0, "CleanUpGameLevelCompleted"}, {1, "LoadNextGameLevel"}}},
-        {"Input", InputComponentsLookup::componentNames, InputComponentsLookup::TotalComponents,
-         {{0, "ButtonCompleteGame"}, {9, "ButtonStartGame"}, {10, "TouchData"}, {15, "TouchSwipeDirection"},
-          {16, "TouchUpPosition"}, {17, "TouchSwipeDirectionListener"}}},
-        {"Ui", UiComponentsLookup::componentNames, UiComponentsLookup::TotalComponents,
+        {"Input",
+         InputComponentsLookup::componentNames,
+         InputComponentsLookup::TotalComponents,
+         {{0, "ButtonCompleteGame"},
+          {9, "ButtonStartGame"},
+          {10, "TouchData"},
+          {15, "TouchSwipeDirection"},
+          {16, "TouchUpPosition"},
+          {17, "TouchSwipeDirectionListener"}}},
+        {"Ui",
+         UiComponentsLookup::componentNames,
+         UiComponentsLookup::TotalComponents,
          {{0, "HashCode"}, {1, "RectTransform"}, {2, "UiRootSchema"}}},
-        {"Audio", AudioComponentsLookup::componentNames, AudioComponentsLookup::TotalComponents,
-         {{0, "AmbientChannel"}, {4, "FadeVolume"}, {13, "RequestPlaySound"}, {17, "RequestStopPlaySound"},
+        {"Audio",
+         AudioComponentsLookup::componentNames,
+         AudioComponentsLookup::TotalComponents,
+         {{0, "AmbientChannel"},
+          {4, "FadeVolume"},
+          {13, "RequestPlaySound"},
+          {17, "RequestStopPlaySound"},
           {22, "Volume"}}},
-        {"Advertisement", AdvertisementComponentsLookup::componentNames, AdvertisementComponentsLookup::TotalComponents,
-         {{0, "AdvertisementServiceInitializedListener"}, {1, "AdvertisementStateListener"}, {3, "AdvertisementState"},
-          {12, "Service"}, {13, "ShowAdvertisement"}}},
+        {"Advertisement",
+         AdvertisementComponentsLookup::componentNames,
+         AdvertisementComponentsLookup::TotalComponents,
+         {{0, "AdvertisementServiceInitializedListener"},
+          {1, "AdvertisementStateListener"},
+          {3, "AdvertisementState"},
+          {12, "Service"},
+          {13, "ShowAdvertisement"}}},
     };
     const int totals[] = {15, 2, 18, 3, 23, 14};
     int i = 0;
@@ -140,7 +175,8 @@ TEST(RecordTest, FullTypeNames) {
     Core::Audio::FadeVolumeComponent fade;
     EXPECT_EQ(fade.step, 0.0f);
     EXPECT_EQ(fade.value, 0.0f);
-    EXPECT_EQ(Core::Analytics::GameLevelStartComponent().fullTypeName(), std::string("Core.Analytics.GameLevelStartComponent"));
+    EXPECT_EQ(Core::Analytics::GameLevelStartComponent().fullTypeName(),
+              std::string("Core.Analytics.GameLevelStartComponent"));
     EXPECT_EQ(Core::Analytics::KestroGameLevelStartEventComponent().value.Parameters, nullptr);
 }
 
@@ -177,12 +213,12 @@ TEST(RecordTest, ExactlyTheEightPersistedComponentsAreSavable) {
         if (dynamic_cast<Core::DataStorage::ISavableData*>(record) != nullptr) savable.insert(record->fullTypeName());
         entity->AddComponent(i, record);
     }
-    EXPECT_EQ(savable, (std::set<std::string>{
-                           "Core.GameStore.StoreCatalogPrice", "Core.GameStore.StoreItemSelectedComponent",
-                           "Core.GameStore.StoreItemSoldComponent", "Core.GameStore.StorePremiumItemOpenPartsComponent",
-                           "Core.PlayerData.PlayerCurrentGameLevelComponent",
-                           "Core.PlayerData.PlayerGameLevelCountComponent", "Core.PlayerData.PlayerMoneyComponent",
-                           "Core.PlayerData.PlayerTotalScoreComponent"}));
+    EXPECT_EQ(savable,
+              (std::set<std::string>{
+                  "Core.GameStore.StoreCatalogPrice", "Core.GameStore.StoreItemSelectedComponent",
+                  "Core.GameStore.StoreItemSoldComponent", "Core.GameStore.StorePremiumItemOpenPartsComponent",
+                  "Core.PlayerData.PlayerCurrentGameLevelComponent", "Core.PlayerData.PlayerGameLevelCountComponent",
+                  "Core.PlayerData.PlayerMoneyComponent", "Core.PlayerData.PlayerTotalScoreComponent"}));
 }
 
 TEST(RecordTest, SavableValuesConvertToTheFieldType) {
@@ -216,7 +252,8 @@ TEST(MatcherTest, ComponentMatchersAreBuiltOnceWithNames) {
 TEST(MatcherTest, CombinationsOverIndicesAndMatchers) {
     using platform::ecs::Matcher;
     const Matcher byIndex = GameMatcher::AllOf({GameComponentsLookup::PlayerMoney, GameComponentsLookup::DataKey});
-    EXPECT_EQ(byIndex.allOfIndices(), (std::vector<int>{GameComponentsLookup::DataKey, GameComponentsLookup::PlayerMoney}));
+    EXPECT_EQ(byIndex.allOfIndices(),
+              (std::vector<int>{GameComponentsLookup::DataKey, GameComponentsLookup::PlayerMoney}));
     EXPECT_EQ(byIndex.componentNames(), &GameComponentsLookup::componentNames);
     EXPECT_EQ(GameMatcher::AllOf({&GameMatcher::PlayerMoney(), &GameMatcher::DataKey()}), byIndex);
     EXPECT_EQ(GameMatcher::AllOf({GameMatcher::PlayerMoney(), GameMatcher::DataKey()}), byIndex);

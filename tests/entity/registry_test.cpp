@@ -51,16 +51,16 @@ TEST(ContextsTest, BuildsTheEightContextsInOrder) {
     Contexts contexts;
     std::vector<std::string> names;
     for (platform::ecs::IContext* context : contexts.allContexts()) names.push_back(context->ToString());
-    EXPECT_EQ(names, (std::vector<std::string>{"Advertisement", "Analytic", "Audio", "Game", "Input", "Level",
-                                                "State", "Ui"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Advertisement", "Analytic", "Audio", "Game", "Input", "Level", "State",
+                                               "Ui"}));
     struct Expected {
         platform::ecs::ContextBase* context;
         int total;
     };
-    for (const Expected& e : {Expected{contexts.advertisement(), 14}, Expected{contexts.analytic(), 26},
-                              Expected{contexts.audio(), 23}, Expected{contexts.game(), 81},
-                              Expected{contexts.input(), 18}, Expected{contexts.level(), 2},
-                              Expected{contexts.state(), 15}, Expected{contexts.ui(), 3}}) {
+    for (const Expected& e :
+         {Expected{contexts.advertisement(), 14}, Expected{contexts.analytic(), 26}, Expected{contexts.audio(), 23},
+          Expected{contexts.game(), 81}, Expected{contexts.input(), 18}, Expected{contexts.level(), 2},
+          Expected{contexts.state(), 15}, Expected{contexts.ui(), 3}}) {
         SCOPED_TRACE(e.context->ToString());
         EXPECT_EQ(e.context->totalComponents(), e.total);
         EXPECT_EQ(static_cast<int>(e.context->contextInfo().componentNames.size()), e.total);
@@ -176,8 +176,8 @@ TEST(FeatureTest, RunsChildrenInTheOrderTheyWereAdded) {
     outer.Add<Step>(log, "c");
     outer.Execute();
     outer.Cleanup();
-    EXPECT_EQ(log, (std::vector<std::string>{"execute a", "execute b", "execute c", "cleanup a", "cleanup b",
-                                              "cleanup c"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"execute a", "execute b", "execute c", "cleanup a", "cleanup b", "cleanup c"}));
 }
 
 }  // namespace

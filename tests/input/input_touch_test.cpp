@@ -2,8 +2,8 @@
 // frame by frame.
 
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,7 +113,8 @@ class SwipeTableTest : public TouchTest, public ::testing::WithParamInterface<Sw
 TEST_P(SwipeTableTest, ReleaseIsJudgedInItsOwnFrame) {
     const SwipeCase& c = GetParam();
     const float x0 = 500, y0 = 500;
-    Script("1 touch-began 500 500\n3 touch-ended " + std::to_string(x0 + c.dx) + " " + std::to_string(y0 + c.dy) + "\n");
+    Script("1 touch-began 500 500\n3 touch-ended " + std::to_string(x0 + c.dx) + " " + std::to_string(y0 + c.dy) +
+           "\n");
     Frames(2);
     EXPECT_TRUE(recorder.seen.empty());
     Frames(1);
@@ -128,20 +129,19 @@ TEST_P(SwipeTableTest, ReleaseIsJudgedInItsOwnFrame) {
 }
 
 // Directions are named opposite to the finger's travel; y grows upward.
-INSTANTIATE_TEST_SUITE_P(
-    Swipes, SwipeTableTest,
-    ::testing::Values(SwipeCase{"FingerUpGivesDown", 20, 150, SwipeDirection::Down},
-                      SwipeCase{"FingerDownGivesUp", 0, -150, SwipeDirection::Up},
-                      SwipeCase{"FingerRightGivesLeft", 150, 0, SwipeDirection::Left},
-                      SwipeCase{"FingerLeftGivesRight", -150, 0, SwipeDirection::Right},
-                      SwipeCase{"ExactlyHundredIsNoSwipe", 100, 0, std::nullopt},
-                      SwipeCase{"ExactlyHundredVerticalIsNoSwipe", 0, -100, std::nullopt},
-                      SwipeCase{"HundredAndAHalfIsASwipe", 100.5f, 0, SwipeDirection::Left},
-                      SwipeCase{"TieCountsHorizontalRight", -120, 120, SwipeDirection::Right},
-                      SwipeCase{"TieCountsHorizontalLeft", 120, -120, SwipeDirection::Left},
-                      SwipeCase{"SmallMoveOnBothAxesIsNoSwipe", 99, 99, std::nullopt},
-                      SwipeCase{"TapWithoutMoveIsNoSwipe", 0, 0, std::nullopt}),
-    [](const ::testing::TestParamInfo<SwipeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Swipes, SwipeTableTest,
+                         ::testing::Values(SwipeCase{"FingerUpGivesDown", 20, 150, SwipeDirection::Down},
+                                           SwipeCase{"FingerDownGivesUp", 0, -150, SwipeDirection::Up},
+                                           SwipeCase{"FingerRightGivesLeft", 150, 0, SwipeDirection::Left},
+                                           SwipeCase{"FingerLeftGivesRight", -150, 0, SwipeDirection::Right},
+                                           SwipeCase{"ExactlyHundredIsNoSwipe", 100, 0, std::nullopt},
+                                           SwipeCase{"ExactlyHundredVerticalIsNoSwipe", 0, -100, std::nullopt},
+                                           SwipeCase{"HundredAndAHalfIsASwipe", 100.5f, 0, SwipeDirection::Left},
+                                           SwipeCase{"TieCountsHorizontalRight", -120, 120, SwipeDirection::Right},
+                                           SwipeCase{"TieCountsHorizontalLeft", 120, -120, SwipeDirection::Left},
+                                           SwipeCase{"SmallMoveOnBothAxesIsNoSwipe", 99, 99, std::nullopt},
+                                           SwipeCase{"TapWithoutMoveIsNoSwipe", 0, 0, std::nullopt}),
+                         [](const ::testing::TestParamInfo<SwipeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TouchTest, TwoIdenticalSwipesFireTheEventTwice) {
     Script("1 touch-began 500 500\n2 touch-ended 300 500\n4 touch-began 500 500\n5 touch-ended 300 500\n");

@@ -11,13 +11,13 @@
 #include "audio/audio_systems.h"
 #include "entity/contexts.h"
 #include "entity/level/level_matcher.h"
-#include "platform/ui/ui.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/input/scripted_source.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/ui.h"
 #include "tests/core/core_harness.h"
 #include "ui/ui_button.h"
 #include "ui/ui_screens.h"
@@ -72,7 +72,8 @@ protected:
     void Script(const std::string& text) {
         auto source = std::make_shared<platform::input::ScriptedInputSource>(
             platform::input::ParseInputScript(text, "game.script"));
-        source->SetClickHandler([](const std::string& object) { return platform::ui::EventSystem::ClickObject(object); });
+        source->SetClickHandler(
+            [](const std::string& object) { return platform::ui::EventSystem::ClickObject(object); });
         Input::SetSource(source);
     }
     // The host's order: input first, pointer events, then the scene's frame.
@@ -98,7 +99,8 @@ protected:
         return out;
     }
     int Shown(const std::string& screen) const {
-        return static_cast<int>(std::count_if(ui.begin(), ui.end(), [&](const TraceLine& l) { return l.text == screen + "\tshown"; }));
+        return static_cast<int>(
+            std::count_if(ui.begin(), ui.end(), [&](const TraceLine& l) { return l.text == screen + "\tshown"; }));
     }
     std::vector<AudioEntity*> Channels(const platform::ecs::Matcher& m) const {
         std::vector<AudioEntity*> out;

@@ -34,10 +34,10 @@ protected:
 
     std::vector<Line> Run(const std::string& script, int frames) {
         std::ofstream(dir / "input.script") << script;
-        const std::string command = std::string("\"") + HEXISLAND_EXE + "\" --headless --frames " + std::to_string(frames) +
-                                    " --dt 0.0166667 --seed 7 --assets \"" + HEX_SOURCE_DIR + "/assets\" --prefs \"" +
-                                    (dir / "prefs.db").string() + "\" --script \"" + (dir / "input.script").string() +
-                                    "\" --trace audio,ui 2>&1";
+        const std::string command = std::string("\"") + HEXISLAND_EXE + "\" --headless --frames " +
+                                    std::to_string(frames) + " --dt 0.0166667 --seed 7 --assets \"" + HEX_SOURCE_DIR +
+                                    "/assets\" --prefs \"" + (dir / "prefs.db").string() + "\" --script \"" +
+                                    (dir / "input.script").string() + "\" --trace audio,ui 2>&1";
         std::vector<Line> lines;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return lines;

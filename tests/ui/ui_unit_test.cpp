@@ -121,15 +121,16 @@ TEST_P(ButtonReactionTest, CreatesOnlyButtonEntities) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, ButtonReactionTest,
-    ::testing::Values(ReactionCase{"StartGame", "ButtonStartGame", true, nullptr},
-                      ReactionCase{"RevivalReward", "ButtonGetRevivalLevelReward", true, nullptr},
-                      ReactionCase{"EmptyName", "", false, "Отсутсвует компонент для кнопки"},
-                      ReactionCase{"UnknownName", "ButtonJump", false, "ButtonJump"},
-                      ReactionCase{"NotAButton", "TouchData", false, "TouchData"},
-                      ReactionCase{"DataComponent", "TouchPhase", false, "TouchPhase"}),
-    [](const ::testing::TestParamInfo<ReactionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonReactionTest,
+                         ::testing::Values(ReactionCase{"StartGame", "ButtonStartGame", true, nullptr},
+                                           ReactionCase{"RevivalReward", "ButtonGetRevivalLevelReward", true, nullptr},
+                                           ReactionCase{"EmptyName", "", false, "Отсутсвует компонент для кнопки"},
+                                           ReactionCase{"UnknownName", "ButtonJump", false, "ButtonJump"},
+                                           ReactionCase{"NotAButton", "TouchData", false, "TouchData"},
+                                           ReactionCase{"DataComponent", "TouchPhase", false, "TouchPhase"}),
+                         [](const ::testing::TestParamInfo<ReactionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(UiTest, EmptyNameLogsTheExactPlainLine) {
     auto* button = UiObject("Button")->AddComponent<Core::Ui::UiButton>();

@@ -21,10 +21,8 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(int frequency) {
         b->sdlAudioInit_ = true;
         Mix_Init(MIX_INIT_OGG);  // WAV needs nothing; a missing Ogg decoder shows when a clip fails
         b->mixInit_ = true;
-        if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
-            problem = Mix_GetError();
-        else
-            b->open_ = true;
+        if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) problem = Mix_GetError();
+        else b->open_ = true;
     }
     if (!b->open_) {
         EngineLog::Warning("Audio: no audio device could be opened (" + problem + "); the game runs silent");

@@ -8,11 +8,11 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
-#include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
 
 #include "platform/input/sdl/sdl_source.h"
 #include "platform/log/engine_log.h"

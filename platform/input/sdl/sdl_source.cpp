@@ -50,10 +50,8 @@ bool SdlInputSource::HandleEvent(const SDL_Event& e) {
             if (b < 0) return true;
             windowSize(e.button.windowID, w, h);
             const glm::vec2 p{static_cast<float>(e.button.x), static_cast<float>(h - e.button.y)};
-            if (e.type == SDL_MOUSEBUTTONDOWN)
-                queue_.PointerDown(b, p);
-            else
-                queue_.PointerUp(b, p);
+            if (e.type == SDL_MOUSEBUTTONDOWN) queue_.PointerDown(b, p);
+            else queue_.PointerUp(b, p);
             return true;
         }
         case SDL_FINGERDOWN:
@@ -73,10 +71,8 @@ bool SdlInputSource::HandleEvent(const SDL_Event& e) {
             if (e.key.repeat) return true;
             const KeyCode key = KeyFromScancode(e.key.keysym.scancode);
             if (key == KeyCode::None) return true;
-            if (e.type == SDL_KEYDOWN)
-                queue_.KeyDown(key);
-            else
-                queue_.KeyUp(key);
+            if (e.type == SDL_KEYDOWN) queue_.KeyDown(key);
+            else queue_.KeyUp(key);
             return true;
         }
         case SDL_WINDOWEVENT:

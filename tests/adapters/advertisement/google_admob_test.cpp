@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -66,10 +66,9 @@ protected:
         root_ = fs::temp_directory_path() / ("ads-admob-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         fs::remove_all(root_);
         fs::create_directories(root_ / "Resources");
-        logId_ = platform::log::EngineLog::Subscribe(
-            [this](const std::string& text, const std::string&, platform::log::LogType type) {
-                log_.emplace_back(type, text);
-            });
+        logId_ =
+            platform::log::EngineLog::Subscribe([this](const std::string& text, const std::string&,
+                                                       platform::log::LogType type) { log_.emplace_back(type, text); });
     }
     void TearDown() override {
         platform::log::EngineLog::Unsubscribe(logId_);
@@ -126,7 +125,8 @@ TEST_F(AdsGoogleAdMob, InitializeConfiguresWithTheGameOrTheSampleIdentifiers) {
          sample + "isTest=True [" + kDevice + "]"},
         {"interstitial empty", [](Json& f) { f["androidIdentifiersSet"]["interstitial"] = ""; },
          sample + "isTest=True [" + kDevice + "]"},
-        {"own set missing", [](Json& f) { f.erase("androidIdentifiersSet"); }, sample + "isTest=True [" + kDevice + "]"},
+        {"own set missing", [](Json& f) { f.erase("androidIdentifiersSet"); },
+         sample + "isTest=True [" + kDevice + "]"},
         {"empty device list in test mode",
          [](Json& f) {
              f["useTestIdentifiersInstead"] = true;
@@ -188,7 +188,8 @@ TEST_F(AdsGoogleAdMob, EveryCallCompletesAtOnceAndNeverFails) {
     TracedService service;
     using Call = std::function<void(GoogleAdMobService&, std::function<void()>, std::function<void()>)>;
     const std::vector<std::pair<std::string, Call>> calls = {
-        {"GoogleAdMobService.CreateBannerAdOnTop()", [](auto& s, auto ok, auto fail) { s.CreateBannerAdOnTop(ok, fail); }},
+        {"GoogleAdMobService.CreateBannerAdOnTop()",
+         [](auto& s, auto ok, auto fail) { s.CreateBannerAdOnTop(ok, fail); }},
         {"GoogleAdMobService.CreateBannerAdOnBottom()",
          [](auto& s, auto ok, auto fail) { s.CreateBannerAdOnBottom(ok, fail); }},
         {"GoogleAdMobService.CreateInterstitialAd()",
@@ -200,7 +201,8 @@ TEST_F(AdsGoogleAdMob, EveryCallCompletesAtOnceAndNeverFails) {
         SCOPED_TRACE(trace);
         service.traces.clear();
         int completed = 0, failed = 0;
-        call(service, [&] { ++completed; }, [&] { ++failed; });
+        call(
+            service, [&] { ++completed; }, [&] { ++failed; });
         EXPECT_EQ(completed, 1);
         EXPECT_EQ(failed, 0);
         EXPECT_EQ(service.traces, std::vector<std::string>{trace});
@@ -247,11 +249,14 @@ TEST_F(AdsGoogleAdMob, MalformedIdentifiersAreReportedWithFileAndField) {
         std::vector<std::string> parts;
     };
     const std::vector<Case> cases = {
-        {"short ad unit", [](Json& f) { f["androidIdentifiersSet"]["banner"] = "ca-app-pub-123/456"; },
+        {"short ad unit",
+         [](Json& f) { f["androidIdentifiersSet"]["banner"] = "ca-app-pub-123/456"; },
          {"GoogleAdMobConfig.json", "androidIdentifiersSet.banner", "ca-app-pub-123/456"}},
-        {"ad unit of the wrong type", [](Json& f) { f["androidTestIdentifiersSet"]["rewarded"] = 5; },
+        {"ad unit of the wrong type",
+         [](Json& f) { f["androidTestIdentifiersSet"]["rewarded"] = 5; },
          {"GoogleAdMobConfig.json", "androidTestIdentifiersSet.rewarded"}},
-        {"device not hexadecimal", [](Json& f) { f["_testDeviceIdentifiersAndroid"] = {"XYZ"}; },
+        {"device not hexadecimal",
+         [](Json& f) { f["_testDeviceIdentifiersAndroid"] = {"XYZ"}; },
          {"GoogleAdMobConfig.json", "_testDeviceIdentifiersAndroid[0]", "XYZ"}},
         {"unknown member", [](Json& f) { f["bannerId"] = "x"; }, {"GoogleAdMobConfig.json", "bannerId"}},
     };
@@ -268,8 +273,9 @@ TEST_F(AdsGoogleAdMob, MalformedIdentifiersAreReportedWithFileAndField) {
 
 TEST_F(AdsGoogleAdMob, TheAbstractBaseCannotBeAFileType) {
     Write("Resources/Configs/Base.json", R"({"type": "AdvertisementConfig", "fields": {}})");
-    Write("Resources/AdaptersConfigsCatalog.json",
-          R"({"type": "Adapters.AdaptersConfigsCatalog", "fields": {"selected": true, "advertisementConfig": "Resources/Configs/Base.json"}})");
+    Write(
+        "Resources/AdaptersConfigsCatalog.json",
+        R"({"type": "Adapters.AdaptersConfigsCatalog", "fields": {"selected": true, "advertisementConfig": "Resources/Configs/Base.json"}})");
     platform::assets::Assets::SetRoot(root_);
     try {
         ConfigsCatalogsManager::LoadCatalogs();

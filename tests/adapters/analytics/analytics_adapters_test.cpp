@@ -13,10 +13,10 @@
 
 #include "adapters/analytics/analytics_config.h"
 #include "adapters/analytics/app_metrica.h"
-#include "entity/event_game_level_parameters.h"
 #include "adapters/analytics/facebook.h"
 #include "adapters/analytics/firebase.h"
 #include "adapters/analytics/kestro.h"
+#include "entity/event_game_level_parameters.h"
 #include "platform/assets/assets.h"
 #include "platform/log/engine_log.h"
 
@@ -30,9 +30,9 @@ using Adapters::KestroAnalytics::PublisherAnalyticsSdk;
 using Call = HeadlessPublisherAnalyticsSdk::Call;
 using platform::log::EngineLog;
 
-const std::vector<std::string> kKeys = {"level_number", "level_name", "level_count", "level_diff",
-                                        "level_loop",   "level_random", "level_type", "game_mode",
-                                        "result",       "time",         "progress",   "continue"};
+const std::vector<std::string> kKeys = {"level_number", "level_name",   "level_count", "level_diff",
+                                        "level_loop",   "level_random", "level_type",  "game_mode",
+                                        "result",       "time",         "progress",    "continue"};
 
 std::vector<std::string> Keys(const EventParameterMap& map) {
     std::vector<std::string> out;
@@ -71,9 +71,18 @@ TEST(EventGameLevelParametersTest, ConstructorAddsTheTwelveKeysInOrderWithTheirA
     const EventGameLevelParameters r(3, "name", 5, "hard", 2, true, "boss", "arcade", "win", 40, 99, 1);
     ASSERT_NE(r.Parameters, nullptr);
     EXPECT_EQ(Keys(*r.Parameters), kKeys);
-    const std::vector<EventParameterValue> expected = {3,     std::string("name"), 5, std::string("hard"),
-                                                       2,     true, std::string("boss"), std::string("arcade"),
-                                                       std::string("win"), 40, 99, 1};
+    const std::vector<EventParameterValue> expected = {3,
+                                                       std::string("name"),
+                                                       5,
+                                                       std::string("hard"),
+                                                       2,
+                                                       true,
+                                                       std::string("boss"),
+                                                       std::string("arcade"),
+                                                       std::string("win"),
+                                                       40,
+                                                       99,
+                                                       1};
     std::size_t i = 0;
     for (const auto& [key, value] : *r.Parameters) EXPECT_EQ(value, expected[i++]) << key;
 }
@@ -106,8 +115,14 @@ TEST(EventGameLevelParametersTest, CopiesShareTheirMap) {
 
 TEST(EventGameLevelParametersTest, TextForms) {
     const std::vector<std::pair<EventParameterValue, std::string>> cases = {
-        {int32_t{0}, "0"},       {int32_t{-12}, "-12"},        {true, "True"},     {false, "False"},
-        {0.0f, "0"},             {100.0f, "100"},              {0.5f, "0.5"},      {std::string("loose"), "loose"},
+        {int32_t{0}, "0"},
+        {int32_t{-12}, "-12"},
+        {true, "True"},
+        {false, "False"},
+        {0.0f, "0"},
+        {100.0f, "100"},
+        {0.5f, "0.5"},
+        {std::string("loose"), "loose"},
         {std::numeric_limits<float>::quiet_NaN(), "NaN"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(Adapters::ToText(value), text);
 }
@@ -117,11 +132,18 @@ TEST(EventGameLevelParametersTest, Int32Conversion) {
         EventParameterValue value;
         int32_t expected;
     };
-    const std::vector<Case> ok = {{int32_t{7}, 7},         {true, 1},      {false, 0},  {2.5f, 2},
-                                  {3.5f, 4},               {-1.5f, -2},    {std::string(" 42 "), 42},
-                                  {std::string("+5"), 5},  {std::string("-2147483648"), std::numeric_limits<int32_t>::min()}};
+    const std::vector<Case> ok = {{int32_t{7}, 7},
+                                  {true, 1},
+                                  {false, 0},
+                                  {2.5f, 2},
+                                  {3.5f, 4},
+                                  {-1.5f, -2},
+                                  {std::string(" 42 "), 42},
+                                  {std::string("+5"), 5},
+                                  {std::string("-2147483648"), std::numeric_limits<int32_t>::min()}};
     for (const auto& c : ok) EXPECT_EQ(Adapters::ToInt32(c.value), c.expected) << Adapters::ToText(c.value);
-    for (const auto& bad : {std::string(""), std::string("1.5"), std::string("abc"), std::string("+-1"), std::string("12x")})
+    for (const auto& bad :
+         {std::string(""), std::string("1.5"), std::string("abc"), std::string("+-1"), std::string("12x")})
         EXPECT_THROW(Adapters::ToInt32(bad), std::invalid_argument) << bad;
     EXPECT_THROW(Adapters::ToInt32(std::string("2147483648")), std::overflow_error);
     EXPECT_THROW(Adapters::ToInt32(3e9f), std::overflow_error);
@@ -228,7 +250,8 @@ TEST(AnalyticsAdaptersTest, OnlyAppMetricaLogsLevelEventsAndTheKestroSdkIsNotTou
 TEST(AnalyticsAdaptersTest, AppMetricaLogsTwelveKeyValueLinesInKeyOrder) {
     LogCapture log;
     Adapters::AppMetricaAnalytics::AppMetrica appMetrica;
-    appMetrica.GameLevelFinish(EventGameLevelParameters(3, "dummy", 5, "normal", 2, false, "normal", "classic", "win", 12, 50, 0));
+    appMetrica.GameLevelFinish(
+        EventGameLevelParameters(3, "dummy", 5, "normal", 2, false, "normal", "classic", "win", 12, 50, 0));
     appMetrica.GameLevelStart(Record(0, 0, "start"));
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_EQ(log.types[0], platform::log::LogType::Log);
@@ -244,9 +267,10 @@ TEST(AnalyticsAdaptersTest, FirebaseEventNamesInTheLog) {
     Adapters::FirebaseAnalytics::FirebaseAnalyticEvents events;
     events.GameStart(3);
     events.GameEnd(-1);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{
-                             "<color=orange>FirebaseAnalyticEvents.Event [Game_Start] Parameter Game_Level=[3]</color>",
-                             "<color=orange>FirebaseAnalyticEvents.Event [Game_End] Parameter Game_Level=[-1]</color>"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{
+                  "<color=orange>FirebaseAnalyticEvents.Event [Game_Start] Parameter Game_Level=[3]</color>",
+                  "<color=orange>FirebaseAnalyticEvents.Event [Game_End] Parameter Game_Level=[-1]</color>"}));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -304,8 +328,9 @@ TEST_F(AnalyticsConfigTest, BadValuesNameTheFileAndField) {
         } catch (const std::exception& e) {
             const std::string what = e.what();
             EXPECT_NE(what.find(file), std::string::npos) << what;
-            EXPECT_NE(what.find(std::string(file).find("Negative") != std::string::npos ? "sessionTimeoutSec" : "apiKey"),
-                      std::string::npos)
+            EXPECT_NE(
+                what.find(std::string(file).find("Negative") != std::string::npos ? "sessionTimeoutSec" : "apiKey"),
+                std::string::npos)
                 << what;
         }
     }

@@ -47,7 +47,9 @@ protected:
             .Field("colours", &ColourConfig::colours)
             .Field("radius", &ColourConfig::radius);
         TypeRegistry::Asset<Catalog>("Catalog").Base<Config>().Field("selected", &Catalog::selected);
-        TypeRegistry::Asset<GameCatalog>("GameCatalog").Base<Catalog>().Field("colourConfig", &GameCatalog::colourConfig);
+        TypeRegistry::Asset<GameCatalog>("GameCatalog")
+            .Base<Catalog>()
+            .Field("colourConfig", &GameCatalog::colourConfig);
         TypeRegistry::Asset<AdaptersCatalog>("AdaptersCatalog").Base<Catalog>().Field("id", &AdaptersCatalog::id);
         TypeRegistry::Asset<Looped>("Looped").Field("next", &Looped::next);
     }
@@ -67,13 +69,15 @@ protected:
 };
 
 TEST_F(AssetsTest, LoadAllFindsEveryConfigOfATypeInEveryResourceFolder) {
-    Write("Resources/B_Game.json", R"({"type": "GameCatalog", "fields": {"selected": true, "colourConfig": "Configs/Colours.json"}})");
+    Write("Resources/B_Game.json",
+          R"({"type": "GameCatalog", "fields": {"selected": true, "colourConfig": "Configs/Colours.json"}})");
     Write("Resources/A_Adapters.json", R"({"type": "AdaptersCatalog", "fields": {"id": "ads"}})");
     Write("Resources/Sub/C_Game.json", R"({"type": "GameCatalog"})");
     Write("Plugins/Resources/D_Game.json", R"({"type": "GameCatalog"})");
     Write("Resources/level.json", R"({"object": {"name": "not a config"}})");
     Write("Resources/notes.txt", "ignored");
-    Write("Configs/Colours.json", R"({"type": "ColourConfig", "fields": {"colours": ["#FF0000", [0, 1, 0, 0.5]], "radius": 2}})");
+    Write("Configs/Colours.json",
+          R"({"type": "ColourConfig", "fields": {"colours": ["#FF0000", [0, 1, 0, 0.5]], "radius": 2}})");
 
     EXPECT_EQ(Assets::resourceRoots(), (std::vector<fs::path>{root / "Plugins/Resources", root / "Resources"}));
     const auto catalogs = Assets::LoadAll<Catalog>();
@@ -111,17 +115,23 @@ TEST_F(AssetsTest, ProblemsNameTheFileAndTheField) {
     };
     const Case cases[] = {
         {"Resources/a.json", R"({"type": "Nope"})", {"Resources/a.json: unknown config type \"Nope\""}},
-        {"Resources/a.json", R"({"type": "ColourConfig", "fields": {"colours": ["#FF0000", "red"]}})",
+        {"Resources/a.json",
+         R"({"type": "ColourConfig", "fields": {"colours": ["#FF0000", "red"]}})",
          {"Resources/a.json: colours[1]: expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"red\""}},
-        {"Resources/a.json", R"({"type": "ColourConfig", "fields": {"radius": 1, "radios": 2}})",
+        {"Resources/a.json",
+         R"({"type": "ColourConfig", "fields": {"radius": 1, "radios": 2}})",
          {"Resources/a.json: radios: unknown field of ColourConfig (its fields: colours, radius)"}},
-        {"Resources/a.json", R"({"type": "GameCatalog", "fields": {"colourConfig": "Configs/Missing.json"}})",
-         {"Resources/a.json: colourConfig: cannot load 'Configs/Missing.json'", "  Configs/Missing.json: file not found"}},
-        {"Resources/a.json", R"({"type": "GameCatalog", "fields": {"colourConfig": "Resources/b.json"}})",
+        {"Resources/a.json",
+         R"({"type": "GameCatalog", "fields": {"colourConfig": "Configs/Missing.json"}})",
+         {"Resources/a.json: colourConfig: cannot load 'Configs/Missing.json'",
+          "  Configs/Missing.json: file not found"}},
+        {"Resources/a.json",
+         R"({"type": "GameCatalog", "fields": {"colourConfig": "Resources/b.json"}})",
          {"Resources/a.json: colourConfig: 'Resources/b.json' is AdaptersCatalog, not ColourConfig"}},
         {"Resources/a.json", R"({"type": "GameCatalog", "extra": 1})", {"Resources/a.json: unknown member \"extra\""}},
         {"Resources/a.json", R"([1, 2])", {"Resources/a.json: expected a JSON object at the top, got an array"}},
-        {"Resources/a.json", R"({"type": "GameCatalog", "fields": {"selected": 1}})",
+        {"Resources/a.json",
+         R"({"type": "GameCatalog", "fields": {"selected": 1}})",
          {"Resources/a.json: selected: expected true or false, got an integer"}},
     };
     for (const Case& c : cases) {

@@ -112,7 +112,8 @@ TEST_F(AudioSourceTest, DisablingStopsAndPlayWhileInactiveWarns) {
     source->Play();
     log::EngineLog::Unsubscribe(sub);
     EXPECT_FALSE(source->isPlaying());
-    EXPECT_EQ(warnings, (std::vector<std::string>{"AudioSource on \"-sounds\": cannot play while disabled or inactive"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"AudioSource on \"-sounds\": cannot play while disabled or inactive"}));
 }
 
 TEST_F(AudioSourceTest, DestroyedSourceReleasesItsVoice) {
@@ -172,8 +173,9 @@ TEST_F(AudioSourceTest, SceneFilesDeclareSourcesWithClipsByPath) {
         {R"({"clip": "audio/missing.wav"})", "audio/missing.wav"},
     };
     for (const auto& [fields, problem] : bad) {
-        const std::string doc = std::string(R"({"objects": [{"name": "Bad", "components": [{"type": "AudioSource", "fields": )") +
-                                fields + "}]}]}";
+        const std::string doc =
+            std::string(R"({"objects": [{"name": "Bad", "components": [{"type": "AudioSource", "fields": )") + fields +
+            "}]}]}";
         try {
             scene::LoadSceneDocument(scene, assets::Json::parse(doc), "scenes/bad.json");
             ADD_FAILURE() << fields;

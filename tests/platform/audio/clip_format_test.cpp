@@ -131,9 +131,7 @@ TEST(OggFormat, VorbisAndOpusLengthsFromTheLastPage) {
     EXPECT_DOUBLE_EQ(ReadOggFormat(opus).length, 1.0);
 }
 
-TEST(OggFormat, UnknownCodecIsRejected) {
-    EXPECT_THROW(ReadOggFormat(OggPage(0, 1, Bytes(30, 'x'))), ClipFormatError);
-}
+TEST(OggFormat, UnknownCodecIsRejected) { EXPECT_THROW(ReadOggFormat(OggPage(0, 1, Bytes(30, 'x'))), ClipFormatError); }
 
 TEST(ClipFiles, ShippedClipsAreReadable) {
     const std::filesystem::path dir = std::filesystem::path(HEX_SOURCE_DIR) / "assets" / "audio";
@@ -150,9 +148,7 @@ TEST(ClipFiles, ShippedClipsAreReadable) {
 
 TEST(ClipFiles, ErrorsNameTheFile) {
     const auto path = std::filesystem::temp_directory_path() / "io_not_a_clip.wav";
-    {
-        std::ofstream(path) << "hello";
-    }
+    { std::ofstream(path) << "hello"; }
     try {
         AudioClip::FromFile(path);
         FAIL();

@@ -34,8 +34,8 @@ TEST(BezierPath, EndOfPathBehaviours) {
         float distance;
         float x;
     } cases[] = {
-        {EndOfPath::Stop, 5.0f, 4.0f},    {EndOfPath::Stop, -1.0f, 0.0f},   {EndOfPath::Loop, 5.0f, 1.0f},
-        {EndOfPath::Loop, -1.0f, 3.0f},   {EndOfPath::Loop, 4.0f, 0.0f},    {EndOfPath::Reverse, 5.0f, 3.0f},
+        {EndOfPath::Stop, 5.0f, 4.0f},    {EndOfPath::Stop, -1.0f, 0.0f},    {EndOfPath::Loop, 5.0f, 1.0f},
+        {EndOfPath::Loop, -1.0f, 3.0f},   {EndOfPath::Loop, 4.0f, 0.0f},     {EndOfPath::Reverse, 5.0f, 3.0f},
         {EndOfPath::Reverse, 9.0f, 1.0f}, {EndOfPath::Reverse, -1.0f, 1.0f}, {EndOfPath::Stop, 4.0f, 4.0f},
     };
     for (const Case& c : cases)

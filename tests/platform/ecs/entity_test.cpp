@@ -48,27 +48,59 @@ struct MisuseCase {
 
 TEST_F(EcsEntityTest, MisuseThrowsEntityErrorWithMessageAndHint) {
     const MisuseCase cases[] = {
-        {"add present", [](TestContext& c) { auto* e = c.CreateEntity(); e->AddMoney(1); e->AddMoney(2); },
+        {"add present",
+         [](TestContext& c) {
+             auto* e = c.CreateEntity();
+             e->AddMoney(1);
+             e->AddMoney(2);
+         },
          "Cannot add component 'Money' to Entity_"},
-        {"remove absent", [](TestContext& c) { c.CreateEntity()->RemoveMoney(); },
-         "Cannot remove component 'Money'"},
+        {"remove absent", [](TestContext& c) { c.CreateEntity()->RemoveMoney(); }, "Cannot remove component 'Money'"},
         {"get absent", [](TestContext& c) { c.CreateEntity()->money(); }, "Cannot get component 'Money'"},
         {"add null", [](TestContext& c) { c.CreateEntity()->AddComponent(Idx::Money, nullptr); }, "null component"},
-        {"index out of range", [](TestContext& c) { c.CreateEntity()->GetComponent(Idx::Total); },
-         "component index 6"},
+        {"index out of range", [](TestContext& c) { c.CreateEntity()->GetComponent(Idx::Total); }, "component index 6"},
         {"negative pool index", [](TestContext& c) { c.GetComponentPool(-1); }, "Component index -1"},
-        {"add to destroyed", [](TestContext& c) { auto* e = c.CreateEntity(); e->Destroy(); e->AddMoney(1); },
+        {"add to destroyed",
+         [](TestContext& c) {
+             auto* e = c.CreateEntity();
+             e->Destroy();
+             e->AddMoney(1);
+         },
          "it is destroyed"},
-        {"replace on destroyed", [](TestContext& c) { auto* e = c.CreateEntity(); e->Destroy(); e->ReplaceMoney(1); },
+        {"replace on destroyed",
+         [](TestContext& c) {
+             auto* e = c.CreateEntity();
+             e->Destroy();
+             e->ReplaceMoney(1);
+         },
          "it is destroyed"},
         {"remove all on destroyed",
-         [](TestContext& c) { auto* e = c.CreateEntity(); e->Destroy(); e->RemoveAllComponents(); }, "it is destroyed"},
-        {"destroy twice", [](TestContext& c) { auto* e = c.CreateEntity(); e->Destroy(); e->Destroy(); },
+         [](TestContext& c) {
+             auto* e = c.CreateEntity();
+             e->Destroy();
+             e->RemoveAllComponents();
+         },
+         "it is destroyed"},
+        {"destroy twice",
+         [](TestContext& c) {
+             auto* e = c.CreateEntity();
+             e->Destroy();
+             e->Destroy();
+         },
          "destroyed already"},
         {"retain twice by one owner",
-         [](TestContext& c) { auto* e = c.CreateEntity(); int owner; e->Retain(&owner); e->Retain(&owner); },
+         [](TestContext& c) {
+             auto* e = c.CreateEntity();
+             int owner;
+             e->Retain(&owner);
+             e->Retain(&owner);
+         },
          "retains it already"},
-        {"release by non-owner", [](TestContext& c) { int owner; c.CreateEntity()->Release(&owner); },
+        {"release by non-owner",
+         [](TestContext& c) {
+             int owner;
+             c.CreateEntity()->Release(&owner);
+         },
          "does not retain it"},
         {"unknown entity index", [](TestContext& c) { c.GetEntityIndex("Nope"); }, "no entity index 'Nope'"},
         {"group for empty matcher", [](TestContext& c) { c.GetGroup(ecs::Matcher()); }, "without indices"},
@@ -381,7 +413,8 @@ TEST(EcsContextTest, DestroyAllAndReset) {
 TEST(EcsContextTest, RejectsMismatchedInfoAndMissingFactory) {
     ecs::ContextInfo info = MakeInfo();
     info.componentNames.pop_back();
-    EXPECT_THROW(ecs::Context<TestEntity>(Idx::Total, 0, info, nullptr, [] { return static_cast<ecs::Entity*>(new TestEntity()); }),
+    EXPECT_THROW(ecs::Context<TestEntity>(Idx::Total, 0, info, nullptr,
+                                          [] { return static_cast<ecs::Entity*>(new TestEntity()); }),
                  EntityError);
     EXPECT_THROW(ecs::Context<TestEntity>(Idx::Total, 0, MakeInfo(), nullptr, nullptr), EntityError);
 }

@@ -184,7 +184,9 @@ TEST(EcsGroupTest, ObserverRemovedDuringDispatchIsSkipped) {
     struct Remover : ecs::IGroupObserver {
         ecs::GroupBase* group;
         ecs::IGroupObserver* victim;
-        void OnEntityAdded(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*) override { group->RemoveObserver(victim); }
+        void OnEntityAdded(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*) override {
+            group->RemoveObserver(victim);
+        }
         void OnEntityRemoved(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*) override {}
         void OnEntityUpdated(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*, ecs::IComponent*) override {}
     } first;

@@ -31,8 +31,8 @@ TEST(EcsCollectorTest, EventsAddedRemovedOrBoth) {
         GroupEvent event;
         int afterAdd, afterRemove;
     };
-    for (const Case& c : {Case{GroupEvent::Added, 1, 1}, Case{GroupEvent::Removed, 0, 1},
-                          Case{GroupEvent::AddedOrRemoved, 1, 1}}) {
+    for (const Case& c :
+         {Case{GroupEvent::Added, 1, 1}, Case{GroupEvent::Removed, 0, 1}, Case{GroupEvent::AddedOrRemoved, 1, 1}}) {
         TestContext ctx;
         auto collector = ctx.CreateCollector(M(Idx::Money), c.event);
         TestEntity* e = ctx.CreateEntity();
@@ -76,9 +76,9 @@ TEST(EcsCollectorTest, RetainedDestroyedEntityIsNotReusedUntilCleared) {
 TEST(EcsCollectorTest, RefusesMismatchedGroupsAndEvents) {
     TestContext a, b;
     EXPECT_THROW(ecs::Collector({a.GetGroup(M(Idx::Money))}, {}), EntityError);
-    EXPECT_THROW(ecs::Collector({a.GetGroup(M(Idx::Money)), b.GetGroup(M(Idx::Money))},
-                                {GroupEvent::Added, GroupEvent::Added}),
-                 EntityError);
+    EXPECT_THROW(
+        ecs::Collector({a.GetGroup(M(Idx::Money)), b.GetGroup(M(Idx::Money))}, {GroupEvent::Added, GroupEvent::Added}),
+        EntityError);
 }
 
 TEST(EcsCollectorTest, OutlivingItsContextIsSafe) {

@@ -172,7 +172,7 @@ inline ecs::ContextInfo MakeInfo() {
     ecs::ContextInfo info;
     info.name = "Test";
     info.componentNames = ComponentNames();
-    info.componentTypes = {"Test.MarkedComponent", "Test.MoneyComponent",    "Test.NameComponent",
+    info.componentTypes = {"Test.MarkedComponent",   "Test.MoneyComponent",    "Test.NameComponent",
                            "Test.PositionComponent", "Test.HashCodeComponent", "MoneyListenerComponent"};
     info.sharedInstances.assign(Idx::Total, nullptr);
     info.sharedInstances[Idx::Marked] = &TestEntity::sharedMarked();

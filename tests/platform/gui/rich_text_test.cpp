@@ -55,7 +55,9 @@ TEST(RichText, ColourValues) {
 
 TEST(RichText, Utf8CodePoints) {
     EXPECT_EQ(CountCodePoints("Созданны"), 8u);
-    EXPECT_EQ(CountCodePoints("a\xFF" "b"), 3u);  // an invalid byte counts as one
+    EXPECT_EQ(CountCodePoints("a\xFF"
+                              "b"),
+              3u);  // an invalid byte counts as one
     std::string out;
     AppendUtf8(out, U'Ж');
     AppendUtf8(out, U'€');

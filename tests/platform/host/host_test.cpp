@@ -76,9 +76,11 @@ TEST_F(HostTest, ServicesAreCalledAroundTheScene) {
 }
 
 TEST_F(HostTest, ABadStartSceneEndsTheRunWithItsProblems) {
-    std::ofstream(dir / "assets/scenes/start.json") << R"({"objects": [{"name": "X", "components": [{"type": "Missing"}]}]})";
+    std::ofstream(dir / "assets/scenes/start.json")
+        << R"({"objects": [{"name": "X", "components": [{"type": "Missing"}]}]})";
     options.frames = 3;
-    EXPECT_EQ(Run(1), (std::vector<std::string>{"0\tError\tStart scene: scenes/start.json: X: Missing: unknown component type \"Missing\""}));
+    EXPECT_EQ(Run(1), (std::vector<std::string>{
+                          "0\tError\tStart scene: scenes/start.json: X: Missing: unknown component type \"Missing\""}));
     fs::remove(dir / "assets/scenes/start.json");
     const auto lines = Run(1);
     ASSERT_EQ(lines.size(), 1u);
@@ -172,7 +174,8 @@ TEST(HostPathsTest, DefaultsFollowTheXdgBaseDirectories) {
     fs::remove_all(base);
     fs::create_directories(base / "share2/hexisland/assets");
     setenv("XDG_DATA_HOME", (base / "home").c_str(), 1);
-    setenv("XDG_DATA_DIRS", ("relative/ignored:" + (base / "share1").string() + ":" + (base / "share2").string()).c_str(), 1);
+    setenv("XDG_DATA_DIRS",
+           ("relative/ignored:" + (base / "share1").string() + ":" + (base / "share2").string()).c_str(), 1);
     EXPECT_EQ(host::DefaultPrefsPath(), base / "home/hexisland/prefs.sqlite");
     EXPECT_EQ(host::DefaultAssetsDir(), base / "share2/hexisland/assets");
     fs::create_directories(base / "home/hexisland/assets");

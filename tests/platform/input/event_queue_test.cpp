@@ -151,9 +151,8 @@ TEST_F(EventQueueTest, FingerTapInOneFrameAndOrderKeptForLaterEvents) {
     q().FingerMoved(5, {2, 2});
     q().FingerUp(5, {3, 3});
     q().FingerDown(5, {4, 4});
-    const std::pair<TouchPhase, glm::vec2> expected[] = {{TouchPhase::Began, {1, 1}},
-                                                         {TouchPhase::Ended, {3, 3}},
-                                                         {TouchPhase::Began, {4, 4}}};
+    const std::pair<TouchPhase, glm::vec2> expected[] = {
+        {TouchPhase::Began, {1, 1}}, {TouchPhase::Ended, {3, 3}}, {TouchPhase::Began, {4, 4}}};
     for (const auto& [phase, position] : expected) {
         Input::Poll();
         ASSERT_EQ(Input::touchCount(), 1);

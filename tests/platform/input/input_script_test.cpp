@@ -63,8 +63,9 @@ TEST(InputScriptParse, ErrorsNameFileAndLine) {
         {"1 touch-began 1 2\n2 touch-began 1 2", "f.txt:2: touch-began while the touch begun on line 1 is still down"},
         {"1 key", "f.txt:1: key needs 1 argument (NAME), got 0"},
         {"1 key 1 2", "f.txt:1: key needs 1 argument (NAME), got 2"},
-        {"1 key F1", "f.txt:1: key: unknown key name \"F1\" (names are lower case: 1, 2, 3, backquote, a, return, "
-                     "escape, up, f1, ...)"},
+        {"1 key F1",
+         "f.txt:1: key: unknown key name \"F1\" (names are lower case: 1, 2, 3, backquote, a, return, "
+         "escape, up, f1, ...)"},
         {"1 click", "f.txt:1: click needs the name of a scene object"},
         {"1 click # only a comment", "f.txt:1: click needs the name of a scene object"},
         {"5 key 1\n\n4 key 2", "f.txt:3: frame 4 comes after frame 5 (line 1); frames must not go down"},
@@ -90,9 +91,7 @@ TEST(InputScriptParse, MissingFileIsAnError) {
 
 TEST(InputScriptParse, LoadsAFile) {
     const auto path = std::filesystem::temp_directory_path() / "io_input_script_test.txt";
-    {
-        std::ofstream(path) << "2 key 2\n";
-    }
+    { std::ofstream(path) << "2 key 2\n"; }
     const auto script = LoadInputScript(path);
     std::filesystem::remove(path);
     ASSERT_EQ(script.events.size(), 1u);

@@ -75,11 +75,11 @@ protected:
 
 TEST_F(IoServicesTest, ScriptClicksAndTouchesReachTheUiAndTraceLinesArePrinted) {
     std::string log;
-    const std::string trace = Run(
-        "2 click Play   # straight to the element\n"
-        "3 touch-began 360 640\n"
-        "3 touch-ended 360 640\n",
-        "audio,ui", &log);
+    const std::string trace =
+        Run("2 click Play   # straight to the element\n"
+            "3 touch-began 360 640\n"
+            "3 touch-ended 360 640\n",
+            "audio,ui", &log);
     EXPECT_EQ(trace,
               "1\tTrace.audio\tMusic\tPlay\ttheme\t1\t1\ttrue\n"
               "2\tTrace.ui\tVictory\tshown\n"
@@ -106,8 +106,8 @@ TEST_F(IoServicesTest, BadScriptAndTraceListStopBeforeTheRun) {
         AddIoServices(host, io);
         FAIL();
     } catch (const input::InputScriptError& e) {
-        EXPECT_EQ(std::string(e.what()), (dir / "bad.txt").string() +
-                                             ":1: touch-moved without a touch down (no touch-began before it)");
+        EXPECT_EQ(std::string(e.what()),
+                  (dir / "bad.txt").string() + ":1: touch-moved without a touch down (no touch-began before it)");
     }
     io.scriptFile.clear();
     io.traceList = "audio,video";

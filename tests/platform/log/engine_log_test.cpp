@@ -12,9 +12,8 @@ TEST(EngineLog, DeliversTextStackAndTypeInSubscriptionOrder) {
     auto a = EngineLog::Subscribe([&](const std::string& t, const std::string&, LogType type) {
         seen.push_back("a:" + t + ":" + platform::log::ToString(type));
     });
-    auto b = EngineLog::Subscribe([&](const std::string& t, const std::string& s, LogType) {
-        seen.push_back("b:" + t + ":" + s);
-    });
+    auto b = EngineLog::Subscribe(
+        [&](const std::string& t, const std::string& s, LogType) { seen.push_back("b:" + t + ":" + s); });
     EngineLog::Warning("w");
     EngineLog::Exception("boom", "stack");
     EXPECT_EQ(seen, (std::vector<std::string>{"a:w:Warning", "b:w:", "a:boom:Exception", "b:boom:stack"}));

@@ -21,7 +21,8 @@ constexpr float kOffsetZ = 1.7320508f;
 constexpr float kShift = 0.8660254f;
 
 glm::vec3 TileAt(int row, int column) {
-    return {kOffsetX * static_cast<float>(row), 0.0f, kOffsetZ * static_cast<float>(column) - (row % 2 ? kShift : 0.0f)};
+    return {kOffsetX * static_cast<float>(row), 0.0f,
+            kOffsetZ * static_cast<float>(column) - (row % 2 ? kShift : 0.0f)};
 }
 
 class HexGridTest : public ::testing::Test {
@@ -53,8 +54,9 @@ protected:
 
 // The six neighbour centres of a tile, as the tile template places its probes.
 std::vector<glm::vec3> Probes(const glm::vec3& at) {
-    return {at + glm::vec3(kOffsetX, 0, -kShift), at + glm::vec3(0, 0, kOffsetZ),  at + glm::vec3(kOffsetX, 0, kShift),
-            at + glm::vec3(-kOffsetX, 0, kShift), at + glm::vec3(0, 0, -kOffsetZ), at + glm::vec3(-kOffsetX, 0, -kShift)};
+    return {at + glm::vec3(kOffsetX, 0, -kShift), at + glm::vec3(0, 0, kOffsetZ),
+            at + glm::vec3(kOffsetX, 0, kShift),  at + glm::vec3(-kOffsetX, 0, kShift),
+            at + glm::vec3(0, 0, -kOffsetZ),      at + glm::vec3(-kOffsetX, 0, -kShift)};
 }
 
 TEST_F(HexGridTest, EachProbeOfAMiddleTileFindsExactlyItsNeighbour) {
@@ -91,8 +93,10 @@ TEST_F(HexGridTest, PrismSpansTheGivenHeightWithExactFaces) {
 
 TEST_F(HexGridTest, PrismIsReadFromFiles) {
     RegisterPhysicsComponents();
-    platform::scene::LoadSceneDocument(scene, platform::assets::Json::parse(R"({"objects": [{"name": "Tile", "components": [
-        {"type": "HexPrismCollider", "fields": {"radius": 2, "height": 0.5, "isTrigger": true}}]}]})"), "test");
+    platform::scene::LoadSceneDocument(scene,
+                                       platform::assets::Json::parse(R"({"objects": [{"name": "Tile", "components": [
+        {"type": "HexPrismCollider", "fields": {"radius": 2, "height": 0.5, "isTrigger": true}}]}]})"),
+                                       "test");
     auto* prism = scene.Find("Tile")->GetComponent<HexPrismCollider>();
     ASSERT_NE(prism, nullptr);
     EXPECT_EQ(prism->radius(), 2.0f);

@@ -49,8 +49,10 @@ TEST(PhysicsSceneFile, BadValuesNameTheirObjectAndField) {
         FAIL() << "expected a load error";
     } catch (const LoadError& e) {
         ASSERT_EQ(e.problems().size(), 2u);
-        EXPECT_NE(e.problems()[0].find("scenes/bad.json: Crate: BoxCollider: size"), std::string::npos) << e.problems()[0];
-        EXPECT_NE(e.problems()[1].find("scenes/bad.json: Crate: Rigidbody: mass"), std::string::npos) << e.problems()[1];
+        EXPECT_NE(e.problems()[0].find("scenes/bad.json: Crate: BoxCollider: size"), std::string::npos)
+            << e.problems()[0];
+        EXPECT_NE(e.problems()[1].find("scenes/bad.json: Crate: Rigidbody: mass"), std::string::npos)
+            << e.problems()[1];
     }
     EXPECT_EQ(scene.Find("Crate"), nullptr) << "nothing is created from a bad file";
 }

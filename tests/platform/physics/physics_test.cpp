@@ -243,9 +243,9 @@ TEST_F(PhysicsTest, OverlapSphereFindsWhatItTouchesInEnablingOrder) {
     EXPECT_EQ(names(Physics::OverlapSphere(scene, {1.5f, 0, 0}, 0.3f, ~LayerMask::Layer(7))),
               std::vector<std::string>{"T1"});
     EXPECT_EQ(names(Physics::OverlapSphere(scene, {3.4f, 0, 0}, 0.5f)), std::vector<std::string>{"T3"});
-    EXPECT_TRUE(Physics::OverlapSphere(scene, {3.4f, 0, 0}, 0.5f, LayerMask::Everything,
-                                       QueryTriggerInteraction::Ignore)
-                    .empty());
+    EXPECT_TRUE(
+        Physics::OverlapSphere(scene, {3.4f, 0, 0}, 0.5f, LayerMask::Everything, QueryTriggerInteraction::Ignore)
+            .empty());
     EXPECT_TRUE(Physics::OverlapSphere(scene, {0, 5, 0}, 1.0f).empty());
     tiles[1]->SetActive(false);
     EXPECT_EQ(names(Physics::OverlapSphere(scene, {1.5f, 0, 0}, 0.3f)), std::vector<std::string>{"T2"});

@@ -11,8 +11,11 @@ TEST(Gradient, BlendsKeysAndHoldsTheEnds) {
     struct Case {
         float t;
         Color want;
-    } cases[] = {{0.0f, {1, 0, 0, 1}}, {0.5f, {0.5f, 0, 0.5f, 0.5f}}, {1.0f, {0, 0, 1, 0}},
-                 {-3.0f, {1, 0, 0, 1}}, {7.0f, {0, 0, 1, 0}}};
+    } cases[] = {{0.0f, {1, 0, 0, 1}},
+                 {0.5f, {0.5f, 0, 0.5f, 0.5f}},
+                 {1.0f, {0, 0, 1, 0}},
+                 {-3.0f, {1, 0, 0, 1}},
+                 {7.0f, {0, 0, 1, 0}}};
     for (const Case& c : cases) {
         const Color got = g.Evaluate(c.t);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.want[i], 1e-6f) << "t " << c.t << " channel " << i;

@@ -85,11 +85,9 @@ TEST_F(RoutineTest, GameTimeWaitsFollowTheTimeScaleRealTimeWaitsDoNot) {
         int realFrame;
     };
     const Case cases[] = {
-        {1.0f, 0.3f, 3, 3},
-        {0.5f, 0.3f, 6, 3},
-        {2.0f, 0.3f, 2, 3},
-        {1.0f, 0.0f, 1, 1},  // a zero wait still waits for the next frame
-        {0.0f, 0.2f, -1, 2},  // paused game time never ends the wait
+        {1.0f, 0.3f, 3, 3},  {0.5f, 0.3f, 6, 3},
+        {2.0f, 0.3f, 2, 3},  {1.0f, 0.0f, 1, 1},  // a zero wait still waits for the next frame
+        {0.0f, 0.2f, -1, 2},                      // paused game time never ends the wait
     };
     for (const Case& c : cases) {
         SetUp();

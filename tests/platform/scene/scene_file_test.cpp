@@ -61,7 +61,8 @@ class SceneFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Time::Reset();
-        root = fs::path(::testing::TempDir()) / ("scene_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root = fs::path(::testing::TempDir()) /
+               ("scene_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root);
         Assets::SetRoot(root);
@@ -179,7 +180,8 @@ TEST_F(SceneFileTest, ReportsFileObjectComponentAndFieldOfEachProblem) {
         {R"({"objects": [{"name": "Root", "components": [{"type": "Unit", "fields": {"speed": 10000000000}}]}]})",
          {"scenes/bad.json: Root: Unit: speed: 10000000000 is out of range [-2147483648, 2147483647]"}},
         {R"({"objects": [{"name": "Root", "components": [{"type": "Unit", "fields": {"spawns": [{}, {"side": "Neutral"}]}}]}]})",
-         {"scenes/bad.json: Root: Unit: spawns[1].side: 'Neutral' is not a value of Side (one of: None, Player, Enemy)"}},
+         {"scenes/bad.json: Root: Unit: spawns[1].side: 'Neutral' is not a value of Side (one of: None, Player, "
+          "Enemy)"}},
         {R"({"objects": [{"name": "Root", "components": [{"type": "Unit", "fields": {"rival": {"ref": "ghost"}}}]}]})",
          {"scenes/bad.json: Root: Unit: rival: no object of this file has the id \"ghost\""}},
         {R"({"objects": [{"name": "Root", "id": "r", "components": [{"type": "Unit", "fields": {"rival": {"ref": "b"}}}]},
@@ -265,7 +267,8 @@ TEST_F(SceneFileTest, PrefabReferencesCheckTheRootComponent) {
 }
 
 TEST_F(SceneFileTest, ABrokenTemplateFailsEveryTime) {
-    Write("templates/bad.json", R"({"object": {"name": "Bad", "components": [{"type": "Unit", "fields": {"speed": []}}]}})");
+    Write("templates/bad.json",
+          R"({"object": {"name": "Bad", "components": [{"type": "Unit", "fields": {"speed": []}}]}})");
     for (int i = 0; i < 2; ++i) {
         try {
             Assets::Load<Template>("templates/bad.json");

@@ -186,7 +186,8 @@ TEST_F(SceneTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
     EXPECT_EQ(std::count(j.begin(), j.end(), "g.LateUpdate"), 0);
     // The whole subtree is disabled first, then destroyed.
     const Journal tail(j.end() - 6, j.end());
-    EXPECT_EQ(tail, (Journal{"p.OnDisable", "c.OnDisable", "g.OnDisable", "p.OnDestroy", "c.OnDestroy", "g.OnDestroy"}));
+    EXPECT_EQ(tail,
+              (Journal{"p.OnDisable", "c.OnDisable", "g.OnDisable", "p.OnDestroy", "c.OnDestroy", "g.OnDestroy"}));
     EXPECT_FALSE(refParent);
     EXPECT_FALSE(refChild);
     EXPECT_TRUE(refParent.wasAssigned());
@@ -300,8 +301,8 @@ struct Thrower : Component {
 };
 
 TEST_F(SceneTest, AThrowingCallbackIsLoggedAndEverythingElseRuns) {
-    for (const char* where : {"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable",
-                              "OnDestroy"}) {
+    for (const char* where :
+         {"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable", "OnDestroy"}) {
         Time::Reset();
         LogCapture capture;
         Journal j;
@@ -318,8 +319,8 @@ TEST_F(SceneTest, AThrowingCallbackIsLoggedAndEverythingElseRuns) {
             s.Destroy(o);
             Step(s, 0.02);
         }
-        const bool perFrame = std::string(where) == "FixedUpdate" || std::string(where) == "Update" ||
-                              std::string(where) == "LateUpdate";
+        const bool perFrame =
+            std::string(where) == "FixedUpdate" || std::string(where) == "Update" || std::string(where) == "LateUpdate";
         EXPECT_EQ(capture.Count(LogType::Exception), perFrame ? 2 : 1) << where;
         EXPECT_TRUE(capture.Contains(LogType::Exception, std::string("boom in ") + where)) << where;
         // The component after the thrower saw every callback of both frames.

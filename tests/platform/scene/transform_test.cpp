@@ -13,8 +13,8 @@ using scene_test::LogCapture;
 namespace {
 
 void ExpectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(glm::distance(a, b), 0.0f, eps) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                               << b.y << ", " << b.z << ")";
+    EXPECT_NEAR(glm::distance(a, b), 0.0f, eps)
+        << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 TEST(VectorMathTest, EulerAnglesTurnAxesTheWayTheSceneExpects) {
@@ -24,11 +24,10 @@ TEST(VectorMathTest, EulerAnglesTurnAxesTheWayTheSceneExpects) {
         glm::vec3 up;       // where +y goes
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},    // turning right
-        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},   // pitching down
-        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},   // rolling left
-        {{90, 90, 0}, {0, -1, 0}, {1, 0, 0}},  // z, then x, then y
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}},    {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},  // turning right
+        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},                                       // pitching down
+        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},                                       // rolling left
+        {{90, 90, 0}, {0, -1, 0}, {1, 0, 0}},                                      // z, then x, then y
     };
     for (const Case& c : cases) {
         const glm::quat q = Euler(c.euler);
@@ -38,7 +37,8 @@ TEST(VectorMathTest, EulerAnglesTurnAxesTheWayTheSceneExpects) {
 }
 
 TEST(VectorMathTest, EulerAnglesRoundTrip) {
-    for (const glm::vec3 e : {glm::vec3(10, 20, 30), glm::vec3(0, 270, 0), glm::vec3(350, 5, 180), glm::vec3(45, 0, 0)}) {
+    for (const glm::vec3 e :
+         {glm::vec3(10, 20, 30), glm::vec3(0, 270, 0), glm::vec3(350, 5, 180), glm::vec3(45, 0, 0)}) {
         const glm::vec3 back = EulerAngles(Euler(e));
         // Compare the rotations, not the numbers: several angle sets name one rotation.
         const glm::quat a = Euler(e), b = Euler(back);

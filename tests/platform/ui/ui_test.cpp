@@ -146,7 +146,7 @@ TEST_F(UiTest, UpGoesToThePressedElementAndNoClickElsewhere) {
     EXPECT_EQ(events_, (std::vector<std::string>{"A:down", "A:up"}));
 
     events_.clear();
-    Press({700, 1200});  // on nothing
+    Press({700, 1200});   // on nothing
     Release({100, 100});  // on A
     EXPECT_TRUE(events_.empty());
 }
@@ -243,7 +243,7 @@ TEST(UiSceneFiles, ComponentsLoadFromScenesAndBadFieldsAreReported) {
         {"type": "Slider", "fields": {"value": 5, "maxValue": 10}},
         {"type": "Text", "fields": {"text": "+12", "fontSize": 30}},
         {"type": "WorldText", "fields": {"text": "3/5 "}}]}]})"),
-                              "scenes/ui.json");
+                             "scenes/ui.json");
     GameObject* canvas = s.Find("Canvas");
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->GetComponent<RectTransform>()->anchorMax, glm::vec2(1, 1));
@@ -257,7 +257,7 @@ TEST(UiSceneFiles, ComponentsLoadFromScenesAndBadFieldsAreReported) {
     try {
         scene::LoadSceneDocument(s, assets::Json::parse(R"({"objects": [{"name": "Bad", "components": [
             {"type": "Slider", "fields": {"value": "high"}}]}]})"),
-                                  "scenes/bad.json");
+                                 "scenes/bad.json");
         FAIL();
     } catch (const assets::LoadError& e) {
         ASSERT_EQ(e.problems().size(), 1u);

@@ -15,9 +15,9 @@
 
 namespace {
 
-using Core::Advertisement::AdvertisementState;
-using Core::Advertisement::AdvertisementsGroupSystems;
 using ads_test::FakeAdService;
+using Core::Advertisement::AdvertisementsGroupSystems;
+using Core::Advertisement::AdvertisementState;
 
 // The ads group first, the Game cleanup last, as in the root order.
 class AdsSlots : public ::testing::Test {

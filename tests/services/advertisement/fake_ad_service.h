@@ -30,7 +30,8 @@ public:
     void Finish(const std::string& name, bool ok) {
         Load load = pendingLoads.at(name);
         pendingLoads.erase(name);
-        if (ok) load.complete(); else load.failed();
+        if (ok) load.complete();
+        else load.failed();
     }
 
     int Count(const std::string& name) const {
@@ -41,9 +42,12 @@ public:
 
     void Initialize(Callback complete) override {
         calls.push_back("Initialize");
-        if (immediate) complete(); else pendingInitialize = complete;
+        if (immediate) complete();
+        else pendingInitialize = complete;
     }
-    void CreateBannerAdOnTop(Callback complete, Callback failed) override { Create("CreateBannerAdOnTop", complete, failed); }
+    void CreateBannerAdOnTop(Callback complete, Callback failed) override {
+        Create("CreateBannerAdOnTop", complete, failed);
+    }
     void CreateBannerAdOnBottom(Callback complete, Callback failed) override {
         Create("CreateBannerAdOnBottom", complete, failed);
     }
@@ -57,13 +61,15 @@ public:
     }
     void ShowInterstitial(Callback complete) override {
         calls.push_back("ShowInterstitial");
-        if (immediate) complete(); else pendingShow = complete;
+        if (immediate) complete();
+        else pendingShow = complete;
     }
     void DestroyInterstitial() override { calls.push_back("DestroyInterstitial"); }
     void CreateRewardedAd(Callback complete, Callback failed) override { Create("CreateRewardedAd", complete, failed); }
     void ShowRewardedAd(RewardCallback complete) override {
         calls.push_back("ShowRewardedAd");
-        if (immediate) complete(rewardResult); else pendingReward = complete;
+        if (immediate) complete(rewardResult);
+        else pendingReward = complete;
     }
     void DisableBannerAndInterstitialAd() override { calls.push_back("DisableBannerAndInterstitialAd"); }
 

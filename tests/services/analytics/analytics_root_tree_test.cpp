@@ -46,7 +46,9 @@ public:
     std::vector<Event> events;
 
 private:
-    static int Int(const EventGameLevelParameters& r, const char* key) { return std::get<int32_t>(*r.Parameters->Find(key)); }
+    static int Int(const EventGameLevelParameters& r, const char* key) {
+        return std::get<int32_t>(*r.Parameters->Find(key));
+    }
     void record(const EventGameLevelParameters& r) {
         events.push_back({platform::time::Time::frameCount(), std::get<std::string>(*r.Parameters->Find("result")),
                           Int(r, "level_number"), Int(r, "level_count"), Int(r, "level_loop")});

@@ -131,11 +131,18 @@ TEST_F(AnalyticsEvents, StartCarriesTheStoredLevelAndCountAndPlaceholders) {
     ASSERT_EQ(service.deliveries.size(), 1u);
     const Delivery& d = service.deliveries[0];
     EXPECT_EQ(d.kind, "start");
-    const std::vector<std::pair<const char*, EventParameterValue>> expected = {
-        {"level_number", 0},      {"level_name", std::string("dummy")}, {"level_count", 0},
-        {"level_diff", std::string("normal")}, {"level_loop", 1}, {"level_random", false},
-        {"level_type", std::string("normal")}, {"game_mode", std::string("classic")},
-        {"result", std::string("start")}, {"time", 0}, {"progress", 0}, {"continue", 0}};
+    const std::vector<std::pair<const char*, EventParameterValue>> expected = {{"level_number", 0},
+                                                                               {"level_name", std::string("dummy")},
+                                                                               {"level_count", 0},
+                                                                               {"level_diff", std::string("normal")},
+                                                                               {"level_loop", 1},
+                                                                               {"level_random", false},
+                                                                               {"level_type", std::string("normal")},
+                                                                               {"game_mode", std::string("classic")},
+                                                                               {"result", std::string("start")},
+                                                                               {"time", 0},
+                                                                               {"progress", 0},
+                                                                               {"continue", 0}};
     std::size_t i = 0;
     for (const auto& [key, value] : *d.record.Parameters) {
         ASSERT_LT(i, expected.size());
@@ -174,11 +181,18 @@ TEST_F(AnalyticsEvents, WinAndLossCarryPlayTimeProgressAndTheirLoop) {
 
 TEST_F(AnalyticsEvents, ProgressPercent) {
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<std::pair<float, int32_t>> cases = {
-        {0.0f, 0},   {0.5f, 50},  {0.999f, 99},   {1.0f, 100},  {-0.019f, -1}, {0.0001f, 0},
-        {std::nanf(""), 0},       {inf, std::numeric_limits<int32_t>::max()},
-        {-inf, std::numeric_limits<int32_t>::min()},             {1e30f, std::numeric_limits<int32_t>::max()}};
-    for (const auto& [progress, percent] : cases) EXPECT_EQ(Core::Analytics::ProgressPercent(progress), percent) << progress;
+    const std::vector<std::pair<float, int32_t>> cases = {{0.0f, 0},
+                                                          {0.5f, 50},
+                                                          {0.999f, 99},
+                                                          {1.0f, 100},
+                                                          {-0.019f, -1},
+                                                          {0.0001f, 0},
+                                                          {std::nanf(""), 0},
+                                                          {inf, std::numeric_limits<int32_t>::max()},
+                                                          {-inf, std::numeric_limits<int32_t>::min()},
+                                                          {1e30f, std::numeric_limits<int32_t>::max()}};
+    for (const auto& [progress, percent] : cases)
+        EXPECT_EQ(Core::Analytics::ProgressPercent(progress), percent) << progress;
 }
 
 TEST_F(AnalyticsEvents, EventsRaisedInOnePassAreDeliveredStartFirstAndGoneBeforeCleanup) {
@@ -317,8 +331,9 @@ TEST(AnalyticsBootstrap, TheGroupRegistersThePublisherAdapterAtConstructionAndSt
         platform::ecs::Systems tree;
         tree.Add<Core::Analytics::AnalyticGroupSystems>(contexts);
         ASSERT_TRUE(contexts->analytic()->hasKestroService());
-        EXPECT_NE(dynamic_cast<Adapters::KestroAnalytics::IKestroService*>(contexts->analytic()->kestroService()->value),
-                  nullptr);
+        EXPECT_NE(
+            dynamic_cast<Adapters::KestroAnalytics::IKestroService*>(contexts->analytic()->kestroService()->value),
+            nullptr);
         EXPECT_TRUE(log.empty());
         tree.Initialize();
         EXPECT_EQ(log, std::vector<std::string>{"InitializeKestroSystem successful"});

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/configs/configs_catalogs_manager.h"
@@ -96,8 +96,9 @@ protected:
         static std::atomic<int> n{0};
         root_ = fs::temp_directory_path() / ("game-store-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         fs::remove_all(root_);
-        Write("Resources/GameConfigsCatalog.json",
-              R"({"type": "GameConfigsCatalog", "fields": {"selected": true, "storeCatalogConfig": "Configs/Store.json"}})");
+        Write(
+            "Resources/GameConfigsCatalog.json",
+            R"({"type": "GameConfigsCatalog", "fields": {"selected": true, "storeCatalogConfig": "Configs/Store.json"}})");
         PlayerPrefs::SetStore(platform::prefs::MakeMemoryStore());
         Random::InitState(1234);
     }
@@ -126,10 +127,11 @@ protected:
     }
     // The store catalog config of this test.
     void Catalog(int price, const std::vector<Item>& simple, const std::vector<Item>& premium) const {
-        Write("Configs/Store.json", "{\"type\": \"StoreCatalogConfig\", \"fields\": {\"SimpleStoreCatalog\": "
-                                    "{\"catalogPrice\": " + std::to_string(price) + ", \"items\": " +
-                                        ItemsJson(simple, false) + "}, \"PremiumStoreCatalog\": {\"items\": " +
-                                        ItemsJson(premium, true) + "}}}");
+        Write("Configs/Store.json",
+              "{\"type\": \"StoreCatalogConfig\", \"fields\": {\"SimpleStoreCatalog\": "
+              "{\"catalogPrice\": " +
+                  std::to_string(price) + ", \"items\": " + ItemsJson(simple, false) +
+                  "}, \"PremiumStoreCatalog\": {\"items\": " + ItemsJson(premium, true) + "}}}");
     }
     void LoadCatalogs() {
         platform::assets::Assets::SetRoot(root_);

@@ -113,7 +113,8 @@ TEST(SdlScancodes, EveryMappedKeyIsDistinct) {
         const KeyCode k = SdlInputSource::KeyFromScancode(sc);
         if (k != KeyCode::None) ++seen[static_cast<std::size_t>(k)];
     }
-    for (int k = 1; k < kKeyCodeCount; ++k) EXPECT_EQ(seen[static_cast<std::size_t>(k)], 1) << KeyName(static_cast<KeyCode>(k));
+    for (int k = 1; k < kKeyCodeCount; ++k)
+        EXPECT_EQ(seen[static_cast<std::size_t>(k)], 1) << KeyName(static_cast<KeyCode>(k));
 }
 
 }  // namespace
