@@ -10,6 +10,7 @@
 #include "platform/host/window/sdl_window.h"
 #include "platform/input/sdl/sdl_source.h"
 #include "platform/io/io_services.h"
+#include "platform/render/gl/render_service.h"
 
 namespace hexisland {
 
@@ -36,9 +37,11 @@ void RegisterModules(platform::host::Host& host) {
     };
     io.windowAudio = [] { return platform::audio::SdlMixerBackend::Open(); };
     host.SetWindow(std::make_unique<platform::host::SdlWindow>());
-    // Input, UI events, audio and trace first; the GUI draws last, over everything.
+    // Input, UI events, audio and trace first; then the game's drawing; the GUI draws last,
+    // over everything.
     platform::io::AddIoServices(host, io);
     host.AddService(std::make_unique<platform::device::VibrationService>());
+    host.AddService(std::make_unique<platform::render::RenderService>());
     host.AddService(std::make_unique<GuiService>());
 }
 

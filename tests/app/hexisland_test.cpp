@@ -143,8 +143,9 @@ TEST_F(HexislandTest, TheToggleKeyOpensTheConsoleInTheWindow) {
         for (int x = 0; x < img.width; ++x) light += Brightness(img.At(x, y)) > 180;
     EXPECT_GT(light, 200) << "no text in the panel";
 
-    // Below the panel the frame is the clear colour, not the panel's.
-    const unsigned char* bottom = img.At(img.width / 2, img.height - 5);
-    EXPECT_GT(bottom[2], 120);
-    EXPECT_GT(Brightness(bottom), 70);
+    // Below the panel the game shows: the main menu's orange start button, left of its label.
+    const unsigned char* button = img.At(img.width / 2 - 150, img.height / 2 + 200);
+    EXPECT_GT(button[0], 200);
+    EXPECT_GT(button[1], 130);
+    EXPECT_LT(button[2], 80);
 }
