@@ -1,5 +1,11 @@
-// One physics step of a scene with 50 bodies on a field of static tiles.
+// One physics step of a scene with 50 bodies on a field of static tiles, and one with 50
+// moving bodies on a hex field of a level's shape: half the tiles hidden triggers, half
+// solid, every contact and trigger event delivered to a listening component.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "bench/support/allocation_counter.h"
 
 #include "platform/physics/physics.h"
 #include "platform/time/time.h"
@@ -34,6 +40,70 @@ void BM_PhysicsFrame50Bodies(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PhysicsFrame50Bodies);
+
+// Walks its body round a circle and counts what the physics tells it.
+class Walker final : public platform::scene::Component {
+public:
+    float phase = 0.0f;
+    long long events = 0;
+    void FixedUpdate() override {
+        phase += 0.02f;
+        if (auto* rb = GetComponent<Rigidbody>()) rb->velocity({2.0f * std::cos(phase), 0.0f, 2.0f * std::sin(phase)});
+    }
+    void OnCollisionEnter(const Collision& c) override { events += 1 + c.contactCount(); }
+    void OnCollisionStay(const Collision& c) override { events += c.contactCount(); }
+    void OnCollisionExit(const Collision&) override { ++events; }
+    void OnTriggerEnter(Collider*) override { ++events; }
+    void OnTriggerStay(Collider*) override { ++events; }
+    void OnTriggerExit(Collider*) override { ++events; }
+};
+
+void BM_PhysicsStep50BodiesHexTiles(benchmark::State& state) {
+    Time::Reset();
+    {
+        platform::scene::Scene scene("Bench");
+        const float apothem = std::sqrt(3.0f) * 0.5f;
+        for (int col = 0; col < 15; ++col)
+            for (int row = 0; row < 15; ++row) {
+                auto* t = scene.CreateGameObject("Tile");
+                const float z = (2.0f * static_cast<float>(row) + static_cast<float>(col % 2)) * apothem;
+                t->transform()->position({1.5f * static_cast<float>(col), -1.0f, z});
+                auto* hex = t->AddComponent<HexPrismCollider>();
+                hex->radius(1.0f);
+                hex->height(1.0f);
+                hex->isTrigger((col + row) % 2 == 0);  // a hidden tile not yet built
+            }
+        for (int i = 0; i < 50; ++i) {
+            auto* b = scene.CreateGameObject("Body");
+            // Resting a hair into the tiles' tops: solid tiles touch, hidden ones trigger.
+            b->transform()->position({1.5f + float(i % 10) * 2.0f, 0.74f, 1.5f + float(i / 10) * 4.0f});
+            auto* capsule = b->AddComponent<CapsuleCollider>();
+            capsule->radius(0.3f);
+            capsule->height(1.5f);
+            auto* rb = b->AddComponent<Rigidbody>();
+            rb->useGravity(false);
+            rb->constraints(FreezeRotation | FreezePositionY);
+            b->AddComponent<Walker>()->phase = 0.37f * float(i);
+        }
+        for (int i = 0; i < 300; ++i) {  // warm up: pair caches, manifolds, scratch lists
+            Time::BeginFrame(Time::fixedDeltaTime());
+            scene.RunFrame();
+        }
+        const long long before = bench_support::Allocations();
+        const auto bulletBefore = PhysicsHeapAllocations();
+        long long steps = 0;
+        for (auto _ : state) {
+            Time::BeginFrame(Time::fixedDeltaTime());
+            scene.RunFrame();
+            ++steps;
+        }
+        const double n = steps ? static_cast<double>(steps) : 1.0;
+        state.counters["allocs_per_step"] = static_cast<double>(bench_support::Allocations() - before) / n;
+        state.counters["bullet_allocs_per_step"] = static_cast<double>(PhysicsHeapAllocations() - bulletBefore) / n;
+        state.counters["objects"] = CollisionObjectCount(scene);
+    }
+}
+BENCHMARK(BM_PhysicsStep50BodiesHexTiles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

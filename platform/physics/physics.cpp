@@ -10,6 +10,10 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstdlib>
+#include <mutex>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -42,6 +46,62 @@ std::uint32_t gIgnoredLayers[32] = {};
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
 
+// Bullet takes and gives back small blocks whenever bodies start or stop touching something
+// (pair algorithms and their arrays, tree nodes). Freed blocks are kept by size for reuse,
+// so a steady step takes nothing from the heap. Installed before any Bullet object exists
+// (at static initialisation) and never removed: every block goes back through it.
+class BlockCache {
+public:
+    static BlockCache& instance() {
+        static BlockCache* cache = new BlockCache();  // lives to the end: blocks outlive statics
+        return *cache;
+    }
+    static void* Allocate(std::size_t size) { return instance().allocate(size); }
+    static void Free(void* p) { instance().free(p); }
+    std::uint64_t heapAllocations() const { return heapAllocations_; }
+
+private:
+    static constexpr std::size_t kGranule = 16;
+    static constexpr std::size_t kClasses = 64;  // blocks up to 1008 bytes are kept
+    struct alignas(16) Header {
+        std::size_t sizeClass;
+    };
+
+    void* allocate(std::size_t size) {
+        const std::size_t cls = std::max<std::size_t>(1, (size + kGranule - 1) / kGranule);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (cls < kClasses && free_[cls]) {
+            void* block = free_[cls];
+            free_[cls] = *static_cast<void**>(block);
+            return block;
+        }
+        ++heapAllocations_;
+        auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + (cls < kClasses ? cls * kGranule : size)));
+        if (!h) return nullptr;
+        h->sizeClass = cls < kClasses ? cls : kClasses;
+        return h + 1;
+    }
+    void free(void* p) {
+        if (!p) return;
+        Header* h = static_cast<Header*>(p) - 1;
+        if (h->sizeClass >= kClasses) {
+            std::free(h);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        *static_cast<void**>(p) = free_[h->sizeClass];
+        free_[h->sizeClass] = p;
+    }
+
+    std::mutex mutex_;
+    void* free_[kClasses] = {};
+    std::uint64_t heapAllocations_ = 0;
+};
+const bool gBlockCacheInstalled = [] {
+    btAlignedAllocSetCustom(&BlockCache::Allocate, &BlockCache::Free);
+    return true;
+}();
+
 // The layer of the game object a Bullet object stands for (-1 when unknown).
 int LayerOf(const btCollisionObject* o);
 
@@ -60,6 +120,21 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
+
+// Standalone static colliders (tiles) only move in the transform sync, which updates their
+// boxes itself: the step's box pass skips them.
+class World final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->getUserIndex() == kColliderObject && !(o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT))
+                continue;
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        }
+    }
+};
 
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -184,7 +259,7 @@ public:
     void Add(Collider& c) {
         c.world_ = this;
         c.order_ = gNextOrder++;
-        colliders_[&c];
+        Entry(colliders_, colliderNodes_, &c);
         order_.push_back(&c);  // orders only grow: the list stays sorted
         Rebuild(*c.gameObject());
     }
@@ -194,7 +269,7 @@ public:
         if (it != colliders_.end()) {
             if (it->second.object) world_.removeCollisionObject(it->second.object.get());
             const bool onBody = it->second.body != nullptr;
-            colliders_.erase(it);
+            Drop(colliders_, colliderNodes_, &c);
             EraseFromOrder(c);
             // A change still pending for the object is applied now: the object may be gone
             // by the next step.
@@ -213,8 +288,8 @@ public:
         world_.removeRigidBody(rb.body_.get());
         std::erase(bodies_, &rb);
         rb.world_ = nullptr;
-        bodyParts_.erase(&rb);
-        lastPose_.erase(&rb);
+        Drop(bodyParts_, bodyNodes_, &rb);
+        Drop(lastPose_, poseNodes_, &rb);
         dirty_.erase(rb.gameObject());
         Rebuild(*rb.gameObject());
         ReleaseIfEmpty();
@@ -269,10 +344,10 @@ public:
         }
         for (Rigidbody* rb : bodies_) {
             scene::Transform* t = rb->transform();
-            auto& last = lastPose_[rb];
+            auto& last = Entry(lastPose_, poseNodes_, rb);
             if (!rb->isKinematic_ && last.valid && last.chain.Unchanged(t)) continue;
             last.chain.Remember(t);
-            auto& parts = bodyParts_[rb];
+            auto& parts = Entry(bodyParts_, bodyNodes_, rb);
             if (SafeScale(t->lossyScale()) != parts.scale) {
                 Rebuild(*rb->gameObject());
             }
@@ -298,7 +373,7 @@ public:
             scene::Transform* t = rb->transform();
             const glm::vec3 p = ToGlm(w.getOrigin());
             const glm::quat r = glm::normalize(ToGlm(w.getRotation()));
-            auto& last = lastPose_[rb];
+            auto& last = Entry(lastPose_, poseNodes_, rb);
             if (last.valid && p == last.position && r == last.rotation) continue;
             t->SetPositionAndRotation(p, r);
             last.valid = true;
@@ -531,6 +606,34 @@ private:
         ContactPoint point;
     };
 
+    // Entries come and go as objects are switched on and off: their map nodes are kept for
+    // reuse (with a body's list of parts), so that allocates nothing once warm.
+    static void Clear(ColliderState& st) { st = ColliderState{}; }
+    static void Clear(LastPose& pose) { pose = LastPose{}; }
+    static void Clear(BodyParts& bp) {
+        bp.compound.reset();
+        bp.colliders.clear();
+        bp.scale = glm::vec3(-1.0f);
+    }
+    template <class Map>
+    static typename Map::mapped_type& Entry(Map& map, std::vector<typename Map::node_type>& spare,
+                                            typename Map::key_type key) {
+        auto it = map.find(key);
+        if (it != map.end()) return it->second;
+        if (spare.empty()) return map[key];
+        auto node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = key;
+        return map.insert(std::move(node)).position->second;
+    }
+    template <class Map>
+    static void Drop(Map& map, std::vector<typename Map::node_type>& spare, typename Map::key_type key) {
+        auto node = map.extract(key);
+        if (node.empty()) return;
+        Clear(node.mapped());
+        spare.push_back(std::move(node));
+    }
+
     void AddStandalone(Collider& c, ColliderState& st) {
         Rigidbody* rb = c.GetComponent<Rigidbody>();
         const bool onBody = rb && rb->world_ == this;
@@ -583,7 +686,8 @@ private:
             if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->world_ == this && colliders_.count(c))
                 own.push_back(c);
         std::sort(own.begin(), own.end(), [](const Collider* a, const Collider* b) { return a->order() < b->order(); });
-        std::vector<Collider*> parts;
+        std::vector<Collider*>& parts = parts_;
+        parts.clear();
         for (Collider* c : own) {
             ColliderState& st = colliders_[c];
             if (st.object) world_.removeCollisionObject(st.object.get());
@@ -606,7 +710,7 @@ private:
             }
         }
         if (!rb) return;
-        BodyParts& bp = bodyParts_[rb];
+        BodyParts& bp = Entry(bodyParts_, bodyNodes_, rb);
         btRigidBody* body = rb->body_.get();
         world_.removeRigidBody(body);
         auto compound = std::make_unique<btCompoundShape>();
@@ -620,7 +724,7 @@ private:
         body->setCollisionShape(compound.get());
         body->setMassProps(rb->isKinematic_ ? 0.0f : rb->mass_, rb->isKinematic_ ? btVector3(0, 0, 0) : inertia);
         bp.compound = std::move(compound);
-        bp.colliders = std::move(parts);
+        bp.colliders.assign(parts.begin(), parts.end());
         bp.scale = scale;
         rb->ApplySettings();
         int flags = body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -781,13 +885,17 @@ private:
     btCollisionDispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_;
+    World world_;
     std::unordered_map<Collider*, ColliderState> colliders_;
     std::vector<Collider*> order_;  // enabling order; nullptr where a collider was removed
     std::size_t holes_ = 0;
     std::vector<Rigidbody*> bodies_;
     std::unordered_map<Rigidbody*, BodyParts> bodyParts_;
     std::unordered_map<Rigidbody*, LastPose> lastPose_;
+    std::vector<decltype(colliders_)::node_type> colliderNodes_;
+    std::vector<decltype(bodyParts_)::node_type> bodyNodes_;
+    std::vector<decltype(lastPose_)::node_type> poseNodes_;
+    std::vector<Collider*> parts_;  // scratch of Rebuild
     std::unordered_set<GameObject*> dirty_;  // objects whose shapes are rebuilt at the next sync
     std::vector<GameObject*> dirtyOrder_;    // the same, in the order they were marked
     std::vector<GameObject*> rebuildScratch_;
@@ -1089,6 +1197,8 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& center, float rad
     Scene* s = Scene::active();
     return s ? OverlapSphere(*s, center, radius, layerMask, triggers) : std::vector<Collider*>{};
 }
+
+std::uint64_t PhysicsHeapAllocations() { return gBlockCacheInstalled ? BlockCache::instance().heapAllocations() : 0; }
 
 int CollisionObjectCount(const Scene& scene) {
     PhysicsWorld* w = PhysicsWorld::Find(&scene);

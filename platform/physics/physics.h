@@ -303,5 +303,8 @@ void RegisterPhysicsComponents();
 
 // For tools and tests: the number of collision objects in the scene's world (0 without one).
 int CollisionObjectCount(const scene::Scene& scene);
+// For benchmarks: blocks the physics engine has taken from the heap so far (its freed small
+// blocks are reused, so this stays still in a steady simulation).
+std::uint64_t PhysicsHeapAllocations();
 
 }  // namespace platform::physics
