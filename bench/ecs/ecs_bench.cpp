@@ -26,18 +26,41 @@ void WatchMoney(TestContext& ctx, int groups) {
     for (int i = 0; i < groups && i < static_cast<int>(extra.size()); ++i) ctx.GetGroup(extra[i]);
 }
 
+// Create, add one or two components, destroy.
 void BM_CreateDestroy(benchmark::State& state) {
     TestContext ctx;
     WatchMoney(ctx, 2);
+    const bool two = state.range(0) == 2;
     for (auto _ : state) {
         TestEntity* e = ctx.CreateEntity();
         e->AddMoney(1);
+        if (two) e->AddPosition(1, 2);
         e->Destroy();
         benchmark::DoNotOptimize(e);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CreateDestroy);
+BENCHMARK(BM_CreateDestroy)->Arg(1)->Arg(2);
+
+void BM_IterateGroupTwoComponents(benchmark::State& state) {
+    TestContext ctx;
+    auto* group = ctx.GetGroup(ecs::Matcher::AllOf({Idx::Money, Idx::Position}));
+    for (int i = 0; i < state.range(0); ++i) {
+        TestEntity* e = ctx.CreateEntity();
+        e->AddMoney(i);
+        e->AddPosition(i, -i);
+    }
+    long sum = 0;
+    for (auto _ : state) {
+        for (ecs::Entity* member : group->entitiesView()) {
+            auto* e = static_cast<TestEntity*>(member);
+            sum += e->money()->value + e->position()->x;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));  // per entity
+}
+BENCHMARK(BM_IterateGroupTwoComponents)->Arg(10000);
 
 void BM_FlagWrite(benchmark::State& state) {
     TestContext ctx;

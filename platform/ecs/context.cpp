@@ -60,6 +60,7 @@ ContextBase::~ContextBase() {
     indices_.clear();
     // Groups tell their collectors, which let go of the entities.
     groupsForIndex_.clear();
+    singleIndexGroups_.clear();
     groups_.clear();
 
     // Every record once; a pool may hold a shared flag instance many times, never deleted.
@@ -151,7 +152,7 @@ void ContextBase::DestroyAllEntities() {
     }
 }
 
-GroupBase* ContextBase::GetGroupBase(const Matcher& matcher) {
+GroupBase* ContextBase::FindOrMakeGroup(const Matcher& matcher) {
     auto it = groups_.find(matcher);
     if (it != groups_.end()) return it->second.get();
     if (matcher.indices().empty()) {
@@ -165,6 +166,10 @@ GroupBase* ContextBase::GetGroupBase(const Matcher& matcher) {
     GroupBase* raw = group.get();
     groups_.emplace(matcher, std::move(group));
     for (int index : matcher.indices()) groupsForIndex_[index].push_back(raw);
+    if (matcher.allOfIndices().size() == 1 && matcher.anyOfIndices().empty()) {
+        singleIndexGroups_.resize(static_cast<std::size_t>(totalComponents_), nullptr);
+        singleIndexGroups_[static_cast<std::size_t>(matcher.allOfIndices().front())] = raw;
+    }
     return raw;
 }
 

@@ -160,7 +160,10 @@ public:
     // Throws EntityError when the entity is destroyed.
     void ReplaceComponent(int index, IComponent* component);
     // Throws EntityError when absent.
-    IComponent* GetComponent(int index) const;
+    IComponent* GetComponent(int index) const {
+        if (!HasComponent(index)) [[unlikely]] throwMissingComponent(index);
+        return components_[static_cast<std::size_t>(index)];
+    }
     bool HasComponent(int index) const {
         return index >= 0 && index < static_cast<int>(components_.size()) && components_[index] != nullptr;
     }
@@ -216,6 +219,7 @@ private:
     void detach(int index, std::exception_ptr& firstError);
     void detachAll(std::exception_ptr& firstError);
     void checkIndex(int index, const char* action) const;
+    [[noreturn]] void throwMissingComponent(int index) const;
     std::string componentName(int index) const;
 
     ContextBase* context_ = nullptr;
@@ -258,7 +262,10 @@ public:
     int count() const;
     bool ContainsEntity(const Entity* entity) const;
     // The one entity, nullptr when empty; EntityError when it holds more than one.
-    Entity* GetSingleEntityBase() const;
+    Entity* GetSingleEntityBase() const {
+        if (entities_.size() <= 1) return entities_.empty() ? nullptr : entities_.front();
+        throwNotSingle();
+    }
     // A snapshot into a caller-owned buffer (cleared first): safe to iterate while entities
     // are changed or destroyed.
     void GetEntitiesBase(std::vector<Entity*>& buffer) const;
@@ -276,6 +283,7 @@ private:
     friend class ContextBase;
     // Called by the context on every change that touches one of the matcher's indices. They
     // finish their work before rethrowing the first error an observer raised.
+    [[noreturn]] void throwNotSingle() const;
     void HandleEntitySilently(Entity* entity);
     void HandleEntity(Entity* entity, int index, IComponent* component);
     void UpdateEntity(Entity* entity, int index, IComponent* previous, IComponent* current);
@@ -438,7 +446,16 @@ public:
 
     // The same group object for an equal matcher; created and filled on first request.
     // EntityError for a matcher without indices or with an index out of range.
-    GroupBase* GetGroupBase(const Matcher& matcher);
+    GroupBase* GetGroupBase(const Matcher& matcher) {
+        // Unique lookups ask for AllOf(one index) every call: those skip the hash.
+        const auto& all = matcher.allOfIndices();
+        if (all.size() == 1 && matcher.anyOfIndices().empty()) {
+            const int index = all.front();
+            if (index >= 0 && index < static_cast<int>(singleIndexGroups_.size()))
+                if (GroupBase* g = singleIndexGroups_[static_cast<std::size_t>(index)]) return g;
+        }
+        return FindOrMakeGroup(matcher);
+    }
     std::unique_ptr<Collector> CreateCollector(const Matcher& matcher, GroupEvent event = GroupEvent::Added);
 
     // Throws EntityError when the name is taken / unknown.
@@ -466,6 +483,7 @@ private:
     void OnEntityDestroyed(Entity* e, std::exception_ptr& firstError);
     bool isShared(IComponent* c) const;
     void checkIndex(int index) const;
+    GroupBase* FindOrMakeGroup(const Matcher& matcher);
     friend class PrimaryEntityIndexBase;
     void checkUniqueKeys(Entity* e, int index, IComponent* c);
     void registerUniqueIndex(PrimaryEntityIndexBase* index, bool add);
@@ -485,6 +503,7 @@ private:
     std::vector<std::vector<IComponent*>> pools_;
     std::unordered_map<Matcher, std::unique_ptr<GroupBase>, MatcherHash> groups_;
     std::vector<std::vector<GroupBase*>> groupsForIndex_;
+    std::vector<GroupBase*> singleIndexGroups_;  // the AllOf(i) group by i, once made
     std::vector<std::unique_ptr<IEntityIndex>> indices_;
     std::vector<std::vector<PrimaryEntityIndexBase*>> uniqueIndicesForIndex_;  // single-index groups only
     bool tearingDown_ = false;

@@ -121,13 +121,10 @@ void Entity::ReplaceComponent(int index, IComponent* component) {
     if (firstError) std::rethrow_exception(firstError);
 }
 
-IComponent* Entity::GetComponent(int index) const {
-    if (!HasComponent(index)) {
-        checkIndex(index, "get");
-        throw EntityError("Cannot get component '" + componentName(index) + "' from " + ToString() + ": it has none!",
-                          "Check HasComponent() before getting it.");
-    }
-    return components_[index];
+void Entity::throwMissingComponent(int index) const {
+    checkIndex(index, "get");
+    throw EntityError("Cannot get component '" + componentName(index) + "' from " + ToString() + ": it has none!",
+                      "Check HasComponent() before getting it.");
 }
 
 bool Entity::HasComponents(const std::vector<int>& indices) const {

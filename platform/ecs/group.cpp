@@ -26,9 +26,7 @@ bool GroupBase::ContainsEntity(const Entity* entity) const {
     return pos >= 0 && entities_[pos] == entity;
 }
 
-Entity* GroupBase::GetSingleEntityBase() const {
-    if (entities_.empty()) return nullptr;
-    if (entities_.size() == 1) return entities_.front();
+void GroupBase::throwNotSingle() const {
     std::string list;
     for (Entity* e : entities_) list += "\n- " + e->ToString();
     throw EntityError("Cannot get the single entity of group " + matcher_.ToString() + ": it holds " +
