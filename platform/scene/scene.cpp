@@ -77,6 +77,7 @@ struct RoutineEntry {
 struct Scene::Impl {
     Scene& scene;
     std::vector<Component*> woken;  // every component woken (not Transforms), in wake order
+    std::vector<Transform*> childStack;  // children of the objects being woken or put to sleep
     std::vector<Component*> startQueue;
     std::vector<GameObject*> destroyQueue;
     std::vector<Component*> componentDestroyQueue;
@@ -120,9 +121,19 @@ struct Scene::Impl {
             if (!o.activeInHierarchy()) return;  // a callback turned it off
             WakeComponent(*o.components_[i]);
         }
-        const auto children = o.transform_->children_;
-        for (Transform* child : children)
+        // The children as they were (callbacks may re-parent), on a stack shared by the
+        // nested calls so that switching objects on and off allocates nothing once warm.
+        const std::size_t base = PushChildren(o);
+        for (std::size_t i = base; i < childStack.size(); ++i) {
+            Transform* child = childStack[i];
             if (child->gameObject_->transform_->parent_ == o.transform_) WakeSubtree(*child->gameObject_);
+        }
+        childStack.resize(base);
+    }
+    std::size_t PushChildren(const GameObject& o) {
+        const std::size_t base = childStack.size();
+        childStack.insert(childStack.end(), o.transform_->children_.begin(), o.transform_->children_.end());
+        return base;
     }
 
     void DisableComponent(Component& c) {
@@ -139,8 +150,9 @@ struct Scene::Impl {
             DisableComponent(c);
             StopRoutinesOf(c);
         }
-        const auto children = o.transform_->children_;
-        for (Transform* child : children) SleepSubtree(*child->gameObject_);
+        const std::size_t base = PushChildren(o);
+        for (std::size_t i = base; i < childStack.size(); ++i) SleepSubtree(*childStack[i]->gameObject_);
+        childStack.resize(base);
     }
 
     // ---- destruction ----
