@@ -10,18 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <new>
-#include <string>
 
-#include "gameplay/gexa_helper.h"
-#include "gameplay/unit.h"
-#include "platform/input/event_queue.h"
-#include "platform/input/input.h"
-#include "platform/prefs/player_prefs.h"
-#include "platform/ui/event_system.h"
-#include "tests/core/core_harness.h"
+#include "tests/core/played_level.h"
 
 namespace {
 std::atomic<long long> gAllocations{0};
@@ -44,48 +36,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-class Game {
-public:
-    explicit Game(int levelIndex) : harness_(core_test::SourceAssets(), StoreAt(levelIndex)) {
-        source_ = std::make_shared<platform::input::QueuedInputSource>();
-        platform::input::Input::SetSource(source_);
-        harness_.LoadScene();
-        for (int i = 0; i < 600 && !(GexaHelper::_instance && GexaHelper::_instance->_first); ++i) Frame();
-        // The first press starts play and launches the opponents.
-        source_->queue().PointerDown(0, kCentre);
-        Frame();
-    }
-    ~Game() { platform::input::Input::Reset(); }
-
-    bool ready() const { return GexaHelper::_instance && GexaHelper::_instance->_player; }
-    int characters() const { return GexaHelper::_instance ? static_cast<int>(GexaHelper::_instance->_allUnit.size()) : 0; }
-    int tiles() const { return GexaHelper::_instance ? static_cast<int>(GexaHelper::_instance->_allGexa.size()) : 0; }
-
-    // One frame with the finger a little further round its circle.
-    void Frame() {
-        angle_ += 0.02f;
-        source_->queue().PointerMoved(kCentre + 120.0f * glm::vec2(std::sin(angle_), std::cos(angle_)));
-        platform::input::Input::Poll();
-        platform::ui::EventSystem::Process(harness_.scene());
-        harness_.RunFrame();
-    }
-
-private:
-    static constexpr glm::vec2 kCentre{360.0f, 640.0f};
-    static std::unique_ptr<platform::prefs::IPreferencesStore> StoreAt(int levelIndex) {
-        auto store = platform::prefs::MakeMemoryStore();
-        store->SetString("playerData", "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":" +
-                                           std::to_string(levelIndex) +
-                                           ",\"Core.PlayerData.PlayerGameLevelCountComponent\":0,"
-                                           "\"Core.PlayerData.PlayerMoneyComponent\":0,"
-                                           "\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
-        return store;
-    }
-
-    core_test::CoreHarness harness_;
-    std::shared_ptr<platform::input::QueuedInputSource> source_;
-    float angle_ = 0.0f;
-};
+using Game = core_test::PlayedLevel;
 
 void BM_SteadyFrameAllCharactersActive(benchmark::State& state) {
     Game game(static_cast<int>(state.range(0)));
