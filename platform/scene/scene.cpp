@@ -84,6 +84,7 @@ struct Scene::Impl {
     std::vector<std::unique_ptr<Component>> removedComponents;  // freed with the frame's objects
     std::vector<IFrameListener*> listeners;
     std::vector<std::unique_ptr<RoutineEntry>> routines;
+    std::vector<std::unique_ptr<RoutineEntry>> spareRoutines;
     std::uint64_t nextRoutineId = 1;
     int advancing = 0;
     std::vector<Component*> buffer;
@@ -329,7 +330,19 @@ struct Scene::Impl {
 
     void CompactRoutines() {
         if (advancing > 0) return;
-        std::erase_if(routines, [](const std::unique_ptr<RoutineEntry>& e) { return e->dead; });
+        // Finished entries are kept for the next routines started (one every few frames).
+        std::erase_if(routines, [this](std::unique_ptr<RoutineEntry>& e) {
+            if (!e->dead) return false;
+            *e = RoutineEntry{};
+            spareRoutines.push_back(std::move(e));
+            return true;
+        });
+    }
+    std::unique_ptr<RoutineEntry> NewRoutineEntry() {
+        if (spareRoutines.empty()) return std::make_unique<RoutineEntry>();
+        auto e = std::move(spareRoutines.back());
+        spareRoutines.pop_back();
+        return e;
     }
 
     // ---- per-frame passes ----
@@ -549,7 +562,7 @@ RoutineHandle Scene::StartRoutine(Component& owner, Routine routine) {
                          "': the object is inactive, being destroyed or not in this scene");
         return {};
     }
-    auto entry = std::make_unique<RoutineEntry>();
+    auto entry = impl_->NewRoutineEntry();
     entry->id = impl_->nextRoutineId++;
     entry->owner = &owner;
     entry->top = routine.release();

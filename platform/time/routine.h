@@ -30,6 +30,7 @@
 //     written to the engine log as an exception; the frame goes on.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -39,6 +40,9 @@ namespace platform::time {
 class Routine;
 
 namespace detail {
+// Coroutine frames by size class; freed frames are kept for reuse.
+void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
 enum class WaitKind { None, NextFrame, GameTime, RealTime, Child };
 }  // namespace detail
 
@@ -64,6 +68,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // Frames come from a pool: objects start short routines every few frames.
+        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeFrame(frame, size); }
     };
 
     Routine() = default;
