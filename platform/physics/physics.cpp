@@ -36,6 +36,9 @@ constexpr int kGroupStatic = 2;
 constexpr float kTouchDistance = 0.01f;
 // Zero scale would make degenerate shapes; hidden objects keep a tiny one instead.
 constexpr float kMinScale = 1e-4f;
+// Room for the points of a pair in every slot of the pair lists: slots swap their lists
+// between steps, so each starts with enough for a manifold or two.
+constexpr std::size_t kPairPoints = 8;
 
 glm::vec3 gGravity{0.0f, -9.81f, 0.0f};
 bool gQueriesHitTriggers = true;
@@ -273,7 +276,7 @@ public:
             EraseFromOrder(c);
             // A change still pending for the object is applied now: the object may be gone
             // by the next step.
-            if (dirty_.erase(&o) > 0 || onBody) Rebuild(o);
+            if (Undirty(&o) || onBody) Rebuild(o);
         }
         c.world_ = nullptr;
         DropPairsOf(&c);
@@ -290,12 +293,28 @@ public:
         rb.world_ = nullptr;
         Drop(bodyParts_, bodyNodes_, &rb);
         Drop(lastPose_, poseNodes_, &rb);
-        dirty_.erase(rb.gameObject());
+        Undirty(rb.gameObject());
         Rebuild(*rb.gameObject());
         ReleaseIfEmpty();
     }
     void MarkDirty(GameObject& o) {
-        if (dirty_.insert(&o).second) dirtyOrder_.push_back(&o);
+        if (dirty_.count(&o)) return;
+        if (spareDirty_.empty()) {
+            dirty_.insert(&o);
+        } else {
+            auto node = std::move(spareDirty_.back());
+            spareDirty_.pop_back();
+            node.value() = &o;
+            dirty_.insert(std::move(node));
+        }
+        dirtyOrder_.push_back(&o);
+    }
+    // Whether the object was marked; its set node is kept for the next mark.
+    bool Undirty(GameObject* o) {
+        auto node = dirty_.extract(o);
+        if (node.empty()) return false;
+        spareDirty_.push_back(std::move(node));
+        return true;
     }
 
     // ---- the step ----
@@ -313,7 +332,7 @@ public:
             std::swap(dirtyOrder_, rebuildScratch_);
             dirtyOrder_.clear();
             for (GameObject* o : rebuildScratch_)
-                if (dirty_.erase(o) > 0) Rebuild(*o);
+                if (Undirty(o)) Rebuild(*o);
             rebuildScratch_.clear();
         }
         dirtyOrder_.clear();
@@ -737,9 +756,16 @@ private:
         std::size_t kept = 0;
         for (std::size_t i = 0; i < pairCount_; ++i) {
             Pair& p = pairs_[i];
-            if (p.a.get() == c || p.b.get() == c)
-                pendingExits_.push_back(std::move(p));
-            else if (kept++ != i)
+            if (p.a.get() == c || p.b.get() == c) {
+                // An exit carries no points: the slot keeps its list of them for reuse.
+                Pair& exit = pendingExits_.emplace_back();
+                exit.key = p.key;
+                exit.a = p.a;
+                exit.b = p.b;
+                exit.trigger = p.trigger;
+                p.a.reset();
+                p.b.reset();
+            } else if (kept++ != i)
                 std::swap(pairs_[kept - 1], p);
         }
         pairCount_ = kept;
@@ -825,7 +851,7 @@ private:
         for (std::size_t i = 0; i < touches_.size(); ++i) {
             const Touch& t = touches_[i];
             if (i == 0 || touches_[i - 1].key != t.key) {
-                if (nowCount == now_.size()) now_.emplace_back();
+                if (nowCount == now_.size()) now_.emplace_back().contacts.reserve(kPairPoints);
                 Pair& p = now_[nowCount++];
                 p.key = t.key;
                 p.a.reset(t.a);
@@ -868,7 +894,7 @@ private:
             if (!p.a.get() || !p.b.get() || !p.a->world_ || !p.b->world_) continue;
             Send(p, !stay, false);
             if (p.a.get() && p.b.get() && p.a->world_ && p.b->world_) {
-                if (pairCount_ == pairs_.size()) pairs_.emplace_back();
+                if (pairCount_ == pairs_.size()) pairs_.emplace_back().contacts.reserve(kPairPoints);
                 std::swap(pairs_[pairCount_++], p);
             }
         }
@@ -897,6 +923,7 @@ private:
     std::vector<decltype(lastPose_)::node_type> poseNodes_;
     std::vector<Collider*> parts_;  // scratch of Rebuild
     std::unordered_set<GameObject*> dirty_;  // objects whose shapes are rebuilt at the next sync
+    std::vector<decltype(dirty_)::node_type> spareDirty_;
     std::vector<GameObject*> dirtyOrder_;    // the same, in the order they were marked
     std::vector<GameObject*> rebuildScratch_;
     std::vector<Collider*> ownScratch_;
