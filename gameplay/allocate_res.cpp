@@ -88,7 +88,10 @@ void AllocateRes::SetFlightPhysics(bool flying) {
         body->angularVelocity(glm::vec3(0.0f));
         body->enabled(!flying);
     }
-    for (auto* collider : gameObject()->GetComponents<platform::physics::Collider>()) collider->enabled(!flying);
+    // By index over the object's own list: no list made per flight.
+    const auto& parts = gameObject()->components();
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (auto* collider = dynamic_cast<platform::physics::Collider*>(parts[i].get())) collider->enabled(!flying);
 }
 
 void AllocateRes::ActivateStateRespawn() {

@@ -86,10 +86,10 @@ void Gexa::RecolorGexMr(const glm::vec4& color) {
     SetActiveIf(_otherGexa.get(), true);
     platform::render::Renderer* renderer = _otherGexaMesh.get();
     if (!renderer) return;
-    std::vector<platform::render::Renderer::MaterialPtr> materials = renderer->materials();
+    // The renderer's own instances, recoloured in place (no copy per recolour).
+    const auto& materials = renderer->materials();
     if (materials.size() < 2 || !materials[1]) return;
     materials[1]->color(color);
-    renderer->materials(std::move(materials));
 }
 
 void Gexa::SetIndex(int index, bool show) {

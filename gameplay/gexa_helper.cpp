@@ -210,6 +210,8 @@ void GexaHelper::Build() {
                 tile->SetIndex(n, _showIndex);
                 tile->PlathormIsPhVisible(false, 0.0f);
                 tile->_costCapture = 1;
+                // The owned look takes its own materials now, not in the frame of the first capture.
+                if (platform::render::Renderer* owned = tile->_otherGexaMesh.get()) owned->materials();
                 tile->_X = r;
                 tile->_Y = c;
                 if (platform::physics::Collider* collider = tile->_mColl.get())

@@ -214,10 +214,10 @@ void Unit::RecolorPrefab(GameObject* object, const glm::vec4& color) {
     if (!object) return;
     auto* renderer = object->GetComponentInChildren<platform::render::Renderer>(true);
     if (!renderer) return;
-    auto materials = renderer->materials();
+    // The renderer's own instances, recoloured in place (no copy per recolour).
+    const auto& materials = renderer->materials();
     if (materials.size() < 2 || !materials[1]) return;
     materials[1]->color(color);
-    renderer->materials(std::move(materials));
 }
 
 void Unit::RecolorAllObject(const glm::vec4& _color) {
