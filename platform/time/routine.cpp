@@ -40,7 +40,7 @@ void* AllocateFrame(std::size_t size) {
             return frame;
         }
     }
-    return ::operator new(cls * kGranule);
+    return ::operator new(cls* kGranule);
 }
 
 void FreeFrame(void* frame, std::size_t size) noexcept {

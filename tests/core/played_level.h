@@ -35,7 +35,9 @@ public:
     PlayedLevel& operator=(const PlayedLevel&) = delete;
 
     bool ready() const { return GexaHelper::_instance && GexaHelper::_instance->_player; }
-    int characters() const { return GexaHelper::_instance ? static_cast<int>(GexaHelper::_instance->_allUnit.size()) : 0; }
+    int characters() const {
+        return GexaHelper::_instance ? static_cast<int>(GexaHelper::_instance->_allUnit.size()) : 0;
+    }
     int tiles() const { return GexaHelper::_instance ? static_cast<int>(GexaHelper::_instance->_allGexa.size()) : 0; }
 
     // One frame with the finger a little further round its circle.
@@ -53,11 +55,11 @@ private:
     static constexpr glm::vec2 kCentre{360.0f, 640.0f};
     static std::unique_ptr<platform::prefs::IPreferencesStore> StoreAt(int levelIndex) {
         auto store = platform::prefs::MakeMemoryStore();
-        store->SetString("playerData", "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":" +
-                                           std::to_string(levelIndex) +
-                                           ",\"Core.PlayerData.PlayerGameLevelCountComponent\":0,"
-                                           "\"Core.PlayerData.PlayerMoneyComponent\":0,"
-                                           "\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
+        store->SetString("playerData",
+                         "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":" + std::to_string(levelIndex) +
+                             ",\"Core.PlayerData.PlayerGameLevelCountComponent\":0,"
+                             "\"Core.PlayerData.PlayerMoneyComponent\":0,"
+                             "\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
         return store;
     }
 

@@ -27,7 +27,8 @@ TEST(SteadyFrameAllocationTest, PlayingTheLargestLevelAllocatesLessThanOnceAFram
         game.Frame();
         alloc_count::g_counting = false;
         const long n = alloc_count::g_allocations.load();
-        if (n > 0 && worst.empty()) worst = "first allocating frame: " + std::to_string(i) + " with " + std::to_string(n);
+        if (n > 0 && worst.empty())
+            worst = "first allocating frame: " + std::to_string(i) + " with " + std::to_string(n);
         total += n;
     }
     EXPECT_LT(total, kFrames) << worst;
