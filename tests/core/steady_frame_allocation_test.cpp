@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/core/played_level.h"
-#include "tests/support/allocation_count.h"
+#include "tests/core/allocation_count.h"
 
 namespace {
 
