@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "adapters/analytics/kestro.h"
 #include "app/gui_service.h"
 #include "game/game_registration.h"
 #include "platform/app/application.h"
@@ -23,6 +24,8 @@ std::vector<platform::host::ExtraOption> ExtraOptions() {
 
 void RegisterModules(platform::host::Host& host) {
     Core::RegisterGameTypes();
+    // The publisher SDK stand-in logs every call; the game itself keeps no record of them.
+    Adapters::KestroAnalytics::PublisherAnalyticsSdk::BuiltIn().SetCapacity(0);
 
     platform::io::IoOptions io;
     const auto& extra = host.options().extra;

@@ -58,18 +58,23 @@ function(hex_executable name)
   _hex_header_view(${name} PRIVATE)
 endfunction()
 
-# hex_test(name SOURCES ... [DEPS ...] [GAME]) — a GoogleTest executable; every test runs in
-# its own process (gtest_discover_tests) so process-wide singletons start fresh. With GAME it
-# runs the built game: HEXISLAND_EXE is its path.
+# hex_test(name SOURCES ... [DEPS ...] [GAME] [TIMEOUT seconds]) — a GoogleTest executable;
+# every test runs in its own process (gtest_discover_tests) so process-wide singletons start
+# fresh. With GAME it runs the built game: HEXISLAND_EXE is its path. TIMEOUT bounds each of
+# its tests (for tests of work that must stay linear).
 function(hex_test name)
-  cmake_parse_arguments(A "GAME" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "GAME" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   hex_executable(${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE HEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(A_GAME)
     target_compile_definitions(${name} PRIVATE HEXISLAND_EXE="$<TARGET_FILE:hexisland>")
     add_dependencies(${name} hexisland)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  set(properties ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  if(A_TIMEOUT)
+    list(APPEND properties TIMEOUT ${A_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # hex_benchmark(name SOURCES ... [DEPS ...]) — a Google Benchmark executable, run by hand.
@@ -77,4 +82,12 @@ function(hex_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   hex_executable(${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS} benchmark::benchmark Threads::Threads)
   target_compile_definitions(${name} PRIVATE HEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# hex_fuzzer(name SOURCES ... [DEPS ...]) — a libFuzzer target (HEX_FUZZ builds), run by
+# tests/fuzz/run.sh.
+function(hex_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  hex_executable(${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

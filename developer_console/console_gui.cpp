@@ -178,6 +178,9 @@ void ConsoleGui::Update(float deltaTime) {
             m_lerpTime = 0.0f;
             m_consoleShown = false;
             consoleTargetPosition_ = ClosedPosition();
+            // However it closed, the field lets go of the keyboard: a field that kept it would
+            // type the toggle key of the next opening into the emptied input.
+            if (IGui* gui = Gui::current()) gui->ClearFocus();
             OnStateChanged()(false);
         } else {
             consoleTargetPosition_ = 0.0f;
@@ -255,11 +258,15 @@ void ConsoleGui::RecallHistory() {
 
 void ConsoleGui::ControlInputField(IGui& gui) {
     GuiEvent& e = gui.currentEvent();
-    if (!consoleWasOpened_ && e.type == platform::gui::EventType::KeyDown && e.keyCode == m_options.ConsoleKey) {
-        gui.ClearFocus();
-        guiToggleConsole_ = true;
+    if (e.type == platform::gui::EventType::KeyDown && e.keyCode == m_options.ConsoleKey) {
+        if (!consoleWasOpened_) {
+            gui.ClearFocus();
+            guiToggleConsole_ = true;
+            e.Use();
+            return;
+        }
+        // The press that opened the window is not typing for the input line.
         e.Use();
-        return;
     }
 
     if (e.type == platform::gui::EventType::KeyDown && gui.NameOfFocusedControl() == INPUT_FIELD_NAME) {

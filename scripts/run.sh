@@ -10,4 +10,10 @@ if [ ! -x build/app/hexisland ]; then
 fi
 echo "run: building hexisland" >&2
 cmake --build build -j "$(nproc)" --target hexisland >/dev/null
+# The repository's assets unless the arguments name other ones.
+for arg in "$@"; do
+  case "$arg" in
+    --assets|--assets=*) exec build/app/hexisland "$@" ;;
+  esac
+done
 exec build/app/hexisland --assets assets "$@"

@@ -19,7 +19,7 @@ void HeadlessPublisherAnalyticsSdk::LevelStarted(const std::string& level) {
     Call call;
     call.kind = Call::Kind::LevelStarted;
     call.level = level;
-    calls_.push_back(std::move(call));
+    platform::record::AppendBounded(calls_, std::move(call), capacity_, dropped_);
     platform::log::EngineLog::Info("Publisher analytics: level started " + level);
 }
 
@@ -30,7 +30,7 @@ void HeadlessPublisherAnalyticsSdk::LevelFinished(bool completed, float score, c
     call.score = score;
     call.hasProperties = properties != nullptr;
     if (properties) call.properties.assign(properties->begin(), properties->end());
-    calls_.push_back(std::move(call));
+    platform::record::AppendBounded(calls_, std::move(call), capacity_, dropped_);
     platform::log::EngineLog::Info(std::string("Publisher analytics: level finished completed=") +
                                    (completed ? "true" : "false") + " score=" + ToText(score));
 }

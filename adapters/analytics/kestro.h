@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entity/event_game_level_parameters.h"
+#include "platform/record/bounded.h"
 #include "services/analytics/analytics_service.h"
 
 namespace Adapters::KestroAnalytics {
@@ -22,7 +23,8 @@ public:
     virtual void LevelFinished(bool completed, float score, const EventParameterMap* properties) = 0;
 };
 
-// Without the publisher's SDK: records every call and writes one engine log line for it.
+// Without the publisher's SDK: records every call (the latest ones, up to a capacity) and
+// writes one engine log line for it.
 class HeadlessPublisherAnalyticsSdk final : public IPublisherAnalyticsSdk {
 public:
     struct Call {
@@ -40,9 +42,17 @@ public:
 
     const std::vector<Call>& calls() const { return calls_; }
     void Clear() { calls_.clear(); }
+    // At most this many calls are kept (the oldest go first); 0 keeps none.
+    void SetCapacity(std::size_t capacity) {
+        capacity_ = capacity;
+        platform::record::TrimToCapacity(calls_, capacity_, dropped_);
+    }
+    std::size_t droppedCalls() const { return dropped_; }
 
 private:
     std::vector<Call> calls_;
+    std::size_t capacity_ = platform::record::kDefaultCapacity;
+    std::size_t dropped_ = 0;
 };
 
 // Where the adapter finds the SDK: the installed one, else a process-wide headless one.

@@ -8,6 +8,7 @@
 #include "platform/assets/assets.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_file.h"
 #include "platform/scene/template.h"
 #include "platform/time/routine.h"
 #include "platform/time/time.h"
@@ -99,6 +100,42 @@ void BM_InstantiateTemplate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_InstantiateTemplate);
+
+// Quitting: the tear-down of N root objects. Linear in N.
+void BM_ClearManyRoots(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene scene;
+        for (int i = 0; i < state.range(0); ++i) scene.CreateGameObject("R");
+        state.ResumeTiming();
+        scene.Clear();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ClearManyRoots)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity()->Unit(benchmark::kMillisecond);
+
+// Loading a scene file that is one chain of N objects, each the child of the one before.
+// Linear in N.
+void BM_LoadDeepChain(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "scene_bench_chain";
+    std::filesystem::create_directories(dir / "scenes");
+    std::string text = "{\"objects\": [";
+    for (int i = 0; i < state.range(0); ++i)
+        text += std::string(i ? ", \"children\": [" : "") + "{\"name\": \"Object_with_a_longer_name_" +
+                std::to_string(i) + "\"";
+    for (int i = 0; i < state.range(0); ++i) text += i + 1 < state.range(0) ? "}]" : "}";
+    text += "]}";
+    std::ofstream(dir / "scenes/chain.json") << text;
+    platform::assets::Assets::SetRoot(dir);
+    for (auto _ : state) {
+        Scene scene;
+        LoadSceneFile(scene, "scenes/chain.json");
+        benchmark::DoNotOptimize(scene.objectCount());
+    }
+    state.SetComplexityN(state.range(0));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadDeepChain)->RangeMultiplier(2)->Range(50, 400)->Complexity();
 
 }  // namespace
 

@@ -3,17 +3,16 @@
 #include <cstdint>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "core/debug/dbg.h"
 #include "entity/game/game_matcher.h"
 #include "entity/savable_data.h"
+#include "platform/assets/json_text.h"
 #include "platform/prefs/player_prefs.h"
 
 namespace Core::DataStorage {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = platform::assets::Json;
 
 int findComponentIndex(const platform::ecs::ContextInfo& info, const std::string& typeName) {
     for (std::size_t i = 0; i < info.componentTypes.size(); ++i)
@@ -63,11 +62,20 @@ bool convert(const Json& value, const SavableValue& kind, SavableValue& out, std
 
 ParsedSaveData ParseSaveData(GameEntity& entity, const std::string& key, const std::string& text) {
     ParsedSaveData parsed;
-    Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded()) {
-        parsed.error = "the stored text is not valid JSON";
+    // A number too large to read spoils only its own member.
+    std::vector<platform::assets::JsonOverflow> overflows;
+    Json document;
+    try {
+        document = platform::assets::ParseJsonText(text, {}, &overflows);
+    } catch (const platform::assets::JsonTextError& e) {
+        parsed.error = std::string("the stored text is not valid JSON: ") + e.what();
         return parsed;
     }
+    auto overflowOf = [&](const std::string& member) -> const platform::assets::JsonOverflow* {
+        for (const auto& o : overflows)
+            if (!o.where.empty() && o.where.parent_pointer().empty() && o.where.back() == member) return &o;
+        return nullptr;
+    };
     if (!document.is_object()) {
         parsed.error = std::string("the stored text is a JSON ") + document.type_name() + ", not an object";
         return parsed;
@@ -86,6 +94,8 @@ ParsedSaveData ParseSaveData(GameEntity& entity, const std::string& key, const s
         std::string problem;
         if (!savable) {
             problem = "names no savable component";
+        } else if (const auto* overflow = overflowOf(name)) {
+            problem = "has a bad value: the number " + overflow->token + " is out of range";
         } else if (!convert(value, savable->GetValue(), converted, problem)) {
             problem = "has a bad value: " + problem;
         }
@@ -164,8 +174,12 @@ bool SaveDataSystem::Filter(GameEntity* entity) { return entity->hasDataKey(); }
 void SaveDataSystem::Execute(std::vector<GameEntity*>& entities) {
     for (GameEntity* entity : entities) {
         const std::string& key = entity->dataKey()->value;
-        platform::prefs::PlayerPrefs::SetString(key, SerializeSaveData(*entity, components_));
-        Dbg::Log("Данные: " + key + " сохранены");
+        const platform::prefs::WriteResult written =
+            platform::prefs::PlayerPrefs::SetString(key, SerializeSaveData(*entity, components_));
+        // The saved line only for a save that will outlive the session.
+        if (written) Dbg::Log("Данные: " + key + " сохранены");
+        else
+            Dbg::LogError("SaveDataSystem: " + key + " is kept for this session only and not saved: " + written.reason);
     }
 }
 

@@ -25,7 +25,8 @@ struct ParsedSaveData {
 
 // Parses and converts the whole text before anything is applied. Text that is not a JSON
 // object is refused; a member that names no savable Game component, or whose value is of
-// the wrong kind or outside the 32-bit range, is skipped with a warning. The records come
+// the wrong kind or outside the 32-bit range (a number too large even for JSON, 1e400,
+// included), is skipped with a warning and the other members are kept. The records come
 // from the entity's pools; on refusal nothing is taken.
 ParsedSaveData ParseSaveData(GameEntity& entity, const std::string& key, const std::string& text);
 
@@ -42,6 +43,9 @@ protected:
     void Execute(std::vector<GameEntity*>& entities) override;
 };
 
+// Writes each entity's savable components and logs "Данные: <key> сохранены"; a write the
+// preferences store cannot make durable logs an error with the key and the store's reason
+// instead.
 class SaveDataSystem final : public platform::ecs::ReactiveSystem<GameEntity> {
 public:
     explicit SaveDataSystem(Contexts* contexts);

@@ -78,6 +78,12 @@ void PlayerDataLoadCompleteSystem::Execute(std::vector<GameEntity*>& entities) {
     ensure(entity.hasPlayerMoney(), "Core.PlayerData.PlayerMoneyComponent", [&] { entity.AddPlayerMoney(0); });
     ensure(entity.hasPlayerTotalScore(), "Core.PlayerData.PlayerTotalScoreComponent",
            [&] { entity.AddPlayerTotalScore(0); });
+    // No level has a negative index: such a stored value would fail every level load.
+    if (const std::int32_t level = entity.playerCurrentGameLevel()->value; level < 0) {
+        Dbg::LogError("PlayerDataLoadCompleteSystem: " + std::string(kPlayerDataKey) + " holds the level index " +
+                      std::to_string(level) + ", which names no level; level 0 is played instead");
+        entity.ReplacePlayerCurrentGameLevel(0);
+    }
 
     entity.ReplacePlayerGameLevelLoop(1);
     entity.ReplacePlayerGameLevelProgress(0.0f);
@@ -114,7 +120,7 @@ void PlayerWonTheGameReactSystem::Execute(std::vector<StateEntity*>& entities) {
     (void)entities;
     GameEntity& entity = playerData(contexts_->game());
     const std::int32_t level = entity.hasPlayerCurrentGameLevel() ? entity.playerCurrentGameLevel()->value : 0;
-    entity.ReplacePlayerCurrentGameLevel(WrappingAdd(level, 1));
+    entity.ReplacePlayerCurrentGameLevel(NextGameLevelIndex(level));
     entity.systemTriggerSaveData(true);
 }
 

@@ -3,6 +3,7 @@
 // saved under "playerData", counted at every level start and advanced on victory.
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "entity/contexts.h"
@@ -21,6 +22,11 @@ inline std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
 // The count after one more level start: 0 once it reached kMaxGameLevelCount.
 inline std::int32_t NextGameLevelCount(std::int32_t count) {
     return count >= kMaxGameLevelCount ? 0 : WrappingAdd(count, 1);
+}
+// The level index after a victory. It never goes below 0, where no level is: after the
+// largest index the levels start over from the first.
+inline std::int32_t NextGameLevelIndex(std::int32_t level) {
+    return level < 0 || level == std::numeric_limits<std::int32_t>::max() ? 0 : level + 1;
 }
 
 // Creates the CurrentPlayerData entity; in the initialize pass gives it its key, loop 1 and a

@@ -1,14 +1,14 @@
 #include "platform/assets/assets.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 #include "platform/assets/detail.h"
+#include "platform/assets/json_text.h"
 #include "platform/assets/types.h"
+#include "platform/files/read_file.h"
 
 namespace platform::assets {
 namespace fs = std::filesystem;
@@ -117,19 +117,28 @@ bool Assets::IsLoaded(std::string_view path) {
 Json Assets::ReadJsonFile(std::string_view path) {
     const std::string rel = Normalize(path);
     const fs::path file = db().root / rel;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError({rel + ": file not found (looked for " + file.string() + ")"});
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    try {
-        return Json::parse(buffer.str(), nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-        std::string msg = e.what();
-        // Drop the library's "[json.exception.parse_error.101] " prefix.
-        if (auto pos = msg.find("] "); msg.rfind("[json.exception", 0) == 0 && pos != std::string::npos)
-            msg.erase(0, pos + 2);
-        throw LoadError({rel + ": " + msg});
+    std::string text;
+    if (const files::ReadResult read = files::ReadFile(file, text); !read) {
+        if (read.problem == files::ReadProblem::NotFound)
+            throw LoadError({rel + ": file not found (looked for " + file.string() + ")"});
+        throw LoadError({rel + ": cannot be read: " + read.reason + " (" + file.string() + ")"});
     }
+    std::vector<JsonOverflow> overflows;
+    Json doc;
+    try {
+        doc = ParseJsonText(text, {.allowComments = true}, &overflows);
+    } catch (const JsonTextError& e) {
+        throw LoadError({rel + ": " + e.what()});
+    }
+    if (!overflows.empty()) {
+        std::vector<std::string> problems;
+        for (const JsonOverflow& o : overflows) {
+            const std::string place = DescribeJsonPlace(doc, o.where);
+            problems.push_back(rel + ": " + (place.empty() ? "" : place + ": ") + DescribeOverflow(o));
+        }
+        throw LoadError(std::move(problems));
+    }
+    return doc;
 }
 
 Asset* Assets::Load(std::string_view path) {

@@ -104,7 +104,10 @@ public:
     static void RegisterJsonLoader(const std::string& topLevelMember, JsonLoader loader);
     static void RegisterFileLoader(const std::string& extension, FileLoader loader);
 
-    // Reads and parses a JSON file of the assets folder (parse errors with line and column).
+    // Reads and parses a JSON file of the assets folder (comments allowed). Every problem
+    // names the file: a syntax error with its line and column, a number out of range with
+    // its place ("file: object path: component: field: the number 1e400 is out of range
+    // (line L, column C)"), nesting deeper than kMaxJsonDepth (platform/assets/json_text.h).
     static Json ReadJsonFile(std::string_view path);
 
     // Forgets every asset (tests; pointers to them dangle afterwards).

@@ -64,6 +64,15 @@ public:
     const std::string& file() const { return file_; }
     void objectPath(std::string path) { objectPath_ = std::move(path); }
     const std::string& objectPath() const { return objectPath_; }
+    // Steps into a child object ("World" -> "World/Tile") and back out to the path it had
+    // (EnterObject returns it as a mark), without copying the whole path for every object.
+    std::size_t EnterObject(std::string_view name) {
+        const std::size_t mark = objectPath_.size();
+        if (mark) objectPath_ += '/';
+        objectPath_ += name;
+        return mark;
+    }
+    void LeaveObject(std::size_t mark) { objectPath_.resize(mark); }
     void component(std::string name) { component_ = std::move(name); }
     const std::string& component() const { return component_; }
     // The field path being read, as "gameLevels[2].levelSchema".

@@ -19,6 +19,11 @@ VoiceId AudioRecorder::CreateVoice(std::string_view objectName) {
     return id;
 }
 
+void AudioRecorder::SetCapacity(std::size_t capacity) {
+    capacity_ = capacity;
+    record::TrimToCapacity(calls_, capacity_, dropped_);
+}
+
 void AudioRecorder::DestroyVoice(VoiceId voice) { voices_.erase(voice); }
 
 bool AudioRecorder::runningAt(const Voice& v, double now) const {
@@ -34,16 +39,16 @@ void AudioRecorder::Apply(VoiceId id, SourceCall call, const SourceSettings& set
     const double now = clock_ ? clock_() : 0.0;
     auto it = voices_.find(id);
     if (recordCalls_) {
-        AudioCall record{frame_ ? frame_() : 0,
-                         now,
-                         it == voices_.end() ? std::string(1, '?') : it->second.object,
-                         id,
-                         call,
-                         ClipName(settings.clip),
-                         settings.volume,
-                         settings.pitch,
-                         settings.loop};
-        calls_.push_back(std::move(record));
+        AudioCall entry{frame_ ? frame_() : 0,
+                        now,
+                        it == voices_.end() ? std::string(1, '?') : it->second.object,
+                        id,
+                        call,
+                        ClipName(settings.clip),
+                        settings.volume,
+                        settings.pitch,
+                        settings.loop};
+        record::AppendBounded(calls_, std::move(entry), capacity_, dropped_);
     }
     if (it == voices_.end()) return;
     Voice& v = it->second;

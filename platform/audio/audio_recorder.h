@@ -3,6 +3,8 @@
 // playing from Play until Stop or, for a clip that does not loop, until the clip's length
 // of game time has passed (pitch is recorded, not applied to the length). The empty clip
 // and clips of length 0 never play. Pause keeps the position; UnPause goes on from it.
+// The calls are kept up to a capacity (platform/record/bounded.h): a long run keeps its
+// latest ones only.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/audio/audio_backend.h"
+#include "platform/record/bounded.h"
 
 namespace platform::audio {
 
@@ -43,6 +46,11 @@ public:
     const std::vector<AudioCall>& calls() const { return calls_; }
     // Off: keeps the playing flags only (a long run that nobody reads the calls of).
     void SetRecordCalls(bool on) { recordCalls_ = on; }
+    // At most this many calls are kept (the oldest go first); 0 keeps none.
+    void SetCapacity(std::size_t capacity);
+    std::size_t capacity() const { return capacity_; }
+    // Calls recorded but no longer (or never) kept.
+    std::size_t droppedCalls() const { return dropped_; }
     void ClearCalls() { calls_.clear(); }
     int voiceCount() const { return static_cast<int>(voices_.size()); }
 
@@ -61,6 +69,8 @@ private:
     std::function<int()> frame_;
     std::unordered_map<VoiceId, Voice> voices_;
     std::vector<AudioCall> calls_;
+    std::size_t capacity_ = record::kDefaultCapacity;
+    std::size_t dropped_ = 0;
     VoiceId next_ = 1;
     float listenerVolume_ = 1.0f;
     bool recordCalls_ = true;

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -58,6 +59,32 @@ void GuardService(const char* what, F&& fn) {
 
 }  // namespace
 
+WindowSize FitPortrait(int availableWidth, int availableHeight) {
+    const long long w = std::max(availableWidth, 1);
+    const long long h = std::max(availableHeight, 1);
+    // Full height unless that is too wide; then full width.
+    if (h * 9 <= w * 16) return {static_cast<int>(std::max(1LL, h * 9 / 16)), static_cast<int>(h)};
+    return {static_cast<int>(w), static_cast<int>(std::max(1LL, w * 16 / 9))};
+}
+
+bool ParseWindowSize(std::string_view text, WindowSize& out) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    auto side = [](std::string_view digits, int& value) {
+        if (digits.empty() || digits.size() > 5) return false;
+        value = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        return value >= 1 && value <= 16384;
+    };
+    WindowSize size;
+    if (!side(text.substr(0, x), size.width) || !side(text.substr(x + 1), size.height)) return false;
+    out = size;
+    return true;
+}
+
 fs::path DefaultPrefsPath() {
     const fs::path data = XdgDir("XDG_DATA_HOME", ".local/share");
     if (data.empty()) return "hexisland-prefs.sqlite";
@@ -91,7 +118,7 @@ int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, st
     app.name(argc > 0 && argv[0] ? fs::path(argv[0]).filename().string() : "hexisland");
     long long frames = 0;
     std::uint32_t seed = 0;
-    std::string prefs, assets, screenshot;
+    std::string prefs, assets, screenshot, window;
     app.add_flag("--headless", options.headless, "Run without a window even when a display is there");
     auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames (N >= 0)");
     app.add_option("--dt", options.dt, "Seconds per frame when headless (default 1/60)");
@@ -99,6 +126,8 @@ int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, st
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the randomness (default: new every run)");
     auto* assetsOpt = app.add_option("--assets", assets, "Folder of the authored data (scenes, templates, configs)");
     auto* shotOpt = app.add_option("--screenshot", screenshot, "Window only: write the last frame to this PNG file");
+    auto* windowOpt = app.add_option(
+        "--window", window, "Window size WxH (default: the largest 9:16 that fits the display; 720x1280 headless)");
     std::vector<std::pair<std::string, CLI::Option*>> extras;
     std::vector<std::string> extraValues(extraOptions.size());
     for (std::size_t i = 0; i < extraOptions.size(); ++i)
@@ -120,6 +149,15 @@ int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, st
     if (!(options.dt > 0) || options.dt > 10) {
         err << "--dt: expected seconds per frame in (0, 10], got " << options.dt << "\n";
         return 2;
+    }
+    if (windowOpt->count()) {
+        WindowSize size;
+        if (!ParseWindowSize(window, size)) {
+            err << "--window: expected WIDTHxHEIGHT with sides from 1 to 16384, like 720x1280, got \"" << window
+                << "\"\n";
+            return 2;
+        }
+        options.windowSize = size;
     }
     if (framesOpt->count()) options.frames = frames;
     if (seedOpt->count()) options.seed = seed;
@@ -215,7 +253,8 @@ int Host::Run() {
     if (headless_) {
         // The fixed step is exact: never clamp it.
         if (options_.dt > time::Time::maximumDeltaTime()) time::Time::maximumDeltaTime(static_cast<float>(options_.dt));
-        app::Application::SetScreenSize(options_.windowWidth, options_.windowHeight);
+        const WindowSize screen = options_.windowSize.value_or(kDefaultScreen);
+        app::Application::SetScreenSize(screen.width, screen.height);
         if (!options_.screenshotPath.empty())
             EngineLog::Warning("--screenshot needs a window; it is ignored when running headless");
     }
@@ -231,6 +270,10 @@ int Host::Run() {
         loaded = true;
     } catch (const assets::LoadError& e) {
         for (const auto& p : e.problems()) EngineLog::Error("Start scene: " + p);
+        rc = 1;
+    } catch (const std::exception& e) {
+        // Whatever else breaks the start scene ends the program the same way.
+        EngineLog::Error("Start scene: " + options_.startScene + ": " + e.what());
         rc = 1;
     }
 
@@ -263,6 +306,10 @@ void Host::RunFrames() {
             [started] { return std::chrono::duration<double>(Clock::now() - started).count(); });
 
     long long done = 0;
+    // Headless without a frame count is somebody playing or watching: real time, not a
+    // core spinning flat out.
+    const bool pacedHeadless = headless_ && !options_.frames;
+    auto nextFrame = Clock::now();
     for (;;) {
         if (options_.frames && done >= *options_.frames) break;
         if (app::Application::quitRequested()) break;
@@ -284,6 +331,16 @@ void Host::RunFrames() {
         ++done;
 
         const bool last_frame = (options_.frames && done >= *options_.frames) || app::Application::quitRequested();
+        if (pacedHeadless) {
+            const int fps = app::Application::targetFrameRate();
+            const auto period = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(fps > 0 ? 1.0 / fps : options_.dt));
+            nextFrame += period;
+            const auto now = Clock::now();
+            // Far behind (a slow frame, a stop in a debugger): go on from now, no burst.
+            if (nextFrame + 4 * period < now) nextFrame = now;
+            else if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
+        }
         if (!headless_) {
             if (last_frame && !options_.screenshotPath.empty()) TakeScreenshot();
             const int wanted = app::Application::vSyncCount() > 0 ? 1 : 0;

@@ -13,6 +13,11 @@
 //   4. the start scene file is loaded (<assets>/scenes/start.json by default): its objects
 //      are created and woken (Awake, OnEnable) at frame 0
 //   5. IHostService::OnSceneLoaded
+// The window opens at --window WxH, or else at the largest 9:16 portrait size that fits
+// the display's usable area (less the window's frame); it stays resizable, and the screen
+// size the game reads (Application::screenWidth/Height) follows it. Headless, the screen is
+// --window WxH or 720x1280.
+//
 // Every frame, until --frames is reached, Application::Quit() was called or the window
 // closed:
 //   a. desktop: the window's events, each offered to IHostService::HandleSdlEvent; focus
@@ -23,7 +28,9 @@
 //   e. desktop: the frame buffer is cleared; then IHostService::Render in both modes (the
 //      GUI service calls Scene::RunGUI here)
 //   f. IHostService::EndFrame; on the last frame the screenshot (--screenshot) is taken
-//   g. desktop: buffer swap and frame pacing (Application::vSyncCount / targetFrameRate)
+//   g. desktop: buffer swap and frame pacing (Application::vSyncCount / targetFrameRate);
+//      headless without --frames: paced to real time, one frame per 1/targetFrameRate
+//      seconds when the game sets a rate, else per --dt; with --frames as fast as it goes
 // Shut-down: OnApplicationQuit to the scene, the scene torn down (OnDisable, OnDestroy),
 // IHostService::OnShutdown in reverse order, the preferences store closed.
 //
@@ -61,6 +68,20 @@ struct ExtraOption {
     std::string help;
 };
 
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
+// The screen headless, and the window where the display's size is not known.
+inline constexpr WindowSize kDefaultScreen{720, 1280};
+
+// The largest 9:16 portrait size inside an area (1x1 at the least).
+WindowSize FitPortrait(int availableWidth, int availableHeight);
+// "720x1280" (sides from 1 to 16384); false for anything else.
+bool ParseWindowSize(std::string_view text, WindowSize& out);
+
 struct HostOptions {
     bool headless = false;                         // --headless
     std::optional<long long> frames;               // --frames N: stop after N frames
@@ -70,8 +91,7 @@ struct HostOptions {
     std::filesystem::path assetsDir;               // --assets DIR (default DefaultAssetsDir())
     std::filesystem::path screenshotPath;          // --screenshot PATH (desktop only)
     std::string startScene = "scenes/start.json";  // relative to the assets folder
-    int windowWidth = 720;
-    int windowHeight = 1280;
+    std::optional<WindowSize> windowSize;          // --window WxH (default: fit the display)
     std::string windowTitle = "Hex Island";
     std::map<std::string, std::string> extra;  // values of the ExtraOptions that were given
 };

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "platform/files/read_file.h"
 
 namespace platform::input {
 namespace {
@@ -27,7 +27,23 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// A word of the script as a message shows it: control bytes are written as \xNN, so that
+// the message stays whole and readable.
+std::string quoted(std::string_view s) {
+    static const char* kHex = "0123456789abcdef";
+    std::string out = "\"";
+    for (char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
 
 }  // namespace
 
@@ -62,6 +78,8 @@ InputScript ParseInputScript(std::string_view text, std::string fileName) {
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
+        if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos)
+            fail("a NUL byte at column " + std::to_string(nul + 1) + " (an input script is text)");
         if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         line = trim(line);
         if (line.empty()) {
@@ -138,12 +156,10 @@ InputScript ParseInputScript(std::string_view text, std::string fileName) {
 }
 
 InputScript LoadInputScript(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputScriptError(path.string() + ": cannot open the input script");
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) throw InputScriptError(path.string() + ": cannot read the input script");
-    return ParseInputScript(buffer.str(), path.string());
+    std::string text;
+    if (const files::ReadResult read = files::ReadFile(path, text); !read)
+        throw InputScriptError(path.string() + ": cannot read the input script: " + read.reason);
+    return ParseInputScript(text, path.string());
 }
 
 }  // namespace platform::input

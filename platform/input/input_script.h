@@ -57,7 +57,9 @@ struct InputScript {
 
 // `fileName` only names the text in messages.
 InputScript ParseInputScript(std::string_view text, std::string fileName);
-// Reads and parses a file; an unreadable file throws InputScriptError too.
+// Reads and parses a file; a file that cannot be read throws InputScriptError too, with
+// the reason ("file: cannot read the input script: it is a directory", "... permission
+// denied", "... no such file").
 InputScript LoadInputScript(const std::filesystem::path& path);
 
 }  // namespace platform::input

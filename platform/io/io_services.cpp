@@ -66,8 +66,14 @@ AudioService::AudioService(std::function<std::unique_ptr<audio::IAudioBackend>()
     : makeWindowAudio_(std::move(windowAudio)) {}
 
 void AudioService::OnStart(host::Host& host) {
-    if (host.headless() || !makeWindowAudio_) audio::AudioSystem::SetBackend(std::make_unique<audio::AudioRecorder>());
-    else audio::AudioSystem::SetBackend(makeWindowAudio_());
+    if (host.headless() || !makeWindowAudio_) {
+        // Nobody reads the calls of a headless run (the trace prints what it wants).
+        auto recorder = std::make_unique<audio::AudioRecorder>();
+        recorder->SetRecordCalls(false);
+        audio::AudioSystem::SetBackend(std::move(recorder));
+    } else {
+        audio::AudioSystem::SetBackend(makeWindowAudio_());
+    }
 }
 
 void AudioService::OnShutdown(host::Host&) { audio::AudioSystem::Shutdown(); }

@@ -16,8 +16,8 @@
 //                     in a window, else none), feeds the window's events to it,
 //                     Input::Poll() at the start of every frame
 //   UiEventService    EventSystem::Process() right after, before the scene's Update
-//   AudioService      the audio back end: the recorder headless, the window's audio in a
-//                     window; closed at shut-down
+//   AudioService      the audio back end: the recorder headless (playing state only, no
+//                     call record), the window's audio in a window; closed at shut-down
 //   TraceService      enables the --trace categories and prints their lines to standard
 //                     output as "<frame>\t<type>\t<text>", like the headless log lines
 // AddIoServices also registers the UI and audio scene components and the clip loaders.

@@ -27,13 +27,23 @@ public:
         if (it == values_.end() || !std::holds_alternative<std::int32_t>(it->second)) return std::nullopt;
         return std::get<std::int32_t>(it->second);
     }
-    void SetString(const std::string& key, const std::string& value) override { values_[key] = value; }
-    void SetInt(const std::string& key, std::int32_t value) override { values_[key] = value; }
+    WriteResult SetString(const std::string& key, const std::string& value) override {
+        values_[key] = value;
+        return written_;
+    }
+    WriteResult SetInt(const std::string& key, std::int32_t value) override {
+        values_[key] = value;
+        return written_;
+    }
     bool HasKey(const std::string& key) override { return values_.count(key) != 0; }
     void DeleteKey(const std::string& key) override { values_.erase(key); }
 
+    // A stand-in for a file that could not be used: writes are for this session only.
+    void KeepForThisSessionOnly(std::string reason) { written_ = {false, std::move(reason)}; }
+
 protected:
     std::map<std::string, Value> values_;
+    WriteResult written_;
 };
 
 // Keeps every value in memory as well, so a failed write still reads back in this session.
@@ -86,16 +96,19 @@ public:
         return true;
     }
 
-    void SetString(const std::string& key, const std::string& value) override {
+    WriteResult SetString(const std::string& key, const std::string& value) override {
         MemoryStore::SetString(key, value);
-        Write(key, "string", [&](sqlite3_stmt* st) {
+        return Write(key, "string", [&](sqlite3_stmt* st) {
             sqlite3_bind_text(st, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
         });
     }
-    void SetInt(const std::string& key, std::int32_t value) override {
+    WriteResult SetInt(const std::string& key, std::int32_t value) override {
         MemoryStore::SetInt(key, value);
-        Write(key, "int", [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 3, value); });
+        return Write(key, "int", [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 3, value); });
     }
+
+    // Why the file could not be used, when Open failed.
+    const std::string& failure() const { return failure_; }
     void DeleteKey(const std::string& key) override {
         MemoryStore::DeleteKey(key);
         if (readOnly_) return;
@@ -140,6 +153,9 @@ private:
                     values_[key] = static_cast<std::int32_t>(v);
                     continue;
                 }
+                EngineLog::Warning("Preferences file '" + path_ + "': the value " + std::to_string(v) + " of key '" +
+                                   key + "' is outside the 32-bit range; it is ignored");
+                continue;
             } else if (kindText == "string") {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
                 const int bytes = sqlite3_column_bytes(st, 2);
@@ -158,34 +174,39 @@ private:
     }
 
     template <class Bind>
-    void Write(const std::string& key, const char* kind, Bind bindValue) {
-        if (readOnly_) return;
+    WriteResult Write(const std::string& key, const char* kind, Bind bindValue) {
+        if (readOnly_) return {false, "the preferences file '" + path_ + "' is read-only"};
         sqlite3_stmt* st = nullptr;
         // Autocommit: the statement is its own transaction, committed (and on disk) when
         // step returns, so a killed process loses nothing written before.
         if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", -1, &st,
                                nullptr) != SQLITE_OK) {
-            ReportWrite(key);
+            WriteResult failed = ReportWrite(key);
             sqlite3_finalize(st);
-            return;
+            return failed;
         }
         sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, kind, -1, SQLITE_STATIC);
         bindValue(st);
-        if (sqlite3_step(st) != SQLITE_DONE) ReportWrite(key);
+        WriteResult result;
+        if (sqlite3_step(st) != SQLITE_DONE) result = ReportWrite(key);
         sqlite3_finalize(st);
+        return result;
     }
 
     void Report(const std::string& problem) {
         const char* detail = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        failure_ = "the preferences file '" + path_ + "' " + problem + " (" + detail + ")";
         EngineLog::Error("Preferences file '" + path_ + "' " + problem + " (" + detail +
                          "); using defaults for this session and leaving the file untouched");
         Close();
     }
 
-    void ReportWrite(const std::string& key) {
-        EngineLog::Error("Preferences: could not save key '" + key + "' to '" + path_ + "' (" + sqlite3_errmsg(db_) +
+    WriteResult ReportWrite(const std::string& key) {
+        const std::string detail = sqlite3_errmsg(db_);
+        EngineLog::Error("Preferences: could not save key '" + key + "' to '" + path_ + "' (" + detail +
                          "); the value is kept for this session only");
+        return {false, "the preferences file '" + path_ + "' refused the write (" + detail + ")"};
     }
 
     void Close() {
@@ -196,6 +217,7 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    std::string failure_;
 };
 
 std::unique_ptr<IPreferencesStore>& current() {
@@ -209,7 +231,11 @@ std::unique_ptr<IPreferencesStore> MakeMemoryStore() { return std::make_unique<M
 
 std::unique_ptr<IPreferencesStore> MakeSqliteStore(const std::string& path) {
     auto store = std::make_unique<SqliteStore>(path);
-    if (!store->Open()) return MakeMemoryStore();
+    if (!store->Open()) {
+        auto fallback = std::make_unique<MemoryStore>();
+        fallback->KeepForThisSessionOnly(store->failure() + "; values are kept for this session only");
+        return fallback;
+    }
     return store;
 }
 
@@ -219,8 +245,10 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
 std::int32_t PlayerPrefs::GetInt(const std::string& key, std::int32_t defaultValue) {
     return store().GetInt(key).value_or(defaultValue);
 }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { store().SetString(key, value); }
-void PlayerPrefs::SetInt(const std::string& key, std::int32_t value) { store().SetInt(key, value); }
+WriteResult PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    return store().SetString(key, value);
+}
+WriteResult PlayerPrefs::SetInt(const std::string& key, std::int32_t value) { return store().SetInt(key, value); }
 bool PlayerPrefs::HasKey(const std::string& key) { return store().HasKey(key); }
 void PlayerPrefs::DeleteKey(const std::string& key) { store().DeleteKey(key); }
 

@@ -158,9 +158,16 @@ struct Scene::Impl {
 
     // ---- destruction ----
 
-    static void Collect(GameObject& o, std::vector<GameObject*>& out) {
-        out.push_back(&o);
-        for (Transform* child : o.transform_->children_) Collect(*child->gameObject_, out);
+    // The subtree in pre-order, without recursion (hierarchies built in code may be deep).
+    static void Collect(GameObject& root, std::vector<GameObject*>& out) {
+        std::vector<GameObject*> pending{&root};
+        while (!pending.empty()) {
+            GameObject* o = pending.back();
+            pending.pop_back();
+            out.push_back(o);
+            const auto& children = o->transform_->children_;
+            for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back((*it)->gameObject_);
+        }
     }
 
     void DestroyObjectNow(GameObject& root) {
@@ -405,7 +412,11 @@ GameObject* Scene::NewObject(std::string name) {
 }
 
 void Scene::AddRoot(GameObject* object) { roots_.push_back(object); }
-void Scene::RemoveRoot(GameObject* object) { std::erase(roots_, object); }
+void Scene::RemoveRoot(GameObject* object) {
+    // From the back: the objects that go soonest are mostly the ones made last.
+    auto it = std::find(roots_.rbegin(), roots_.rend(), object);
+    if (it != roots_.rend()) roots_.erase(std::next(it).base());
+}
 void Scene::Wake(GameObject& object) {
     if (object.activeInHierarchy()) impl_->WakeSubtree(object);
 }
@@ -532,11 +543,15 @@ void Scene::SendApplicationQuit() {
 
 void Scene::Clear() {
     Impl& im = *impl_;
-    // Destroys requested by the callbacks below are carried out in the same call.
+    // The roots are taken off the list in one go and destroyed in order, so that quitting
+    // with many roots stays linear; roots that the callbacks create land on the emptied
+    // list and go in the next round. Destroys requested by the callbacks are carried out in
+    // the same call.
+    std::vector<GameObject*> batch;
     while (!roots_.empty()) {
-        GameObject* root = roots_.front();
-        im.DestroyObjectNow(*root);
-        if (!roots_.empty() && roots_.front() == root) roots_.erase(roots_.begin());
+        batch.swap(roots_);
+        for (GameObject* root : batch) im.DestroyObjectNow(*root);
+        batch.clear();
     }
     im.ProcessDestroys();
     for (auto& e : im.routines) im.Kill(*e);

@@ -578,7 +578,9 @@ public:
     void SendApplicationPause(bool pauseStatus);
     void SendApplicationQuit();
     // Destroys every object now (OnDisable, OnDestroy per object as at the end of a frame)
-    // and ends every routine. Used when the application quits.
+    // and ends every routine, in time linear in the number of objects. Roots go in order;
+    // from the start of the tear-down the roots still waiting are no longer listed (lookups
+    // do not find them). Used when the application quits.
     void Clear();
 
     void AddFrameListener(IFrameListener* listener);

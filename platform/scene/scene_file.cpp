@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "platform/assets/detail.h"
 #include "platform/log/engine_log.h"
@@ -58,15 +59,19 @@ namespace {
 class BuilderContext : public ReadContext {
 public:
     using ReadContext::ReadContext;
+    // The place is kept in parts: the object's whole path is made only for a problem.
     struct Pending {
         Json value;
         ReferenceBinder bind;
-        std::string where;
+        const GameObject* object = nullptr;
+        std::string component;
+        std::string field;
     };
     void DeferReference(const Json& value, ReferenceBinder bind) override {
-        pending.push_back({value, std::move(bind), Where()});
+        pending.push_back({value, std::move(bind), current, component(), fieldPath()});
     }
     std::vector<Pending> pending;
+    const GameObject* current = nullptr;  // the object whose members are being read
 };
 
 const std::set<std::string>& ObjectKeys() {
@@ -83,12 +88,14 @@ public:
                  const std::vector<Object*>* externals = nullptr)
         : scene_(scene), prototypes_(prototypes), ctx_(context), externals_(externals) {}
 
-    GameObject* Build(const Json& desc, Transform* parent, const std::string& parentPath, std::size_t index) {
+    // `depth` counts the objects above this one. The object path of problems grows and
+    // shrinks in place, so a deep hierarchy costs no copies of long paths.
+    GameObject* Build(const Json& desc, Transform* parent, std::size_t index, std::size_t depth = 0) {
         ctx_.component("");
         if (!desc.is_object()) {
-            ctx_.objectPath(parentPath.empty() ? "#" + std::to_string(index)
-                                               : parentPath + "/#" + std::to_string(index));
+            const std::size_t mark = ctx_.EnterObject("#" + std::to_string(index));
             ctx_.Error(std::string("expected an object, got ") + assets::JsonTypeName(desc));
+            ctx_.LeaveObject(mark);
             return nullptr;
         }
         std::string name;
@@ -96,9 +103,17 @@ public:
         if (nameIt != desc.end() && nameIt->is_string()) {
             name = nameIt->get<std::string>();
         }
-        const std::string shown = name.empty() ? "#" + std::to_string(index) : name;
-        const std::string path = parentPath.empty() ? shown : parentPath + "/" + shown;
-        ctx_.objectPath(path);
+        std::string shown = name.empty() ? "#" + std::to_string(index) : name;
+        const std::size_t mark = ctx_.EnterObject(shown);
+        struct Leave {
+            ReadContext& context;
+            std::size_t mark;
+            ~Leave() { context.LeaveObject(mark); }
+        } leave{ctx_, mark};
+        if (depth >= kMaxObjectDepth) {
+            ctx_.Error("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels; this one is not read");
+            return nullptr;
+        }
         if (nameIt == desc.end()) ctx_.Error("the object has no \"name\"");
         else if (!nameIt->is_string()) ctx_.Error("\"name\" must be a string");
 
@@ -109,6 +124,8 @@ public:
 
         GameObject* o = NewObject(name);
         created.push_back(o);
+        shown_.emplace(o, std::move(shown));
+        ctx_.current = o;
         if (parent) {
             o->transform_->parent_ = parent;
             parent->children_.push_back(o->transform_);
@@ -119,8 +136,8 @@ public:
                 ctx_.Error("\"id\" must be a non-empty string");
             } else {
                 const auto id = it->get<std::string>();
-                auto [pos, fresh] = ids_.emplace(id, std::make_pair(o, path));
-                if (!fresh) ctx_.Error("the id \"" + id + "\" is used twice (also by " + pos->second.second + ")");
+                auto [pos, fresh] = ids_.emplace(id, o);
+                if (!fresh) ctx_.Error("the id \"" + id + "\" is used twice (also by " + PathOf(pos->second) + ")");
             }
         }
         if (auto it = desc.find("tag"); it != desc.end()) {
@@ -148,10 +165,9 @@ public:
         ctx_.component("");
         if (auto it = desc.find("children"); it != desc.end()) {
             if (!it->is_array()) {
-                ctx_.objectPath(path);
                 ctx_.Error("\"children\" must be an array");
             } else {
-                for (std::size_t i = 0; i < it->size(); ++i) Build((*it)[i], o->transform_, path, i);
+                for (std::size_t i = 0; i < it->size(); ++i) Build((*it)[i], o->transform_, i, depth + 1);
             }
         }
         return o;
@@ -163,7 +179,7 @@ public:
             std::string problem;
             Object* target = Resolve(p.value, problem);
             if (target) problem = p.bind(target);
-            if (!problem.empty()) ctx_.AddProblem(p.where + ": " + problem);
+            if (!problem.empty()) ctx_.AddProblem(WhereOf(p) + ": " + problem);
         }
         ctx_.pending.clear();
         return ctx_.ok();
@@ -184,6 +200,32 @@ public:
     std::vector<GameObject*> created;  // pre-order
 
 private:
+    // "World/Tiles/Tile" for a built object.
+    std::string PathOf(const GameObject* o) const {
+        std::vector<const std::string*> names;
+        for (; o; o = o->transform_->parent_ ? o->transform_->parent_->gameObject_ : nullptr) {
+            auto it = shown_.find(o);
+            if (it == shown_.end()) break;
+            names.push_back(&it->second);
+        }
+        std::string path;
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            if (!path.empty()) path += '/';
+            path += **it;
+        }
+        return path;
+    }
+
+    std::string WhereOf(const BuilderContext::Pending& p) const {
+        std::string where = ctx_.file();
+        for (const std::string& part : {PathOf(p.object), p.component, p.field}) {
+            if (part.empty()) continue;
+            if (!where.empty()) where += ": ";
+            where += part;
+        }
+        return where;
+    }
+
     GameObject* NewObject(const std::string& name) {
         if (scene_) return scene_->NewObject(name);
         prototypes_->push_back(std::unique_ptr<GameObject>(new GameObject(nullptr, name)));
@@ -271,11 +313,11 @@ private:
             problem = "no object of this file has the id \"" + ref->get<std::string>() + "\"";
             return nullptr;
         }
-        obj = found->second.first;
+        obj = found->second;
         if (auto comp = value.find("component"); comp != value.end()) {
             if (!comp->is_number_unsigned() || comp->get<std::size_t>() >= obj->components_.size()) {
                 problem = "\"component\" must be the index of one of the " + std::to_string(obj->components_.size()) +
-                          " components of '" + found->second.second + "'";
+                          " components of '" + PathOf(obj) + "'";
                 return nullptr;
             }
             return obj->components_[comp->get<std::size_t>()].get();
@@ -287,7 +329,8 @@ private:
     std::vector<std::unique_ptr<GameObject>>* prototypes_;
     BuilderContext& ctx_;
     const std::vector<Object*>* externals_;
-    std::map<std::string, std::pair<GameObject*, std::string>> ids_;
+    std::map<std::string, GameObject*> ids_;
+    std::unordered_map<const GameObject*, std::string> shown_;  // each object's part of its path
 
 public:
     // Builds one root object from a description into a scene, attaches and wakes it.
@@ -301,7 +344,7 @@ public:
         }
         BuilderContext ctx(file);
         SceneBuilder builder(&scene, nullptr, ctx, externals);
-        GameObject* root = builder.Build(desc, nullptr, "", 0);
+        GameObject* root = builder.Build(desc, nullptr, 0);
         if (!builder.Finish() || !root) {
             builder.Discard();
             EngineLog::Error(std::string("Instantiate failed:\n") + LoadError(ctx.problems()).what());
@@ -325,7 +368,7 @@ public:
                                std::vector<std::string>& problems) {
         BuilderContext ctx(file);
         SceneBuilder builder(nullptr, &owner, ctx);
-        root = builder.Build(desc, nullptr, "", 0);
+        root = builder.Build(desc, nullptr, 0);
         const bool ok = builder.Finish() && root;
         if (!ok) {
             builder.Discard();
@@ -353,7 +396,7 @@ public:
         SceneBuilder builder(&scene, nullptr, ctx);
         std::vector<GameObject*> roots;
         for (std::size_t i = 0; i < objects.size(); ++i)
-            if (GameObject* r = builder.Build(objects[i], nullptr, "", i)) roots.push_back(r);
+            if (GameObject* r = builder.Build(objects[i], nullptr, i)) roots.push_back(r);
         if (!builder.Finish()) {
             builder.Discard();
             ctx.ThrowIfFailed();
@@ -416,8 +459,9 @@ public:
             if (dynamic_cast<const Transform*>(c.get())) continue;
             const assets::TypeInfo* info = ComponentRegistry::TypeOf(*c);
             if (!info) {
+                const Component& component = *c;
                 EngineLog::Error("'" + o.name() + "': a component of type " +
-                                 assets::detail::Demangle(typeid(*c).name()) +
+                                 assets::detail::Demangle(typeid(component).name()) +
                                  " is not registered and cannot be copied");
                 continue;
             }
@@ -543,13 +587,16 @@ Component* Scene::InstantiateComponent(const Component& original, const glm::vec
     int nth = 0;
     for (const auto& c : src->components()) {
         if (c.get() == &original) break;
-        if (typeid(*c) == typeid(original)) ++nth;
+        const Component& other = *c;
+        if (typeid(other) == typeid(original)) ++nth;
     }
     GameObject* clone =
         position && rotation ? Instantiate(*src, *position, *rotation, parent) : Instantiate(*src, parent);
     if (!clone) return nullptr;
-    for (const auto& c : clone->components())
-        if (typeid(*c) == typeid(original) && nth-- == 0) return c.get();
+    for (const auto& c : clone->components()) {
+        const Component& copy = *c;
+        if (typeid(copy) == typeid(original) && nth-- == 0) return c.get();
+    }
     return nullptr;
 }
 

@@ -28,13 +28,21 @@
 // Loading validates the whole file first and reports every problem as
 // "file: object path: component: field: problem" (object paths are names from the root,
 // "World/Tiles/Tile"); when anything is wrong nothing is created.
+//
+// Objects nest at most kMaxObjectDepth levels below a root; a deeper object is reported
+// ("objects nest deeper than 400 levels") and the file is refused. (JSON files are also
+// refused past kMaxJsonDepth arrays and objects, platform/assets/json_text.h, which a
+// hierarchy within this limit never reaches.)
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/assets/assets.h"
 #include "platform/scene/scene.h"
 
 namespace platform::scene {
+
+inline constexpr std::size_t kMaxObjectDepth = 400;
 
 // Loads a scene file (a path relative to the assets folder) into the scene: its root
 // objects are added after the ones present and woken in file order. Throws

@@ -86,8 +86,15 @@ void InitializeGameStoreSystem::StartLoadPremiumStore(StoreCatalogConfig& config
     for (std::size_t i = 0; i < items.size(); ++i) {
         GameEntity* item = game->CreateEntity();
         item->AddStorePremiumItem(&items[i]);
-        // Not saved: the number of parts is the config's.
-        item->AddStorePremiumItemTotalParts(items[i].totalParts);
+        // Not saved: the number of parts is the config's. Without one the item has no parts
+        // to open (a made-up total would let purchases own it).
+        if (items[i].totalParts > 0) {
+            item->AddStorePremiumItemTotalParts(items[i].totalParts);
+        } else {
+            Dbg::LogWarning("InitializeGameStoreSystem: StoreCatalogConfig PremiumStoreCatalog.items[" +
+                            std::to_string(i) + "] (" + items[i].Idkey +
+                            ") has no totalParts; it has no parts to open");
+        }
         item->AddDataKey(StoreItemKey(catalog->dataKey()->value, i));
         item->systemTriggerLoadData(true);
     }

@@ -32,7 +32,8 @@ public:
     bool isSold = false;
     int price = 0;
     // Purchases it takes to own the item (at least 1); given to the item entity at start-up.
-    int totalParts = 1;
+    // 0 when the config does not say: the item then has no parts to open.
+    int totalParts = 0;
     std::string IconImage;
     const platform::scene::Template* prefab = nullptr;
 };

@@ -118,9 +118,9 @@ TEST_F(HexislandTest, TheToggleKeyOpensTheConsoleInTheWindow) {
     // The slide runs on real time: 400 uncapped frames leave it time to open fully. The GL
     // driver keeps allocations of its own until exit; they are not ours to check here.
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                            std::string(HEXISLAND_EXE) + " --frames 400 --prefs " + (dir / "prefs.sqlite").string() +
-                            " --assets " + HEX_SOURCE_DIR + "/assets --script " + (dir / "script.txt").string() +
-                            " --screenshot " + shot.string() + " 2>&1";
+                            std::string(HEXISLAND_EXE) + " --frames 400 --window 720x1280 --prefs " +
+                            (dir / "prefs.sqlite").string() + " --assets " + HEX_SOURCE_DIR + "/assets --script " +
+                            (dir / "script.txt").string() + " --screenshot " + shot.string() + " 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/application_start/game_core.h"
+#include "core/player_data/player_data_systems.h"
 #include "entity/contexts.h"
 #include "entity/game/game_matcher.h"
 #include "entity/level/level_matcher.h"
@@ -180,6 +181,56 @@ TEST(CoreFaults, StoredTextOfTheWrongFormIsReplacedByDefaults) {
         EXPECT_TRUE(hasRoot(h, "Level_01"));
         EXPECT_EQ(platform::prefs::PlayerPrefs::GetString("playerData").rfind("{\"Core.PlayerData.", 0), 0u);
     }
+}
+
+std::string PlayerDataText(long long level, int count, int money, int total) {
+    return "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":" + std::to_string(level) +
+           ",\"Core.PlayerData.PlayerGameLevelCountComponent\":" + std::to_string(count) +
+           ",\"Core.PlayerData.PlayerMoneyComponent\":" + std::to_string(money) +
+           ",\"Core.PlayerData.PlayerTotalScoreComponent\":" + std::to_string(total) + "}";
+}
+
+TEST(CoreFaults, AStoredLevelIndexBelowZeroIsReportedOnceAndLevelZeroIsPlayed) {
+    for (long long level : {-1LL, -5LL, -2147483648LL}) {
+        SCOPED_TRACE(level);
+        const std::string stored = PlayerDataText(level, 3, 7, 2);
+        auto store = platform::prefs::MakeMemoryStore();
+        store->SetString("playerData", stored);
+        CoreHarness h(core_test::SourceAssets(), std::move(store));
+        h.LoadScene();
+        h.RunFrames(6);
+        auto reports = h.log().FindContaining("holds the level index " + std::to_string(level));
+        ASSERT_EQ(reports.size(), 1u) << h.log().Dump();
+        EXPECT_EQ(reports[0].type, LogType::Error);
+        EXPECT_EQ(reports[0].frame, 1);
+        EXPECT_TRUE(h.log().FindContaining("out of bounds").empty()) << h.log().Dump();
+        EXPECT_TRUE(hasRoot(h, "Level_01"));
+        GameEntity* player = h.contexts()->game()->currentPlayerDataEntity();
+        EXPECT_EQ(player->playerCurrentGameLevel()->value, 0);
+        EXPECT_EQ(player->playerGameLevelCount()->value, 3);
+        EXPECT_EQ(player->playerMoney()->value, 7);
+        EXPECT_EQ(player->playerTotalScore()->value, 2);
+        EXPECT_EQ(platform::prefs::PlayerPrefs::GetString("playerData"), stored) << "nothing is written back yet";
+    }
+}
+
+TEST(CoreFaults, AVictoryAtTheLargestLevelIndexStartsOverAtTheFirstLevel) {
+    using Core::PlayerData::NextGameLevelIndex;
+    EXPECT_EQ(NextGameLevelIndex(0), 1);
+    EXPECT_EQ(NextGameLevelIndex(2147483646), 2147483647);
+    EXPECT_EQ(NextGameLevelIndex(2147483647), 0);
+    EXPECT_EQ(NextGameLevelIndex(-4), 0);
+
+    auto store = platform::prefs::MakeMemoryStore();
+    store->SetString("playerData", PlayerDataText(2147483647, 0, 0, 0));
+    CoreHarness h(core_test::SourceAssets(), std::move(store));
+    h.LoadScene();
+    h.RunFrames(3);
+    h.contexts()->state()->appStateEntity()->transitionVictory(true);
+    h.RunFrames(2);
+    EXPECT_EQ(h.contexts()->game()->currentPlayerDataEntity()->playerCurrentGameLevel()->value, 0);
+    EXPECT_EQ(platform::prefs::PlayerPrefs::GetString("playerData"), PlayerDataText(0, 0, 0, 0));
+    EXPECT_TRUE(h.log().FindContaining("holds the level index").empty()) << h.log().Dump();
 }
 
 }  // namespace

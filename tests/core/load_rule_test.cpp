@@ -59,6 +59,29 @@ TEST_F(CoreLoadRule, ListFirstThenEachReusableLevelOncePerCycle) {
     }
 }
 
+TEST_F(CoreLoadRule, EachCycleDrawsItsOrderFromTheRandomnessSoBothOrdersOfAPairAppear) {
+    std::set<std::vector<int>> orders;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        // What the rule must draw: one position in [0, 2) per cycle, the other level follows.
+        platform::random::Random::InitState(seed);
+        std::vector<std::vector<int>> expected;
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            const int first = platform::random::Random::Range(0, 2) == 0 ? 1 : 3;
+            expected.push_back({first, first == 1 ? 3 : 1});
+        }
+        platform::random::Random::InitState(seed);
+        RandomLoopedChainGameLevelsLoadRule rule(Levels(5, {1, 3}));
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            const std::vector<int> served{Entry(rule.GetNextLevel(5 + 2 * cycle)),
+                                          Entry(rule.GetNextLevel(6 + 2 * cycle))};
+            EXPECT_EQ(served, expected[static_cast<std::size_t>(cycle)]) << "cycle " << cycle;
+            orders.insert(served);
+        }
+    }
+    EXPECT_EQ(orders, (std::set<std::vector<int>>{{1, 3}, {3, 1}}));
+}
+
 TEST_F(CoreLoadRule, AskingAgainForTheLastIndexServesTheSameLevel) {
     RandomLoopedChainGameLevelsLoadRule rule(Levels(5, {1, 3}));
     for (int index : {5, 6, 7, 20, 1000000}) {

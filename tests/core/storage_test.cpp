@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -87,6 +89,24 @@ TEST_F(CoreStorage, SaveWritesTheSavableMembersInIndexOrderAndOverwrites) {
         "\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
 }
 
+TEST_F(CoreStorage, ASaveTheStoreCannotMakeDurableIsAnErrorNotTheSavedLine) {
+    const auto file = std::filesystem::path(::testing::TempDir()) / "storage-not-a-database.sqlite";
+    std::ofstream(file, std::ios::binary) << std::string(4096, 'x');
+    PlayerPrefs::SetStore(platform::prefs::MakeSqliteStore(file.string()));
+    log_.Clear();
+    FillPlayerData(3, 5, 0, 0);
+    entity_->systemTriggerSaveData(true);
+    Pass();
+    EXPECT_TRUE(log_.FindContaining("сохранены").empty()) << log_.Dump();
+    auto errors = log_.FindContaining("SaveDataSystem: key is kept for this session only and not saved: ");
+    ASSERT_EQ(errors.size(), 1u) << log_.Dump();
+    EXPECT_EQ(errors[0].type, platform::log::LogType::Error);
+    EXPECT_NE(errors[0].text.find(file.string()), std::string::npos) << errors[0].text;
+    EXPECT_NE(errors[0].text.find("not a readable database"), std::string::npos) << errors[0].text;
+    EXPECT_EQ(PlayerPrefs::GetString("key").rfind("{\"Core.PlayerData.", 0), 0u) << "kept for the session";
+    std::filesystem::remove(file);
+}
+
 TEST_F(CoreStorage, RequestsWithoutAKeyAreDroppedAndNothingSavableStoresAnEmptyObject) {
     GameEntity* keyless = contexts_->game()->CreateEntity();
     keyless->ReplacePlayerMoney(4);
@@ -135,6 +155,9 @@ TEST_F(CoreStorage, MembersThatCannotBeAppliedAreSkippedWithAWarning) {
         {"\"Core.PlayerData.PlayerMoneyComponent\":2147483648", "outside the 32-bit range"},
         {"\"Core.PlayerData.PlayerMoneyComponent\":-2147483649", "outside the 32-bit range"},
         {"\"Core.PlayerData.PlayerMoneyComponent\":18446744073709551615", "outside the 32-bit range"},
+        {"\"Core.PlayerData.PlayerMoneyComponent\":1e400", "the number 1e400 is out of range"},
+        {"\"Core.PlayerData.PlayerMoneyComponent\":-1E+999", "the number -1E+999 is out of range"},
+        {"\"Core.GameStore.StoreItemSoldComponent\":1e400", "the number 1e400 is out of range"},
         {"\"Core.GameStore.StoreItemSoldComponent\":1", "expected true or false, got number"},
         {"\"Core.PlayerData.PlayerCurrentScoreComponent\":1", "names no savable component"},
         {"\"Core.Common.GameStartedComponent\":true", "names no savable component"},
@@ -163,6 +186,9 @@ TEST_F(CoreStorage, TheLimitsOfThe32BitRangeLoad) {
              "\"Core.PlayerData.PlayerMoneyComponent\":2147483646}"));
     EXPECT_EQ(entity_->playerMoney()->value, 2147483646) << "a repeated member: the last one counts";
     EXPECT_EQ(entity_->playerTotalScore()->value, -2147483647 - 1);
+    ASSERT_TRUE(Load("{\"Core.PlayerData.PlayerMoneyComponent\":2147483647}"));
+    EXPECT_EQ(entity_->playerMoney()->value, 2147483647);
+    EXPECT_TRUE(log_.FindContaining("skipped").empty()) << log_.Dump();
 }
 
 TEST_F(CoreStorage, TextOfTheWrongFormChangesNothingAndAnswersFailure) {

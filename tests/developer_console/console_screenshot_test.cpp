@@ -238,5 +238,65 @@ TEST(ConsoleScreenshot, TheToggleKeyOpensThePanel) {
     platform::input::Input::Reset();
 }
 
+TEST(ConsoleScreenshot, ReopenedWithTheToggleKeyTheInputIsEmpty) {
+    Window w;
+    ASSERT_NE(w.window, nullptr) << SDL_GetError();
+    ASSERT_NE(w.context, nullptr) << SDL_GetError();
+    platform::prefs::PlayerPrefs::SetStore(platform::prefs::MakeMemoryStore());
+    platform::time::Time::Reset();
+    auto input = std::make_shared<platform::input::SdlInputSource>();
+    platform::input::Input::SetSource(input);
+    auto gui = std::make_unique<platform::gui::ImGuiGui>(w.window, w.context);
+    platform::gui::Gui::SetCurrent(gui.get());
+    {
+        platform::scene::Scene scene("Reopen");
+        Console* console = scene.CreateGameObject("DeveloperConsole")->AddComponent<Console>();
+        auto frame = [&] {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                gui->ProcessEvent(e);
+                input->HandleEvent(e);
+            }
+            platform::input::Input::Poll();
+            platform::time::Time::BeginFrame(0.1);
+            gui->BeginFrame(0.1f);
+            scene.RunFrame();
+            gui->RunGui([&] { scene.RunGUI(); });
+            glViewport(0, 0, kWidth, kHeight);
+            glClear(GL_COLOR_BUFFER_BIT);
+            gui->Render();
+            SDL_GL_SwapWindow(w.window);
+        };
+        auto toggle = [&] {
+            PushKey(w.window, SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, "`");
+            for (int i = 0; i < 6; ++i) frame();
+        };
+        frame();
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            toggle();
+            ASSERT_TRUE(console->window()->consoleShown());
+            EXPECT_EQ(console->window()->consoleInput(), "");
+            TypeText(w.window, "abc");
+            frame();
+            frame();
+            EXPECT_EQ(console->window()->consoleInput(), "abc");
+            toggle();
+            ASSERT_FALSE(console->window()->consoleShown());
+        }
+        // Closed while something was typed: opening again still starts empty.
+        toggle();
+        EXPECT_EQ(console->window()->consoleInput(), "");
+        TypeText(w.window, "console.clr");
+        frame();
+        PushKey(w.window, SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr);
+        frame();
+        EXPECT_EQ(console->window()->consoleInput(), "");
+    }
+    platform::gui::Gui::SetCurrent(nullptr);
+    gui.reset();
+    platform::input::Input::Reset();
+}
+
 }  // namespace
 }  // namespace developer_console

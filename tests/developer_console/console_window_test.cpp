@@ -79,6 +79,26 @@ TEST(ConsoleWindow, ClosingHidesThePanelAtOnce) {
     EXPECT_EQ(states, (std::vector<bool>{true, false, true}));
 }
 
+TEST(ConsoleWindow, OpeningAgainAfterClosingWithTheToggleKeyStartsWithAnEmptyInput) {
+    ConsoleScene s;
+    s.Create();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        s.Open();
+        EXPECT_EQ(s.Input(), "");
+        s.Type("abc");
+        EXPECT_EQ(s.Input(), "abc");
+        s.Toggle();  // closed by the polled key, with the field still holding the keyboard
+        EXPECT_FALSE(s.window().consoleShown());
+        EXPECT_EQ(s.gui().NameOfFocusedControl(), "");
+        for (int i = 0; i < 4; ++i) s.Frame();
+    }
+    s.Open();
+    s.Submit("console.clr");
+    EXPECT_EQ(s.Input(), "");
+    EXPECT_TRUE(s.Rows().empty()) << "the first line typed after opening runs";
+}
+
 TEST(ConsoleWindow, TheToggleKeyAsAGuiEventClosesInTheNextFrame) {
     ConsoleScene s;
     s.Create();

@@ -13,6 +13,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/input/scripted_source.h"
+#include "platform/log/engine_log.h"
 
 namespace {
 
@@ -107,11 +108,25 @@ TEST_F(ButtonsTest, PurchasePressWithoutCatalogDoesNothingAndWithOneRequestsTheP
 }
 
 TEST_F(ButtonsTest, PressesWithoutAppStateAreDroppedWithAnError) {
+    std::vector<std::pair<platform::log::LogType, std::string>> lines;
+    const auto id =
+        platform::log::EngineLog::Subscribe([&](const std::string& text, const std::string&,
+                                                platform::log::LogType type) { lines.emplace_back(type, text); });
     contexts->state()->isStaticAppState(false);
     Press(&InputEntity::isButtonStartGame);
     Press(&InputEntity::isButtonRestartGame);
+    Press(&InputEntity::isButtonOpenMainMenu);
     EXPECT_NO_THROW(systems.Execute());
+    platform::log::EngineLog::Unsubscribe(id);
     EXPECT_EQ(LevelLoads(), 1) << "the level reload does not need the AppState entity";
+    using platform::log::LogType;
+    // One line per dropped request, in the systems' order.
+    EXPECT_EQ(lines,
+              (std::vector<std::pair<LogType, std::string>>{
+                  {LogType::Error, "OpenMainMenuButtonListenerSystem: no AppState entity, the request is dropped"},
+                  {LogType::Error, "StartGameButtonListenerSystem: no AppState entity, the request is dropped"},
+                  {LogType::Error, "RestartGameButtonListenerSystem: no AppState entity, the request is dropped"},
+              }));
     systems.Cleanup();
 }
 

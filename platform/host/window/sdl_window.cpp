@@ -47,9 +47,12 @@ bool SdlWindow::Open(const HostOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window_ = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.windowWidth, options.windowHeight,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    WindowSize size = options.windowSize.value_or(kDefaultScreen);
+    SDL_Rect usable{0, 0, 0, 0};
+    const bool fit = !options.windowSize && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    if (fit) size = FitPortrait(usable.w, usable.h);
+    window_ = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                               size.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         EngineLog::Warning(std::string("Cannot open a window (") + SDL_GetError() + "); running headless");
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -63,11 +66,27 @@ bool SdlWindow::Open(const HostOptions& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    if (fit) {
+        // The frame around the window takes room of the usable area too.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) {
+            const WindowSize inside = FitPortrait(usable.w - left - right, usable.h - top - bottom);
+            if (!(inside == size)) {
+                SDL_SetWindowSize(window_, inside.width, inside.height);
+                SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            }
+        }
+    }
     SDL_GL_MakeCurrent(window_, glContext_);
+    SyncScreenSize();
+    return true;
+}
+
+void SdlWindow::SyncScreenSize() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    app::Application::SetScreenSize(w, h);
-    return true;
+    if (w > 0 && h > 0 && (w != app::Application::screenWidth() || h != app::Application::screenHeight()))
+        app::Application::SetScreenSize(w, h);
 }
 
 bool SdlWindow::PumpEvents(Host& host) {
@@ -85,18 +104,14 @@ bool SdlWindow::PumpEvents(Host& host) {
                     case SDL_WINDOWEVENT_FOCUS_LOST: host.SetFocus(false); break;
                     case SDL_WINDOWEVENT_MINIMIZED: host.SetPause(true); break;
                     case SDL_WINDOWEVENT_RESTORED: host.SetPause(false); break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        int w = 0, h = 0;
-                        SDL_GL_GetDrawableSize(window_, &w, &h);
-                        app::Application::SetScreenSize(w, h);
-                        break;
-                    }
                     default: break;
                 }
                 break;
             default: break;
         }
     }
+    // Read every frame rather than on a resize event: not every video driver sends one.
+    if (window_) SyncScreenSize();
     return !closed;
 }
 

@@ -3,8 +3,11 @@
 //
 //   host.SetWindow(std::make_unique<platform::host::SdlWindow>());
 //
-// Window events become the host's focus and pause changes (focus lost or gained; minimised,
-// restored, sent to or back from the background) and Application's screen size.
+// It opens at --window WxH, or else at the largest 9:16 portrait size that fits the
+// display's usable area less the window's frame, and stays resizable. Window events become
+// the host's focus and pause changes (focus lost or gained; minimised, restored, sent to or
+// back from the background); Application's screen size follows the drawable size every
+// frame.
 
 #include "platform/host/host.h"
 
@@ -26,6 +29,8 @@ public:
     void* glContext() const override { return glContext_; }
 
 private:
+    void SyncScreenSize();
+
     SDL_Window* window_ = nullptr;
     void* glContext_ = nullptr;
     int appliedSwapInterval_ = -1;

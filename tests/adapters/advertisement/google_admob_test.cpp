@@ -285,7 +285,7 @@ TEST_F(AdsGoogleAdMob, TheAbstractBaseCannotBeAFileType) {
     }
 }
 
-TEST_F(AdsGoogleAdMob, TheAuthoredConfigUsesTheSampleIdentifiersWithItsTestDevice) {
+TEST_F(AdsGoogleAdMob, TheAuthoredConfigUsesTheSampleIdentifiersAndNamesNoTestDevice) {
     platform::assets::Assets::SetRoot(fs::path(HEX_SOURCE_DIR) / "assets");
     auto* config = platform::assets::Assets::Load<GoogleAdMobConfig>("Resources/Configs/GoogleAdMobConfig.json");
     ASSERT_NE(config, nullptr);
@@ -293,10 +293,11 @@ TEST_F(AdsGoogleAdMob, TheAuthoredConfigUsesTheSampleIdentifiersWithItsTestDevic
     ASSERT_TRUE(set.has_value()) << "this build reads the Android entries";
     EXPECT_TRUE(set->IsFilled());
     EXPECT_EQ(*set, config->AndroidIdentifiersSetTest());
+    // Test devices are a developer's own setting, never part of the authored data.
     ASSERT_NE(config->GetTestDeviceIdentifier(), nullptr);
-    EXPECT_EQ(config->GetTestDeviceIdentifier()->size(), 1u);
+    EXPECT_TRUE(config->GetTestDeviceIdentifier()->empty());
     EXPECT_TRUE(config->IOSIdentifiersSetTest().IsFilled());
-    EXPECT_EQ(config->_testDeviceIdentifiersIOS.size(), 1u);
+    EXPECT_TRUE(config->_testDeviceIdentifiersIOS.empty());
 }
 
 }  // namespace

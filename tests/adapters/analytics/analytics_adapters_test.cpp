@@ -210,6 +210,19 @@ TEST_F(AnalyticsSdkTest, HeadlessSdkLogsEachCall) {
                                                    "Publisher analytics: level finished completed=false score=0"}));
 }
 
+TEST_F(AnalyticsSdkTest, TheHeadlessSdkKeepsItsLatestCallsUpToItsCapacity) {
+    Adapters::KestroAnalytics::Kestro kestro;
+    sdk->SetCapacity(10);
+    for (int level = 0; level < 1000; ++level) kestro.GameLevelStart(Record(level, 0, "start"));
+    ASSERT_LE(sdk->calls().size(), 10u);
+    EXPECT_EQ(sdk->calls().back().level, "999");
+    EXPECT_EQ(sdk->calls().size() + sdk->droppedCalls(), 1000u);
+    sdk->SetCapacity(0);
+    kestro.GameLevelStart(Record(1, 0, "start"));
+    EXPECT_TRUE(sdk->calls().empty());
+    EXPECT_EQ(sdk->droppedCalls(), 1001u);
+}
+
 TEST(AnalyticsAdaptersTest, InitializeCallbacksPerAdapter) {
     struct Case {
         const char* name;

@@ -37,6 +37,26 @@ TEST_F(RecorderTest, NonLoopingClipPlaysForItsLengthOfGameTime) {
     }
 }
 
+TEST_F(RecorderTest, KeepsItsLatestCallsUpToItsCapacityAndNoneWhenOff) {
+    const VoiceId v = rec.CreateVoice("src");
+    rec.SetCapacity(16);
+    for (int i = 0; i < 1000; ++i) {
+        SourceSettings s = With(oneSecond.get());
+        s.volume = static_cast<float>(i);
+        rec.Apply(v, SourceCall::SetVolume, s);
+    }
+    ASSERT_LE(rec.calls().size(), 16u);
+    EXPECT_EQ(rec.calls().back().volume, 999.0f);
+    EXPECT_EQ(rec.calls().size() + rec.droppedCalls(), 1000u);
+
+    AudioRecorder quiet;
+    quiet.SetRecordCalls(false);
+    const VoiceId q = quiet.CreateVoice("src");
+    quiet.Apply(q, SourceCall::Play, With(oneSecond.get()));
+    EXPECT_TRUE(quiet.calls().empty());
+    EXPECT_TRUE(quiet.IsPlaying(q)) << "the playing state is kept without the record";
+}
+
 TEST_F(RecorderTest, LoopingClipPlaysUntilStopped) {
     const VoiceId v = rec.CreateVoice("src");
     rec.Apply(v, SourceCall::Play, With(oneSecond.get(), true));

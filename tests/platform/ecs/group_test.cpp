@@ -200,5 +200,31 @@ TEST(EcsGroupTest, ObserverRemovedDuringDispatchIsSkipped) {
     EXPECT_TRUE(second.log.empty());
 }
 
+// An observer that adds another during a dispatch: the added one hears only the changes
+// after that dispatch, not the one being dispatched.
+TEST(EcsGroupTest, ObserverAddedDuringDispatchHearsOnlyLaterChanges) {
+    Recorder late;
+    struct Adder : ecs::IGroupObserver {
+        ecs::GroupBase* group;
+        ecs::IGroupObserver* newcomer;
+        void OnEntityAdded(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*) override {
+            group->AddObserver(newcomer);
+        }
+        void OnEntityRemoved(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*) override {}
+        void OnEntityUpdated(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*, ecs::IComponent*) override {}
+    } first;
+    TestContext ctx;
+    auto* g = ctx.GetGroup(M(Idx::Money));
+    first.group = g;
+    first.newcomer = &late;
+    g->AddObserver(&first);
+    TestEntity* e = ctx.CreateEntity();
+    e->AddMoney(1);
+    EXPECT_TRUE(late.log.empty()) << "it came in during the dispatch of this change";
+    e->ReplaceMoney(2);
+    EXPECT_EQ(late.log, (std::vector<std::string>{"removed 1", "added 2", "updated 1->2"}));
+    g->RemoveObserver(&late);
+}
+
 }  // namespace
 }  // namespace ecs_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -87,6 +88,19 @@ TEST_F(HostTest, ABadStartSceneEndsTheRunWithItsProblems) {
     EXPECT_EQ(lines[0].rfind("0\tError\tStart scene: scenes/start.json: file not found", 0), 0u);
 }
 
+TEST_F(HostTest, ANumberOutOfRangeOrNestingTooDeepInTheStartSceneEndsTheRunWithStatusOne) {
+    Scene(R"({"throwAt": 1e400})");
+    options.frames = 3;
+    EXPECT_EQ(Run(1), (std::vector<std::string>{"0\tError\tStart scene: scenes/start.json: Probe: Probe: throwAt: the "
+                                                "number 1e400 is out of range (line 1, column 87)"}));
+    std::ofstream(dir / "assets/scenes/start.json")
+        << "{\"objects\": " << std::string(50000, '[') << std::string(50000, ']') << "}";
+    const auto lines = Run(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("0\tError\tStart scene: scenes/start.json: parse error at line 1, column ", 0), 0u)
+        << lines[0];
+}
+
 TEST_F(HostTest, WithoutAWindowEveryRunIsHeadless) {
     Scene("{}");
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -95,6 +109,66 @@ TEST_F(HostTest, WithoutAWindowEveryRunIsHeadless) {
     const auto lines = Run();
     EXPECT_TRUE(app::Application::isHeadless());
     EXPECT_EQ(lines.front(), "0\tLog\tawake");
+}
+
+// Notes the screen size the game reads when the scene is loaded.
+struct ScreenProbe : host::IHostService {
+    std::vector<std::string>* out;
+    explicit ScreenProbe(std::vector<std::string>* o) : out(o) {}
+    void OnSceneLoaded(Host&) override {
+        out->push_back(std::to_string(app::Application::screenWidth()) + "x" +
+                       std::to_string(app::Application::screenHeight()));
+    }
+};
+
+TEST_F(HostTest, HeadlessTheScreenIsTheGivenWindowSize) {
+    Scene("{}");
+    options.frames = 1;
+    std::vector<std::string> notes;
+    services.push_back(std::make_unique<ScreenProbe>(&notes));
+    Run();
+    options.windowSize = host::WindowSize{480, 854};
+    services.push_back(std::make_unique<ScreenProbe>(&notes));
+    Run();
+    EXPECT_EQ(notes, (std::vector<std::string>{"720x1280", "480x854"}));
+}
+
+TEST_F(HostTest, HeadlessWithoutAFrameCountRunsInRealTimeAndWithOneAsFastAsItCan) {
+    Scene(R"({"quitAt": 6})");
+    options.dt = 0.05;
+    using Clock = std::chrono::steady_clock;
+    auto started = Clock::now();
+    Run();
+    const double paced = std::chrono::duration<double>(Clock::now() - started).count();
+    EXPECT_GE(paced, 5 * 0.05) << "six frames of 50 ms of game time take 250 ms of real time at least";
+
+    options.dt = 0.2;
+    options.frames = 6;
+    started = Clock::now();
+    Run();
+    const double flatOut = std::chrono::duration<double>(Clock::now() - started).count();
+    EXPECT_LT(flatOut, 5 * 0.2) << "with --frames nothing waits";
+}
+
+TEST(HostWindowSizeTest, PortraitFitsAndSizesParse) {
+    struct Fit {
+        int w, h;
+        host::WindowSize expected;
+    };
+    const Fit fits[] = {
+        {1920, 1080, {607, 1080}},  {1920, 1040, {585, 1040}}, {1080, 1920, {1080, 1920}},
+        {1000, 3000, {1000, 1777}}, {720, 1280, {720, 1280}},  {0, 0, {1, 1}},
+        {-5, 100, {1, 1}},
+    };
+    for (const Fit& f : fits) EXPECT_EQ(host::FitPortrait(f.w, f.h), f.expected) << f.w << "x" << f.h;
+
+    host::WindowSize size;
+    EXPECT_TRUE(host::ParseWindowSize("720x1280", size));
+    EXPECT_EQ(size, (host::WindowSize{720, 1280}));
+    for (const char* bad : {"", "720", "x1280", "720x", "720X1280", "0x100", "100x0", "-1x5", "16385x100", "7 20x1280",
+                            "720x1280x3", "abcxdef", "999999x1"}) {
+        EXPECT_FALSE(host::ParseWindowSize(bad, size)) << bad;
+    }
 }
 
 TEST(HostFormatTest, LogLinesKeepOneMessageOnOneLine) {
@@ -123,6 +197,9 @@ TEST(HostCommandLineTest, ParsesTheHostsOptions) {
         {{"hexisland", "--dt", "0"}, 2},
         {{"hexisland", "--seed", "-3"}, 2},
         {{"hexisland", "--level", "3"}, 2},
+        {{"hexisland", "--window", "360x640"}, -1},
+        {{"hexisland", "--window", "360"}, 2},
+        {{"hexisland", "--window", "0x640"}, 2},
     };
     for (const Case& c : cases) {
         HostOptions o;
@@ -141,6 +218,7 @@ TEST(HostCommandLineTest, ParsesTheHostsOptions) {
     EXPECT_EQ(o.prefsPath, "/tmp/p.sqlite");
     EXPECT_EQ(o.assetsDir, "data");
     EXPECT_EQ(o.screenshotPath, "shot.png");
+    EXPECT_FALSE(o.windowSize.has_value()) << "fit to the display unless given";
 
     HostOptions defaults;
     const char* none[] = {"hexisland"};

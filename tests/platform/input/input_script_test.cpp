@@ -1,7 +1,10 @@
 #include "platform/input/input_script.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -80,13 +83,81 @@ TEST(InputScriptParse, ErrorsNameFileAndLine) {
     }
 }
 
-TEST(InputScriptParse, MissingFileIsAnError) {
-    try {
-        LoadInputScript("/nonexistent/dir/script.txt");
-        FAIL();
-    } catch (const InputScriptError& e) {
-        EXPECT_EQ(std::string(e.what()), "/nonexistent/dir/script.txt: cannot open the input script");
+TEST(InputScriptParse, ControlBytesGetTheirOwnMessageAndNeverCutOne) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1 key 1\n2 ke\0y 2"s, "f.txt:2: a NUL byte at column 5 (an input script is text)"},
+        {"\0"s, "f.txt:1: a NUL byte at column 1 (an input script is text)"},
+        {"1 click Button # \0 in a comment"s, "f.txt:1: a NUL byte at column 18 (an input script is text)"},
+        {"3 ta\x01p 1 2"s,
+         "f.txt:1: unknown event \"ta\\x01p\" (expected touch-began, touch-moved, touch-ended, key or click)"},
+        {"1 key \x1b[A"s,
+         "f.txt:1: key: unknown key name \"\\x1b[A\" (names are lower case: 1, 2, 3, backquote, a, "
+         "return, escape, up, f1, ...)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseInputScript(c.text, "f.txt");
+            ADD_FAILURE() << "no error for line " << c.message;
+        } catch (const InputScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(std::strlen(e.what()), std::string(c.message).size()) << "the whole message is one C string";
+        }
     }
+}
+
+std::string LoadError(const std::filesystem::path& path) {
+    try {
+        LoadInputScript(path);
+    } catch (const InputScriptError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(InputScriptParse, AMissingFileAFolderAndAnUnreadableFileEachSaySo) {
+    EXPECT_EQ(LoadError("/nonexistent/dir/script.txt"),
+              "/nonexistent/dir/script.txt: cannot read the input script: no such file");
+    const auto dir = std::filesystem::temp_directory_path() / ("io_script_dir_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    EXPECT_EQ(LoadError(dir), dir.string() + ": cannot read the input script: it is a directory");
+
+    const auto locked = dir / "locked.txt";
+    std::ofstream(locked) << "1 key 1\n";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const std::string expected = locked.string() + ": cannot read the input script: permission denied";
+    if (geteuid() != 0) {
+        EXPECT_EQ(LoadError(locked), expected);
+    } else {
+        // Root reads every file: the check runs in a child that gives up root first.
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(channel[0]);
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            const std::string message = LoadError(locked);
+            if (write(channel[1], message.data(), message.size()) < 0) _exit(3);
+            _exit(0);
+        }
+        close(channel[1]);
+        std::string message;
+        char buffer[512];
+        for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+            message.append(buffer, static_cast<std::size_t>(n));
+        close(channel[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "could not become an ordinary user";
+        EXPECT_EQ(message, expected);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(InputScriptParse, LoadsAFile) {

@@ -168,6 +168,25 @@ TEST_F(PhysicsTest, TurningATriggerSolidMakesItCarryABody) {
     EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.05f);
 }
 
+TEST_F(PhysicsTest, ATriggerTurnedSolidUnderABodyEndsTheTriggerContactBeforeTheCollisionBegins) {
+    // A bridge tile raised under a character standing on it.
+    std::vector<std::string> log;
+    Physics::gravity({0, 0, 0});
+    GameObject* tile = Ground("Tile");
+    auto* box = tile->GetComponent<BoxCollider>();
+    box->isTrigger(true);
+    tile->AddComponent<ContactLog>(&log);
+    GameObject* unit = Ball("Unit", {0, 0.45f, 0});
+    unit->AddComponent<ContactLog>(&log);
+    Frames(3);
+    ASSERT_EQ(log, (std::vector<std::string>{"Tile.TriggerEnter(Unit)", "Unit.TriggerEnter(Tile)"}));
+    log.clear();
+    box->isTrigger(false);
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"Tile.TriggerExit(Unit)", "Unit.TriggerExit(Tile)",
+                                             "Tile.CollisionEnter(Unit)", "Unit.CollisionEnter(Tile)"}));
+}
+
 TEST_F(PhysicsTest, RaycastHonoursTheLayerMaskAndDistance) {
     GameObject* low = scene.CreateGameObject("Low");
     low->layer(3);

@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <sqlite3.h>
 
 #include "platform/log/engine_log.h"
 
@@ -31,6 +34,7 @@ protected:
         fs::create_directories(dir);
         sub = EngineLog::Subscribe([this](const std::string& text, const std::string&, LogType type) {
             if (type == LogType::Error) errors.push_back(text);
+            if (type == LogType::Warning) warnings.push_back(text);
         });
     }
     void TearDown() override {
@@ -41,8 +45,22 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    // A preferences database made by hand, with the store's table and some SQL on top.
+    static void MakeDatabase(const fs::path& file, const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        const std::string all =
+            "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL,"
+            " kind TEXT NOT NULL CHECK (kind IN ('int', 'string')), value NOT NULL);" +
+            sql;
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
     fs::path dir;
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
     platform::log::SubscriptionId sub = 0;
 };
 
@@ -109,6 +127,56 @@ TEST_F(PrefsTest, AFileThatIsNotADatabaseIsReportedAndLeftUntouched) {
     EXPECT_EQ(s->GetInt("level"), 3);
     s.reset();
     EXPECT_EQ(ReadBytes(file), garbage) << "the file is never overwritten";
+}
+
+TEST_F(PrefsTest, AWriteTheDatabaseRefusesIsReportedAndTheValueKeptForTheSession) {
+    const fs::path file = dir / "prefs.sqlite";
+    MakeDatabase(file, "CREATE TRIGGER refuse BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'disk says no'); END;");
+    auto s = MakeSqliteStore(file.string());
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    const platform::prefs::WriteResult written = s->SetString("playerData", "{}");
+    EXPECT_FALSE(written.durable);
+    EXPECT_NE(written.reason.find("disk says no"), std::string::npos) << written.reason;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("could not save key 'playerData'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("disk says no"), std::string::npos) << errors[0];
+    EXPECT_EQ(s->GetString("playerData"), "{}") << "kept for this session";
+    EXPECT_FALSE(s->SetInt("n", 1).durable);
+    EXPECT_EQ(s->GetInt("n"), 1);
+}
+
+TEST_F(PrefsTest, WritesToAStoreWhoseFileCouldNotBeUsedSaySo) {
+    const fs::path file = dir / "prefs.sqlite";
+    std::ofstream(file, std::ios::binary) << std::string(4096, 'x');
+    auto s = MakeSqliteStore(file.string());
+    const platform::prefs::WriteResult written = s->SetInt("level", 3);
+    EXPECT_FALSE(written.durable);
+    EXPECT_NE(written.reason.find(file.string()), std::string::npos) << written.reason;
+    EXPECT_NE(written.reason.find("not a readable database"), std::string::npos) << written.reason;
+    EXPECT_NE(written.reason.find("for this session only"), std::string::npos) << written.reason;
+    EXPECT_EQ(s->GetInt("level"), 3);
+    EXPECT_TRUE(MakeMemoryStore()->SetInt("level", 3).durable) << "the memory store is all a test asks for";
+    EXPECT_TRUE(MakeSqliteStore((dir / "good.sqlite").string())->SetInt("level", 3).durable);
+}
+
+TEST_F(PrefsTest, StoredIntegersOutsideThe32BitRangeAreIgnoredWithAWarningAndTheLimitsLoad) {
+    const fs::path file = dir / "prefs.sqlite";
+    MakeDatabase(file,
+                 "INSERT INTO prefs VALUES ('big', 'int', 2147483648), ('small', 'int', -2147483649),"
+                 " ('max', 'int', 2147483647), ('min', 'int', -2147483648), ('huge', 'int', 1099511627776);");
+    auto s = MakeSqliteStore(file.string());
+    EXPECT_EQ(s->GetInt("max"), 2147483647);
+    EXPECT_EQ(s->GetInt("min"), -2147483647 - 1);
+    for (const char* key : {"big", "small", "huge"}) {
+        EXPECT_FALSE(s->HasKey(key)) << key;
+        const auto said = std::count_if(warnings.begin(), warnings.end(), [&](const std::string& w) {
+            return w.find("key '" + std::string(key) + "' is outside the 32-bit range; it is ignored") !=
+                   std::string::npos;
+        });
+        EXPECT_EQ(said, 1) << key;
+    }
+    EXPECT_EQ(warnings.size(), 3u);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(PrefsTest, EveryWriteIsOnDiskWhenTheCallReturns) {

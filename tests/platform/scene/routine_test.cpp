@@ -68,6 +68,27 @@ TEST_F(RoutineTest, RunsAtOnceToItsFirstWaitThenOncePerFrameAfterUpdate) {
     EXPECT_EQ(scene.runningRoutineCount(), 0);
 }
 
+// Starts the routine from its own Update (at frame 1) or LateUpdate (at frame 2).
+struct Starter : Component {
+    Host* host = nullptr;
+    void Update() override {
+        if (Time::frameCount() == 1) StartCoroutine(Steps(host));
+    }
+    void LateUpdate() override {
+        if (Time::frameCount() == 2) StartCoroutine(Steps(host));
+    }
+};
+
+TEST_F(RoutineTest, ARoutineStartedFromAFrameCallbackGoesOnInTheNextFrameNotTheSameOne) {
+    auto* starter = scene.CreateGameObject("S")->AddComponent<Starter>();
+    starter->host = host;
+    for (int i = 0; i < 4; ++i) Step(scene);
+    EXPECT_EQ(journal, (Journal{"1:Update", "1:r.begin", "1:LateUpdate",              //
+                                "2:Update", "2:r.next", "2:LateUpdate", "2:r.begin",  //
+                                "3:Update", "3:r.end", "3:r.next", "3:LateUpdate",    //
+                                "4:Update", "4:r.end", "4:LateUpdate"}));
+}
+
 Routine WaitGame(Host* h, float seconds) {
     co_await WaitForSeconds{seconds};
     h->Note("game");

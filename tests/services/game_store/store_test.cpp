@@ -609,6 +609,20 @@ TEST_F(Store, APremiumItemWithoutANumberOfPartsIsReportedAndLeftAlone) {
     EXPECT_EQ(log_.CountContaining("PremiumStoreItem_0 has no number of parts"), 1);
 }
 
+TEST_F(Store, APremiumItemWhoseConfigGivesNoNumberOfPartsIsReportedOnceAndHasNoPartsToOpen) {
+    Write("Configs/Store.json", R"({"type": "StoreCatalogConfig", "fields": {"PremiumStoreCatalog": {"items": [
+        {"Idkey": "partless", "isSold": false}]}}})");
+    StartGame(0);
+    EXPECT_EQ(
+        log_.CountContaining("PremiumStoreCatalog.items[0] (partless) has no totalParts; it has no parts to open"), 1)
+        << log_.Dump();
+    EXPECT_FALSE(PremiumItem(0)->hasStorePremiumItemTotalParts());
+    for (int i = 0; i < 3; ++i) BuyPremium();
+    EXPECT_FALSE(PremiumItem(0)->storeItemSold()->value) << "one made-up part would have owned it";
+    EXPECT_EQ(PremiumItem(0)->storePremiumItemOpenParts()->value, 0);
+    EXPECT_EQ(log_.CountContaining("has no totalParts"), 1);
+}
+
 // ---------------------------------------------------------------------------------------
 // Selection
 
