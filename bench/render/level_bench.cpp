@@ -138,8 +138,7 @@ int main(int argc, char** argv) {
     }
     std::ofstream(dir / "script.txt") << "5 click ButtonStart\n";
     host::HostOptions options;
-    options.windowWidth = kWidth;
-    options.windowHeight = kHeight;
+    options.windowSize = platform::host::WindowSize{kWidth, kHeight};
     options.prefsPath = dir / "prefs.sqlite";
     options.assetsDir = fs::path(HEX_SOURCE_DIR) / "assets";
     options.seed = 3;

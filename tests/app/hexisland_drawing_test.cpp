@@ -1,7 +1,7 @@
 // The game as a player sees it in the window (SDL's offscreen driver, the software
 // rasteriser): the start scene's main menu, the first level after the start button, the
 // victory screen after the debug key. Colours are checked at a few known pixels of the last
-// frame's screenshot (--screenshot), laid out for the default 720x1280 window.
+// frame's screenshot (--screenshot), in a 720x1280 window.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -77,7 +77,7 @@ protected:
         std::ofstream(dir_ / "script.txt") << script;
         const fs::path shot = dir_ / "frame.png";
         const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                                std::string(HEXISLAND_EXE) + " --frames " + std::to_string(frames) +
+                                std::string(HEXISLAND_EXE) + " --window 720x1280 --frames " + std::to_string(frames) +
                                 " --seed 7 --prefs " + (dir_ / "prefs.sqlite").string() + " --assets " +
                                 HEX_SOURCE_DIR + "/assets --script " + (dir_ / "script.txt").string() +
                                 " --screenshot " + shot.string() + " 2>&1";

@@ -135,8 +135,7 @@ protected:
         std::ofstream(dir_ / "assets/scenes/start.json") << R"({"objects": []})";
         options_.assetsDir = dir_ / "assets";
         options_.prefsPath = dir_ / "prefs.sqlite";
-        options_.windowWidth = kWidth;
-        options_.windowHeight = kHeight;
+        options_.windowSize = host::WindowSize{kWidth, kHeight};
         options_.seed = 1;
     }
     int Run(Record& record) {
