@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/prefs/player_prefs.h"
+#include "tests/gameplay/support/game_run.h"
 
 namespace {
 
@@ -24,41 +23,12 @@ constexpr int kFrames = 300;
 const char* const kScript = HEX_SOURCE_DIR "/tests/gameplay/scripts/win_level_01.txt";
 const char* const kLevelKey = "Core.PlayerData.PlayerCurrentGameLevelComponent";
 
-struct GameRun {
-    int status = -1;
-    std::vector<std::string> lines;
-    int Count(const std::string& part) const {
-        int n = 0;
-        for (const auto& l : lines) n += l.find(part) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    // The frame of the first line containing `part`, or -1.
-    int FirstFrame(const std::string& part) const {
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) return std::atoi(l.c_str());
-        return -1;
-    }
-    std::string Tail(std::size_t n = 60) const {
-        std::string out;
-        for (std::size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i) out += lines[i] + "\n";
-        return out;
-    }
-};
+using gameplay_test::GameRun;
 
 GameRun Play(const fs::path& prefs) {
-    const std::string command = std::string("'") + HEXISLAND_EXE + "' --headless --seed 1 --frames " +
-                                std::to_string(kFrames) + " --prefs '" + prefs.string() + "' --assets '" +
-                                HEX_SOURCE_DIR + "/assets' --script '" + kScript + "' --trace world,ui 2>&1";
-    GameRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string all;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) all += buffer;
-    run.status = ::pclose(pipe);
-    std::istringstream in(all);
-    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-    return run;
+    return gameplay_test::RunGame(HEXISLAND_EXE, "--headless --seed 1 --frames " + std::to_string(kFrames) +
+                                                     " --prefs '" + prefs.string() + "' --assets '" + HEX_SOURCE_DIR +
+                                                     "/assets' --script '" + kScript + "' --trace world,ui");
 }
 
 int SavedLevelIndex(const fs::path& prefs) {
@@ -71,18 +41,9 @@ int SavedLevelIndex(const fs::path& prefs) {
 
 // The script plays as a person would: only touches, no debug keys and no button clicks.
 TEST(WinLevelScript, UsesJoystickDragsOnly) {
-    std::ifstream in(kScript);
-    ASSERT_TRUE(in) << kScript;
+    ASSERT_TRUE(std::ifstream(kScript)) << kScript;
     int events = 0;
-    for (std::string line; std::getline(in, line);) {
-        const auto hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::string frame, event;
-        if (!(words >> frame >> event)) continue;
-        EXPECT_TRUE(event == "touch-began" || event == "touch-moved" || event == "touch-ended") << line;
-        ++events;
-    }
+    EXPECT_EQ(gameplay_test::NonTouchEvents(kScript, events), std::vector<std::string>{});
     EXPECT_GT(events, 0);
 }
 
