@@ -1,19 +1,24 @@
 #include "app/modules.h"
 
-#include <memory>
-
 #include "adapters/analytics/kestro.h"
-#include "app/gui_service.h"
 #include "game/game_registration.h"
-#include "platform/app/application.h"
-#include "platform/audio/sdl_mixer/sdl_mixer_backend.h"
-#include "platform/device/host/vibration_service.h"
-#include "platform/host/window/sdl_window.h"
-#include "platform/input/sdl/sdl_source.h"
-#include "platform/io/io_services.h"
-#include "platform/render/gl/render_service.h"
+#include "platform/device/vibration.h"
 
 namespace hexisland {
+
+namespace {
+
+// Without the desktop module a run is headless: vibrations go to the recording bridge, as
+// the desktop's rumble service does when no window opens.
+class HeadlessVibration : public platform::host::IHostService {
+public:
+    void OnStart(platform::host::Host&) override {
+        platform::device::SetBridge(std::make_shared<platform::device::RecordingBridge>());
+    }
+    void OnShutdown(platform::host::Host&) override { platform::device::SetBridge(nullptr); }
+};
+
+}  // namespace
 
 std::vector<platform::host::ExtraOption> ExtraOptions() {
     return {
@@ -22,7 +27,7 @@ std::vector<platform::host::ExtraOption> ExtraOptions() {
     };
 }
 
-void RegisterModules(platform::host::Host& host) {
+void RegisterGame(platform::host::Host& host, DesktopBackends desktop) {
     Core::RegisterGameTypes();
     // The publisher SDK stand-in logs every call; the game itself keeps no record of them.
     Adapters::KestroAnalytics::PublisherAnalyticsSdk::BuiltIn().SetCapacity(0);
@@ -31,21 +36,12 @@ void RegisterModules(platform::host::Host& host) {
     const auto& extra = host.options().extra;
     if (auto it = extra.find("--script"); it != extra.end()) io.scriptFile = it->second;
     if (auto it = extra.find("--trace"); it != extra.end()) io.traceList = it->second;
-    // The desktop back ends, used when there is a window.
-    io.windowInput = [] {
-        auto sdl = std::make_shared<platform::input::SdlInputSource>();
-        sdl->SetFallbackScreenSize(platform::app::Application::screenWidth(),
-                                   platform::app::Application::screenHeight());
-        return platform::io::WindowInput{sdl, [sdl](const SDL_Event& event) { sdl->HandleEvent(event); }};
-    };
-    io.windowAudio = [] { return platform::audio::SdlMixerBackend::Open(); };
-    host.SetWindow(std::make_unique<platform::host::SdlWindow>());
-    // Input, UI events, audio and trace first; then the game's drawing; the GUI draws last,
-    // over everything.
+    io.windowInput = std::move(desktop.input);
+    io.windowAudio = std::move(desktop.audio);
+    if (desktop.window) host.SetWindow(std::move(desktop.window));
     platform::io::AddIoServices(host, io);
-    host.AddService(std::make_unique<platform::device::VibrationService>());
-    host.AddService(std::make_unique<platform::render::RenderService>());
-    host.AddService(std::make_unique<GuiService>());
+    if (desktop.services.empty()) host.AddService(std::make_unique<HeadlessVibration>());
+    for (auto& service : desktop.services) host.AddService(std::move(service));
 }
 
 }  // namespace hexisland

@@ -85,6 +85,8 @@ bool ParseWindowSize(std::string_view text, WindowSize& out) {
     return true;
 }
 
+bool WindowWanted(const HostOptions& options) { return !options.headless && DisplayAvailable(); }
+
 fs::path DefaultPrefsPath() {
     const fs::path data = XdgDir("XDG_DATA_HOME", ".local/share");
     if (data.empty()) return "hexisland-prefs.sqlite";
@@ -247,7 +249,7 @@ int Host::Run() {
     assets::Assets::SetRoot(options_.assetsDir);
     scene::InstallTemplateLoader();
 
-    headless_ = options_.headless || !window_ || !DisplayAvailable();
+    headless_ = !window_ || !WindowWanted(options_);
     if (!headless_ && !window_->Open(options_)) headless_ = true;
     app::Application::SetHeadless(headless_);
     if (headless_) {

@@ -102,6 +102,11 @@ std::filesystem::path DefaultPrefsPath();
 // /usr/local/share:/usr/share)>/hexisland/assets and ./assets; ./assets when none exists.
 std::filesystem::path DefaultAssetsDir();
 
+// True when a run with these options tries a window: no --headless, and a display (or an
+// explicit SDL video driver) is there. Otherwise the host runs headless whatever window it
+// was given, so the executable loads its desktop back ends only when this holds.
+bool WindowWanted(const HostOptions& options);
+
 // Parses the host's options (CLI11) and the services' extra ones. Returns -1 to go on,
 // otherwise the exit code (0 after --help, 2 for a bad command line); messages go to out /
 // err.
