@@ -15,8 +15,9 @@ namespace fs = std::filesystem;
 fs::path DesktopModulePath() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) throw std::runtime_error("Cannot find the desktop module " HEX_DESKTOP_MODULE ": /proc/self/exe: " +
-                                     ec.message());
+    if (ec)
+        throw std::runtime_error("Cannot find the desktop module " HEX_DESKTOP_MODULE ": /proc/self/exe: " +
+                                 ec.message());
     return exe.parent_path() / HEX_DESKTOP_MODULE;
 }
 

@@ -115,7 +115,10 @@ ClipFormat ReadOggFormat(std::span<const std::uint8_t> b) {
 ClipFormat ReadClipFormat(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ClipFormatError(file.string() + ": cannot open the clip");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks: the game reads every clip at start-up, and byte by byte that shows.
+    std::vector<std::uint8_t> bytes;
+    char block[16384];
+    while (in.read(block, sizeof block) || in.gcount() > 0) bytes.insert(bytes.end(), block, block + in.gcount());
     if (in.bad()) throw ClipFormatError(file.string() + ": cannot read the clip");
     try {
         if (startsWith(bytes, 0, "OggS")) return ReadOggFormat(bytes);

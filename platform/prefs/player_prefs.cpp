@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <system_error>
 #include <variant>
 
@@ -97,12 +98,14 @@ public:
     }
 
     WriteResult SetString(const std::string& key, const std::string& value) override {
+        if (OnDisk(key, value)) return {};
         MemoryStore::SetString(key, value);
         return Write(key, "string", [&](sqlite3_stmt* st) {
             sqlite3_bind_text(st, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
         });
     }
     WriteResult SetInt(const std::string& key, std::int32_t value) override {
+        if (OnDisk(key, value)) return {};
         MemoryStore::SetInt(key, value);
         return Write(key, "int", [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 3, value); });
     }
@@ -123,6 +126,14 @@ public:
     }
 
 private:
+    // The file holds this value for the key already: writing it again would only cost a
+    // commit and its disk syncs (the game writes some settings back at every start).
+    bool OnDisk(const std::string& key, const Value& value) const {
+        if (readOnly_ || unsaved_.count(key)) return false;
+        const auto it = values_.find(key);
+        return it != values_.end() && it->second == value;
+    }
+
     bool HasTable() {
         sqlite3_stmt* st = nullptr;
         bool found = false;
@@ -183,6 +194,7 @@ private:
                                nullptr) != SQLITE_OK) {
             WriteResult failed = ReportWrite(key);
             sqlite3_finalize(st);
+            unsaved_.insert(key);
             return failed;
         }
         sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -191,6 +203,8 @@ private:
         WriteResult result;
         if (sqlite3_step(st) != SQLITE_DONE) result = ReportWrite(key);
         sqlite3_finalize(st);
+        if (result) unsaved_.erase(key);
+        else unsaved_.insert(key);
         return result;
     }
 
@@ -218,6 +232,7 @@ private:
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
     std::string failure_;
+    std::set<std::string> unsaved_;  // keys whose last write the file refused
 };
 
 std::unique_ptr<IPreferencesStore>& current() {

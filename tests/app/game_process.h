@@ -1,6 +1,6 @@
 #pragma once
 // Runs the game executable as a child process and measures it: its exit status and its
-// peak resident memory. Shared by the memory test and the memory benchmark.
+// peak resident memory, or its output. Shared by the game's tests and benchmarks.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +46,23 @@ inline Outcome Run(const std::string& exe, const std::vector<std::string>& args)
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     out.peakRssKb = usage.ru_maxrss;
     return out;
+}
+
+struct Captured {
+    int rc = -1;      // the exit status; -1 when it did not exit normally
+    std::string out;  // standard output and error, interleaved
+};
+
+// Runs a shell command line and keeps what it prints.
+inline Captured Capture(const std::string& command) {
+    Captured r;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.out.append(buf.data(), n);
+    const int status = pclose(pipe);
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
 }
 
 // An input script that plays levels over and over for `frames` frames, one level every

@@ -12,26 +12,15 @@
 
 #include <png.h>
 
+#include "tests/app/game_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int rc;
-    std::string out;
-};
+using Result = game_process::Captured;
 
-Result RunGame(const std::string& args) {
-    const std::string cmd = std::string(HEXISLAND_EXE) + " " + args + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    Result r{-1, {}};
-    if (!pipe) return r;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.out.append(buf.data(), n);
-    const int status = pclose(pipe);
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+Result RunGame(const std::string& args) { return game_process::Capture(std::string(HEXISLAND_EXE) + " " + args); }
 
 class HexislandTest : public ::testing::Test {
 protected:

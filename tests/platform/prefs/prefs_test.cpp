@@ -199,6 +199,39 @@ TEST_F(PrefsTest, EveryWriteIsOnDiskWhenTheCallReturns) {
     EXPECT_EQ(s->GetString("playerData"), "{}");
 }
 
+TEST_F(PrefsTest, WritingTheValueTheFileHoldsLeavesTheFileUntouched) {
+    const fs::path file = dir / "prefs.sqlite";
+    MakeDatabase(file, "INSERT INTO prefs VALUES ('size', 'int', 2), ('name', 'string', 'Данные');");
+    const std::string before = ReadBytes(file);
+    auto s = MakeSqliteStore(file.string());
+    EXPECT_TRUE(s->SetInt("size", 2).durable);
+    EXPECT_TRUE(s->SetString("name", "Данные").durable);
+    EXPECT_EQ(ReadBytes(file), before) << "no commit for values already there";
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite-journal"));
+    // Another value, or the same text as the other kind, is written.
+    EXPECT_TRUE(s->SetString("size", "2").durable);
+    EXPECT_TRUE(s->SetInt("name", 1).durable);
+    s.reset();
+    auto reopened = MakeSqliteStore(file.string());
+    EXPECT_EQ(reopened->GetString("size"), "2");
+    EXPECT_EQ(reopened->GetInt("name"), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PrefsTest, AValueTheFileRefusedIsWrittenAgainWhenSetAgain) {
+    const fs::path file = dir / "prefs.sqlite";
+    MakeDatabase(file, "CREATE TRIGGER refuse BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'disk says no'); END;");
+    auto s = MakeSqliteStore(file.string());
+    EXPECT_FALSE(s->SetString("playerData", "{}").durable);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_TRUE(s->SetString("playerData", "{}").durable) << "the same value, but not in the file yet";
+    s.reset();
+    EXPECT_EQ(MakeSqliteStore(file.string())->GetString("playerData"), "{}");
+}
+
 TEST_F(PrefsTest, TheFacadeUsesTheInstalledStoreAndDefaults) {
     EXPECT_EQ(PlayerPrefs::GetInt("x", 5), 5);
     EXPECT_EQ(PlayerPrefs::GetString("y", "def"), "def");
