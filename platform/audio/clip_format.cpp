@@ -117,8 +117,9 @@ ClipFormat ReadClipFormat(const std::filesystem::path& file) {
     if (!in) throw ClipFormatError(file.string() + ": cannot open the clip");
     // In blocks: the game reads every clip at start-up, and byte by byte that shows.
     std::vector<std::uint8_t> bytes;
-    char block[16384];
-    while (in.read(block, sizeof block) || in.gcount() > 0) bytes.insert(bytes.end(), block, block + in.gcount());
+    std::uint8_t block[16384];
+    while (in.read(reinterpret_cast<char*>(block), sizeof block) || in.gcount() > 0)
+        bytes.insert(bytes.end(), block, block + in.gcount());
     if (in.bad()) throw ClipFormatError(file.string() + ": cannot read the clip");
     try {
         if (startsWith(bytes, 0, "OggS")) return ReadOggFormat(bytes);
