@@ -5,8 +5,9 @@
 //   HeadlessFirstFrame    in a forked child of this program, from the host's Main (the
 //                         command line) to the end of the first frame: the game's own
 //                         start-up, without exec and the dynamic loader
-// Both start from the repository's assets with a preferences file that a first run made, as
-// a player's second start does. Take the minimum of --benchmark_repetitions=5.
+// Both start from the repository's assets with a preferences file that a first run made, on
+// disk in the temporary folder, as a player's second start does. Take the minimum of
+// --benchmark_repetitions=5.
 //
 //   build/bench/app/bench_startup --benchmark_repetitions=5
 
@@ -31,6 +32,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Not the memory-backed scratch folder: a player's preferences are on a disk, and a start
+// that commits to them waits for it.
+fs::path PrefsFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
 std::vector<std::string> Arguments(const fs::path& dir) {
     return {"--headless",
             "--frames",
@@ -44,7 +53,7 @@ std::vector<std::string> Arguments(const fs::path& dir) {
 }
 
 void HeadlessStartToExit(benchmark::State& state) {
-    const fs::path dir = game_process::ScratchFolder("hexisland-startup-bench");
+    const fs::path dir = PrefsFolder("hexisland-startup-bench");
     const auto args = Arguments(dir);
     // The first start creates the preferences file.
     if (game_process::Run(HEXISLAND_EXE, args).status != 0) state.SkipWithError("the game did not exit with 0");
@@ -94,7 +103,7 @@ private:
 }
 
 void HeadlessFirstFrame(benchmark::State& state) {
-    const fs::path dir = game_process::ScratchFolder("hexisland-first-frame-bench");
+    const fs::path dir = PrefsFolder("hexisland-first-frame-bench");
     const auto args = Arguments(dir);
     if (game_process::Run(HEXISLAND_EXE, args).status != 0) state.SkipWithError("the game did not exit with 0");
     for (auto _ : state) {
