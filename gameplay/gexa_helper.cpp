@@ -13,6 +13,7 @@
 #include "gameplay/allocate_res.h"
 #include "gameplay/gexa.h"
 #include "gameplay/player.h"
+#include "gameplay/queries_without_sync.h"
 #include "gameplay/structure.h"
 #include "gameplay/unit.h"
 #include "gameplay/world_trace.h"
@@ -32,22 +33,6 @@ constexpr int kPickupLayer = 10;
 const glm::quat kNoRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
 std::string Indexed(const char* list, std::size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
-
-// Nothing moves while the build searches neighbours and raises islands: one sync, then the
-// many sphere queries skip theirs (a sync visits every collider of the level).
-class QueriesWithoutSync {
-public:
-    explicit QueriesWithoutSync(platform::scene::Scene* scene) : was_(platform::physics::Physics::autoSyncTransforms()) {
-        if (scene) platform::physics::Physics::SyncTransforms(*scene);
-        platform::physics::Physics::autoSyncTransforms(false);
-    }
-    ~QueriesWithoutSync() { platform::physics::Physics::autoSyncTransforms(was_); }
-    QueriesWithoutSync(const QueriesWithoutSync&) = delete;
-    QueriesWithoutSync& operator=(const QueriesWithoutSync&) = delete;
-
-private:
-    bool was_;
-};
 }  // namespace
 
 GexaHelper* GexaHelper::_instance = nullptr;
