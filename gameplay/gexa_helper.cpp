@@ -264,8 +264,29 @@ void GexaHelper::Build() {
     PlaceGoalBuilding();
     // 14.
     PlaceDecorIslands();
+    // Pieces for the fights to drop, made now rather than in play: as many as the
+    // backpacks hold, asleep under an inactive holder until a fight takes them.
+    PrepareDroppedPieces();
     // The level's game clock starts now.
     _buildTime = platform::time::Time::time();
+}
+
+void GexaHelper::PrepareDroppedPieces() {
+    if (!_allocateResPl) return;
+    std::size_t count = 0;
+    for (const Unit* unit : _allUnit) count += unit->_resInBack.size();
+    if (count == 0) return;
+    GameObject* holder = scene()->CreateGameObject("DroppedPieces", transform());
+    holder->SetActive(false);
+    droppedPieces_.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        GameObject* clone = Instantiate(*_allocateResPl, holder->transform());
+        AllocateRes* piece = clone ? clone->GetComponent<AllocateRes>() : nullptr;
+        if (!piece) continue;
+        // Its own materials now, for the recolouring of the drop.
+        if (auto* renderer = clone->GetComponentInChildren<platform::render::Renderer>(true)) (void)renderer->materials();
+        droppedPieces_.push_back(piece);
+    }
 }
 
 void GexaHelper::CreateUnits() {

@@ -106,6 +106,17 @@ void GexaHelper::HeartLaunchEnUnit() {
     }
 }
 
+AllocateRes* GexaHelper::TakeDroppedPiece() {
+    if (droppedPieces_.empty()) return nullptr;
+    AllocateRes* piece = droppedPieces_.back();
+    droppedPieces_.pop_back();
+    return piece;
+}
+
+void GexaHelper::KeepDroppedPiece(AllocateRes* piece) {
+    if (piece) droppedPieces_.push_back(piece);
+}
+
 void GexaHelper::PlaySound(const platform::audio::AudioClip* clip) {
     Contexts::sharedInstance()->audio()->CreateEntity()->AddRequestPlaySound(clip);
 }

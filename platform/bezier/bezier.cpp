@@ -142,7 +142,7 @@ void PathObject::path(BezierPath value) {
 }
 void PathObject::Reserve(std::size_t points) {
     path_.Reserve(points);
-    handlers_.reserve(4);
+    handlers_.reserve(16);
 }
 float PathObject::length() const { return path_.length(); }
 glm::vec3 PathObject::PointAtDistance(float distance, EndOfPath end) const {

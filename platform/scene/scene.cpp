@@ -100,7 +100,11 @@ struct Scene::Impl {
     std::vector<IFrameListener*> listenerBuffer;
     bool needsCompaction = false;
 
-    explicit Impl(Scene& s) : scene(s) {}
+    explicit Impl(Scene& s) : scene(s) {
+        // Routines come and go in play; their lists keep room for a good many at once.
+        routines.reserve(128);
+        spareRoutines.reserve(128);
+    }
 
     // ---- waking and sleeping ----
 
