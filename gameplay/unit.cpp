@@ -482,8 +482,9 @@ void Unit::ActivateTrailPart(Transform* _startFly) {
 void Unit::CheckResRadius(AllocateRes* _res) {
     if (!_res || IsBusy() || _NowResourse >= _maxResourceCapacity) return;
     dir = transform()->position() - _res->Position();
+    if (_res->_flyToOwner) return;
     const float reach = std::pow(_resultRadiusCR, CollectExponent());
-    if (glm::dot(dir, dir) > reach || _res->_flyToOwner) return;
+    if (glm::dot(dir, dir) > reach) return;
     const int held = _NowResourse + flygexCount;
     const bool wanted = IsPlayerSide()
                             ? held < _maxResourceCapacity

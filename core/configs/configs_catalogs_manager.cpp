@@ -44,13 +44,28 @@ const std::vector<ConfigsCatalog*>& ConfigsCatalogsManager::LoadCatalogs() {
     return catalogs;
 }
 
-Config* ConfigsCatalogsManager::FindConfig(std::type_index type, const std::string& typeNameForMessage) {
+namespace {
+Config* FindSelected(std::type_index type) {
     for (ConfigsCatalog* catalog : loaded()) {
         if (!catalog->selected) continue;
         if (Config* config = catalog->FindConfig(type)) return config;
     }
-    throw std::runtime_error("Requested config with type   " + typeNameForMessage +
+    return nullptr;
+}
+[[noreturn]] void ThrowMissing(const std::string& typeName) {
+    throw std::runtime_error("Requested config with type   " + typeName +
                              "   does not exists in any configs catalogs!");
+}
+}  // namespace
+
+Config* ConfigsCatalogsManager::FindConfig(std::type_index type, const std::string& typeNameForMessage) {
+    if (Config* config = FindSelected(type)) return config;
+    ThrowMissing(typeNameForMessage);
+}
+
+Config* ConfigsCatalogsManager::FindConfig(std::type_index type) {
+    if (Config* config = FindSelected(type)) return config;
+    ThrowMissing(TypeName(type));
 }
 
 ConfigsCatalog* ConfigsCatalogsManager::FindCatalog(std::type_index type) {

@@ -23,7 +23,7 @@ public:
     // configs catalogs!" when none does.
     template <class T>
     static T* GetConfig() {
-        return static_cast<T*>(FindConfig(typeid(T), TypeName(typeid(T))));
+        return static_cast<T*>(FindConfig(typeid(T)));
     }
 
     // The first loaded catalog whose runtime type is exactly T, or nullptr.
@@ -38,6 +38,8 @@ public:
     static const std::vector<ConfigsCatalog*>& catalogs();
 
     static Config* FindConfig(std::type_index type, const std::string& typeNameForMessage);
+    // The same, naming the type in the message only when it is needed (lookups are per frame).
+    static Config* FindConfig(std::type_index type);
     static ConfigsCatalog* FindCatalog(std::type_index type);
     // The registered name of a type ("ColorConfig"), or its compiler name when unregistered.
     static std::string TypeName(std::type_index type);
