@@ -12,11 +12,13 @@ std::vector<ConfigsCatalog*>& loaded() {
     static std::vector<ConfigsCatalog*> catalogs;
     return catalogs;
 }
+std::uint64_t gGeneration = 1;
 
 }  // namespace
 
 const std::vector<ConfigsCatalog*>& ConfigsCatalogsManager::LoadCatalogs() {
     auto& catalogs = loaded();
+    ++gGeneration;
     catalogs.clear();
     if (platform::assets::Assets::resourceRoots().empty())
         throw std::runtime_error("No catalogs found at any Resource folder root");
@@ -41,6 +43,7 @@ const std::vector<ConfigsCatalog*>& ConfigsCatalogsManager::LoadCatalogs() {
         }
         if (candidate) candidate->selected = true;
     }
+    ++gGeneration;
     return catalogs;
 }
 
@@ -74,7 +77,12 @@ ConfigsCatalog* ConfigsCatalogsManager::FindCatalog(std::type_index type) {
     return nullptr;
 }
 
-void ConfigsCatalogsManager::Reset() { loaded().clear(); }
+void ConfigsCatalogsManager::Reset() {
+    loaded().clear();
+    ++gGeneration;
+}
+
+std::uint64_t ConfigsCatalogsManager::generation() { return gGeneration; }
 
 const std::vector<ConfigsCatalog*>& ConfigsCatalogsManager::catalogs() { return loaded(); }
 
