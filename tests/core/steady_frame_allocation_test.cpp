@@ -18,6 +18,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build takes every routine frame from the heap, so that it catches a frame
+// used after its end; there only the rest of the test holds.
+constexpr bool kRoutineFramesPooled = false;
+#else
+constexpr bool kRoutineFramesPooled = true;
+#endif
+
 // What happened in the frames watched so far, seen from the outside between two frames.
 class PlayWatch {
 public:
@@ -138,8 +146,10 @@ TEST(SteadyFrameAllocationTest, PlayingTheLargestLevelAllocatesNothingWhilePiece
     // The log lines of the window (an opponent crossing to the next island) cost what the
     // console and the record of the lines take; nothing else may allocate there either.
     EXPECT_LE(inLoggingFrames, 16L * loggingFrames) << loggingFrames << " frames with log lines";
-    EXPECT_EQ(total, 0) << worst << "; flights " << watch.flightsStarted << "/" << watch.flightsLanded << ", fights "
-                        << watch.fights << ", respawns " << watch.respawns;
+    if (kRoutineFramesPooled)
+        EXPECT_EQ(total, 0) << worst << "; flights " << watch.flightsStarted << "/" << watch.flightsLanded
+                            << ", fights " << watch.fights << ", respawns " << watch.respawns;
+    else EXPECT_LT(total, kFrames) << worst;
 }
 
 }  // namespace
