@@ -381,7 +381,7 @@ struct Scene::Impl {
     template <class F>
     void ForEachRunnable(Pass& pass, F&& call) {
         const std::size_t n = pass.list.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n && i < pass.list.size(); ++i) {  // a callback may clear the scene
             Component* c = pass.list[i];
             if (!Runnable(c)) continue;
             GuardCall([&] { call(*c); });
