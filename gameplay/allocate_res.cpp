@@ -96,13 +96,22 @@ void AllocateRes::SetFlightPhysics(bool flying) {
 
 void AllocateRes::ActivateStateRespawn() {
     _flyToOwner = false;
-    if (_isDropRes && !poolHome_) {
+    GexaHelper* world = GexaHelper::_instance;
+    if (_isDropRes && !poolHome_ && !world) {
         Destroy(gameObject());
         return;
     }
     // Hidden first: the body wakes again where the piece comes back, not here.
     gameObject()->SetActive(false);
     SetFlightPhysics(false);
+    if (_isDropRes && !poolHome_) {
+        // A piece dropped in a fight waits under the world manager for the next fight.
+        _unitOwner = nullptr;
+        _currentGexa = nullptr;
+        transform()->SetParent(world->transform());
+        world->KeepDroppedPiece(this);
+        return;
+    }
     if (_isDropRes) {
         // A shop's pool piece goes back to its shop for the next eruption.
         _unitOwner = nullptr;

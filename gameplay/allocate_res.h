@@ -43,8 +43,8 @@ public:
     bool MoveToBackUnit(Unit* unit, int resFly);
     static bool HasFreePath(const Unit* unit);
     // End of a collection: a lying pickup hides at its start position until its cool-down
-    // has passed; a dropped piece is destroyed, unless it belongs to a shop's pool, which
-    // takes it back (KeepInPool) for its next eruption.
+    // has passed; a dropped piece goes back to its shop's pool (KeepInPool) for the next
+    // eruption, or, dropped in a fight, to the world manager's for the next fight.
     void ActivateStateRespawn();
     void KeepInPool(platform::scene::Transform* home);
 

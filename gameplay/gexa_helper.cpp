@@ -13,6 +13,7 @@
 #include "gameplay/allocate_res.h"
 #include "gameplay/gexa.h"
 #include "gameplay/player.h"
+#include "gameplay/queries_without_sync.h"
 #include "gameplay/structure.h"
 #include "gameplay/unit.h"
 #include "gameplay/world_trace.h"
@@ -32,22 +33,6 @@ constexpr int kPickupLayer = 10;
 const glm::quat kNoRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
 std::string Indexed(const char* list, std::size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
-
-// Nothing moves while the build searches neighbours and raises islands: one sync, then the
-// many sphere queries skip theirs (a sync visits every collider of the level).
-class QueriesWithoutSync {
-public:
-    explicit QueriesWithoutSync(platform::scene::Scene* scene) : was_(platform::physics::Physics::autoSyncTransforms()) {
-        if (scene) platform::physics::Physics::SyncTransforms(*scene);
-        platform::physics::Physics::autoSyncTransforms(false);
-    }
-    ~QueriesWithoutSync() { platform::physics::Physics::autoSyncTransforms(was_); }
-    QueriesWithoutSync(const QueriesWithoutSync&) = delete;
-    QueriesWithoutSync& operator=(const QueriesWithoutSync&) = delete;
-
-private:
-    bool was_;
-};
 }  // namespace
 
 GexaHelper* GexaHelper::_instance = nullptr;
@@ -279,8 +264,29 @@ void GexaHelper::Build() {
     PlaceGoalBuilding();
     // 14.
     PlaceDecorIslands();
+    // Pieces for the fights to drop, made now rather than in play: as many as the
+    // backpacks hold, asleep under an inactive holder until a fight takes them.
+    PrepareDroppedPieces();
     // The level's game clock starts now.
     _buildTime = platform::time::Time::time();
+}
+
+void GexaHelper::PrepareDroppedPieces() {
+    if (!_allocateResPl) return;
+    std::size_t count = 0;
+    for (const Unit* unit : _allUnit) count += unit->_resInBack.size();
+    if (count == 0) return;
+    GameObject* holder = scene()->CreateGameObject("DroppedPieces", transform());
+    holder->SetActive(false);
+    droppedPieces_.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        GameObject* clone = Instantiate(*_allocateResPl, holder->transform());
+        AllocateRes* piece = clone ? clone->GetComponent<AllocateRes>() : nullptr;
+        if (!piece) continue;
+        // Its own materials now, for the recolouring of the drop.
+        if (auto* renderer = clone->GetComponentInChildren<platform::render::Renderer>(true)) (void)renderer->materials();
+        droppedPieces_.push_back(piece);
+    }
 }
 
 void GexaHelper::CreateUnits() {

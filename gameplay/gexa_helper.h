@@ -161,6 +161,10 @@ public:
     void PhysicsStep();
     void HeartLaunchEnUnit();
     void PlaySound(const platform::audio::AudioClip* clip);
+    // Pieces dropped in fights, hidden once collected, for the next fight to drop again
+    // (instead of a clone made and destroyed for every piece).
+    AllocateRes* TakeDroppedPiece();
+    void KeepDroppedPiece(AllocateRes* piece);
 
     // ---- Queries ----
     Gexa* GiveMeGexa(const platform::scene::Transform* transform) const;
@@ -198,6 +202,8 @@ public:
 private:
     // Reports what the build cannot do as authored, one error line per record.
     void ReportLevelProblems();
+    void PrepareDroppedPieces();
+    std::vector<AllocateRes*> droppedPieces_;
     void CreateUnits();
     void DealPickups();
     void PlaceGoalBuilding();

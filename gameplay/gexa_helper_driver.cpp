@@ -8,6 +8,7 @@
 #include "gameplay/allocate_res.h"
 #include "gameplay/gexa.h"
 #include "gameplay/gexa_helper.h"
+#include "gameplay/queries_without_sync.h"
 #include "gameplay/structure.h"
 #include "gameplay/unit.h"
 #include "platform/random/random.h"
@@ -84,6 +85,9 @@ void GexaHelper::FrameStep() {
 }
 
 void GexaHelper::PhysicsStep() {
+    // The characters' rays look for tiles only, and no tile moves while they are driven: the
+    // tiles' poses are brought up to date once for all of them.
+    const QueriesWithoutSync rays(scene());
     const std::size_t count = _allUnit.size();
     for (std::size_t i = 0; i < count; ++i) {
         Unit* unit = _allUnit[i];
@@ -100,6 +104,17 @@ void GexaHelper::HeartLaunchEnUnit() {
         unit->GetMeNewMisiion(StateEnemy::FindResources);
         unit->_notFirst = true;
     }
+}
+
+AllocateRes* GexaHelper::TakeDroppedPiece() {
+    if (droppedPieces_.empty()) return nullptr;
+    AllocateRes* piece = droppedPieces_.back();
+    droppedPieces_.pop_back();
+    return piece;
+}
+
+void GexaHelper::KeepDroppedPiece(AllocateRes* piece) {
+    if (piece) droppedPieces_.push_back(piece);
 }
 
 void GexaHelper::PlaySound(const platform::audio::AudioClip* clip) {

@@ -1,6 +1,7 @@
 #pragma once
 // The AI's missions and the weighted entries of its mission list.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -52,6 +53,11 @@ struct GexaCustom {
 // storage of every road and list, so a search run again allocates nothing once warmed up.
 class GexaRoads {
 public:
+    GexaRoads() {
+        candidates.reserve(256);
+        copiedRoad.reserve(kRoadRoom);
+        nextSameEnd.reserve(256);
+    }
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     GexaCustom& operator[](std::size_t i) { return roads_[i]; }
@@ -62,7 +68,12 @@ public:
     const GexaCustom* end() const { return roads_.data() + count_; }
     // A new empty, unmarked road at the end.
     GexaCustom& Add() {
-        if (count_ == roads_.size()) roads_.emplace_back();
+        if (count_ == roads_.size()) {
+            // New slots come with room for a long road, so later searches that lay more or
+            // longer roads than before seldom need more.
+            if (roads_.capacity() == roads_.size()) roads_.reserve(std::max<std::size_t>(256, roads_.size() * 2));
+            roads_.emplace_back()._myGexaPath.reserve(kRoadRoom);
+        }
         GexaCustom& road = roads_[count_++];
         road._myGexaPath.clear();
         road.metka = false;
@@ -80,6 +91,7 @@ public:
     glm::vec3 goalPosition{0.0f};
 
 private:
+    static constexpr std::size_t kRoadRoom = 48;
     std::vector<GexaCustom> roads_;
     std::size_t count_ = 0;
 };

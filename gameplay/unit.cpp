@@ -31,6 +31,7 @@ namespace {
 constexpr std::int64_t kVibrationMs = 25;
 constexpr float kRayLength = 1.0f;
 constexpr int kPathPoolSize = 10;
+constexpr std::size_t kFlightPoints = 3;  // every flight and knock-back arc: start, apex, end
 const glm::vec3 kDown(0.0f, -1.0f, 0.0f);
 const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
@@ -118,12 +119,14 @@ void Unit::SetUp() {
                 if (clone) Destroy(clone);
                 break;
             }
+            path->Reserve(kFlightPoints);
             _resPc.push_back(path);
             clone->SetActive(false);
         }
     } else {
         ReportOnce("PrefabPC is not set; pieces will not fly");
     }
+    if (platform::bezier::PathObject* arc = _pC.get()) arc->Reserve(kFlightPoints);
     hashCode = std::to_string(gameObject()->GetHashCode());
 }
 
@@ -479,8 +482,9 @@ void Unit::ActivateTrailPart(Transform* _startFly) {
 void Unit::CheckResRadius(AllocateRes* _res) {
     if (!_res || IsBusy() || _NowResourse >= _maxResourceCapacity) return;
     dir = transform()->position() - _res->Position();
+    if (_res->_flyToOwner) return;
     const float reach = std::pow(_resultRadiusCR, CollectExponent());
-    if (glm::dot(dir, dir) > reach || _res->_flyToOwner) return;
+    if (glm::dot(dir, dir) > reach) return;
     const int held = _NowResourse + flygexCount;
     const bool wanted = IsPlayerSide()
                             ? held < _maxResourceCapacity

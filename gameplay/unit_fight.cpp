@@ -180,8 +180,21 @@ void Unit::DropAllocateResources() {
     for (platform::scene::GameObject* piece : _resInBack) {
         if (!piece->activeSelf()) continue;
         Transform* at = piece->transform();
-        platform::scene::GameObject* clone =
-            Instantiate(*helper->_allocateResPl, at->position() + up * 3.0f, at->rotation(), helper->transform());
+        const glm::vec3 position = at->position() + up * 3.0f;
+        platform::scene::GameObject* clone = nullptr;
+        if (AllocateRes* spare = helper->TakeDroppedPiece()) {
+            clone = spare->gameObject();
+            // Posed first, so that its body wakes where it is dropped.
+            clone->transform()->SetPositionAndRotation(position, at->rotation());
+            clone->transform()->SetParent(helper->transform(), true);
+            clone->SetActive(true);
+            if (auto* body = clone->GetComponent<platform::physics::Rigidbody>()) {
+                body->velocity(glm::vec3(0.0f));
+                body->angularVelocity(glm::vec3(0.0f));
+            }
+        } else {
+            clone = Instantiate(*helper->_allocateResPl, position, at->rotation(), helper->transform());
+        }
         if (!clone) continue;
         if (auto* body = clone->GetComponent<platform::physics::Rigidbody>())
             body->AddForce(platform::random::Random::insideUnitSphere() * _throwRadius * _throwForce,

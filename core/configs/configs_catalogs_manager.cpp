@@ -12,11 +12,13 @@ std::vector<ConfigsCatalog*>& loaded() {
     static std::vector<ConfigsCatalog*> catalogs;
     return catalogs;
 }
+std::uint64_t gGeneration = 1;
 
 }  // namespace
 
 const std::vector<ConfigsCatalog*>& ConfigsCatalogsManager::LoadCatalogs() {
     auto& catalogs = loaded();
+    ++gGeneration;
     catalogs.clear();
     if (platform::assets::Assets::resourceRoots().empty())
         throw std::runtime_error("No catalogs found at any Resource folder root");
@@ -41,16 +43,32 @@ const std::vector<ConfigsCatalog*>& ConfigsCatalogsManager::LoadCatalogs() {
         }
         if (candidate) candidate->selected = true;
     }
+    ++gGeneration;
     return catalogs;
 }
 
-Config* ConfigsCatalogsManager::FindConfig(std::type_index type, const std::string& typeNameForMessage) {
+namespace {
+Config* FindSelected(std::type_index type) {
     for (ConfigsCatalog* catalog : loaded()) {
         if (!catalog->selected) continue;
         if (Config* config = catalog->FindConfig(type)) return config;
     }
-    throw std::runtime_error("Requested config with type   " + typeNameForMessage +
+    return nullptr;
+}
+[[noreturn]] void ThrowMissing(const std::string& typeName) {
+    throw std::runtime_error("Requested config with type   " + typeName +
                              "   does not exists in any configs catalogs!");
+}
+}  // namespace
+
+Config* ConfigsCatalogsManager::FindConfig(std::type_index type, const std::string& typeNameForMessage) {
+    if (Config* config = FindSelected(type)) return config;
+    ThrowMissing(typeNameForMessage);
+}
+
+Config* ConfigsCatalogsManager::FindConfig(std::type_index type) {
+    if (Config* config = FindSelected(type)) return config;
+    ThrowMissing(TypeName(type));
 }
 
 ConfigsCatalog* ConfigsCatalogsManager::FindCatalog(std::type_index type) {
@@ -59,7 +77,12 @@ ConfigsCatalog* ConfigsCatalogsManager::FindCatalog(std::type_index type) {
     return nullptr;
 }
 
-void ConfigsCatalogsManager::Reset() { loaded().clear(); }
+void ConfigsCatalogsManager::Reset() {
+    loaded().clear();
+    ++gGeneration;
+}
+
+std::uint64_t ConfigsCatalogsManager::generation() { return gGeneration; }
 
 const std::vector<ConfigsCatalog*>& ConfigsCatalogsManager::catalogs() { return loaded(); }
 

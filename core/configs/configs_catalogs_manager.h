@@ -1,6 +1,7 @@
 #pragma once
 // Loads every config catalog once at start-up and answers typed config lookups.
 
+#include <cstdint>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -21,9 +22,18 @@ public:
     // The config of type T from the first selected catalog, in load order, that holds one.
     // Throws std::runtime_error "Requested config with type   T   does not exists in any
     // configs catalogs!" when none does.
+    // Kept per type until the catalogs are loaded again or reset (game code asks per frame).
     template <class T>
     static T* GetConfig() {
-        return static_cast<T*>(FindConfig(typeid(T), TypeName(typeid(T))));
+        static std::uint64_t cachedAt = 0;  // never: generations start at 1
+        static T* cached = nullptr;
+        if (cachedAt != generation() || !cached) {
+            cached = nullptr;
+            cachedAt = 0;
+            cached = static_cast<T*>(FindConfig(typeid(T)));
+            cachedAt = generation();
+        }
+        return cached;
     }
 
     // The first loaded catalog whose runtime type is exactly T, or nullptr.
@@ -36,8 +46,12 @@ public:
     static void Reset();
 
     static const std::vector<ConfigsCatalog*>& catalogs();
+    // Changes whenever the loaded catalogs (or their selection) may have changed.
+    static std::uint64_t generation();
 
     static Config* FindConfig(std::type_index type, const std::string& typeNameForMessage);
+    // The same, naming the type in the message only when it is needed (lookups are per frame).
+    static Config* FindConfig(std::type_index type);
     static ConfigsCatalog* FindCatalog(std::type_index type);
     // The registered name of a type ("ColorConfig"), or its compiler name when unregistered.
     static std::string TypeName(std::type_index type);

@@ -1,6 +1,8 @@
 #include "core/debug/dbg.h"
 
 #include <cmath>
+#include <deque>
+#include <string>
 
 #include "platform/log/engine_log.h"
 
@@ -24,21 +26,40 @@ std::uint32_t channel(float v) {
 
 std::uint32_t toRgb(DbgColor c) { return (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b); }
 
-void write(LogType type, std::string_view message, std::uint32_t rgb) {
-    EngineLog::Write(type, Dbg::Wrap(message, rgb));
-}
-
-}  // namespace
-
-std::string Dbg::Wrap(std::string_view message, std::uint32_t rgb) {
+void wrapInto(std::string& out, std::string_view message, std::uint32_t rgb) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
+    out.clear();
     out.reserve(message.size() + 23);
     out += "<color=#";
     for (int shift = 20; shift >= 0; shift -= 4) out += kHex[(rgb >> shift) & 0xF];
     out += '>';
     out += message;
     out += "</color>";
+}
+
+void write(LogType type, std::string_view message, std::uint32_t rgb) {
+    // One kept line per nesting level (a log handler may log): a line in play allocates
+    // nothing here once the buffers have grown.
+    static std::deque<std::string> lines;  // stable while a nested line is added
+    static std::size_t depth = 0;
+    if (lines.size() <= depth) lines.resize(depth + 1);
+    std::string& line = lines[depth];
+    wrapInto(line, message, rgb);
+    ++depth;
+    try {
+        EngineLog::Write(type, line);
+    } catch (...) {
+        --depth;
+        throw;
+    }
+    --depth;
+}
+
+}  // namespace
+
+std::string Dbg::Wrap(std::string_view message, std::uint32_t rgb) {
+    std::string out;
+    wrapInto(out, message, rgb);
     return out;
 }
 

@@ -39,11 +39,24 @@ void BezierPath::Assign(std::span<const glm::vec3> points, float controlLength) 
     Sample();
 }
 
+namespace {
+std::size_t SampleCount(std::size_t points) { return points == 0 ? 0 : 1 + (points - 1) * kSamplesPerSegment; }
+}  // namespace
+
+void BezierPath::Reserve(std::size_t points) {
+    points_.reserve(points);
+    tangents_.reserve(points);
+    samples_.reserve(SampleCount(points));
+    cumulative_.reserve(SampleCount(points));
+}
+
 void BezierPath::Sample() {
     samples_.clear();
     cumulative_.clear();
     const size_t n = points_.size();
     if (n == 0) return;
+    samples_.reserve(SampleCount(n));
+    cumulative_.reserve(SampleCount(n));
     samples_.push_back(points_[0]);
     cumulative_.push_back(0.0f);
     // Tangent at each point: the mean of the directions to its neighbours.
@@ -126,6 +139,10 @@ void PathObject::SetPoints(std::initializer_list<glm::vec3> localPoints, float c
 void PathObject::path(BezierPath value) {
     path_ = std::move(value);
     Notify();
+}
+void PathObject::Reserve(std::size_t points) {
+    path_.Reserve(points);
+    handlers_.reserve(16);
 }
 float PathObject::length() const { return path_.length(); }
 glm::vec3 PathObject::PointAtDistance(float distance, EndOfPath end) const {

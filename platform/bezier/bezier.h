@@ -32,6 +32,8 @@ public:
     // Replaces the points in place: the buffers keep their capacity, so a path that is set
     // again and again with as many points allocates nothing after the first time.
     void Assign(std::span<const glm::vec3> points, float controlLength = kDefaultControlLength);
+    // Room for paths of up to `points` points, so that setting such a path allocates nothing.
+    void Reserve(std::size_t points);
 
     const std::vector<glm::vec3>& points() const { return points_; }
     float controlLength() const { return controlLength_; }
@@ -68,6 +70,9 @@ public:
     void SetPoints(std::initializer_list<glm::vec3> localPoints,
                    float controlLength = BezierPath::kDefaultControlLength);
     void path(BezierPath value);
+    // Room for paths of up to `points` points and for a few subscribers: pooled paths take
+    // it when they are made, so their first use in play allocates nothing.
+    void Reserve(std::size_t points);
 
     float length() const;                                                              // in the object's local units
     glm::vec3 PointAtDistance(float distance, EndOfPath end = EndOfPath::Loop) const;  // world

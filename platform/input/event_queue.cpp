@@ -182,7 +182,7 @@ void InputEventQueue::buildPointer() {
                 }
                 break;
         }
-        pointerEvents_.pop_front();
+        pointerEvents_.erase(pointerEvents_.begin());
     }
     if (Track* t = pointerTrack(); t && !t->edgeThisFrame) {
         t->position = pointerPosition_;

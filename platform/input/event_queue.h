@@ -9,7 +9,6 @@
 // frame reports is the position of that edge, never a later one.
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "platform/input/input.h"
@@ -87,9 +86,11 @@ private:
     void buildKeys(InputState& state);
 
     bool pointerIsTouch_ = true;
-    std::deque<PointerEvent> pointerEvents_;
-    std::deque<FingerEvent> fingerEvents_;
-    std::deque<KeyEvent> keyEvents_;
+    // A few events wait at a time: vectors keep their room, where a deque would take and
+    // free blocks as events pass through.
+    std::vector<PointerEvent> pointerEvents_;
+    std::vector<FingerEvent> fingerEvents_;
+    std::vector<KeyEvent> keyEvents_;
 
     glm::vec2 pointerPosition_{0.0f, 0.0f};
     std::array<bool, kMouseButtonCount> held_{};

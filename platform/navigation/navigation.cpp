@@ -32,7 +32,12 @@ bool NavMeshAgent::reachedDestination() const { return hasPath_ && remainingDist
 void NavMeshAgent::Update() {
     velocity_ = glm::vec3(0.0f);
     // The agent reads its target itself, so the order of the two components does not matter.
-    if (auto* setter = GetComponent<DestinationSetter>(); setter && setter->isActiveAndEnabled()) setter->Apply(*this);
+    DestinationSetter* setter = setter_.get();
+    if (!setter) {
+        setter = GetComponent<DestinationSetter>();
+        setter_.reset(setter);
+    }
+    if (setter && setter->isActiveAndEnabled()) setter->Apply(*this);
     if (!hasPath_ || isStopped) return;
     scene::Transform* t = transform();
     const glm::vec3 here = t->position();

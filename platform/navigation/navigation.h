@@ -18,6 +18,8 @@
 
 namespace platform::navigation {
 
+class DestinationSetter;
+
 class NavMeshAgent : public scene::Component {
 public:
     float speed = 3.5f;           // units per second
@@ -44,6 +46,9 @@ private:
     glm::vec3 destination_{0.0f};
     glm::vec3 velocity_{0.0f};
     bool hasPath_ = false;
+    // The object's first DestinationSetter, found once: components are only ever appended,
+    // so while it lives it stays the first.
+    scene::Ref<DestinationSetter> setter_;
 };
 
 class DestinationSetter : public scene::Component {

@@ -81,20 +81,57 @@ Color Gradient::Evaluate(float time) const {
     return {c, a};
 }
 
-bool Animator::GetBool(std::string_view name) const { return Lookup(bools_, name, false); }
-void Animator::SetTrigger(std::string_view name) {
-    triggers_[std::string(name)] = true;
-    ++triggerCounts_[std::string(name)];
+Animator::Animator() { parameters_.reserve(8); }
+
+// Bools and triggers are separate parameters even under one name.
+void Animator::SetBool(std::string_view name, bool value) {
+    for (Parameter& p : parameters_)
+        if (p.isBool && p.name == name) {
+            p.value = value;
+            return;
+        }
+    parameters_.push_back({std::string(name), value, 0, true, false});
 }
-void Animator::ResetTrigger(std::string_view name) { triggers_[std::string(name)] = false; }
-bool Animator::IsTriggerSet(std::string_view name) const { return Lookup(triggers_, name, false); }
+bool Animator::GetBool(std::string_view name) const {
+    for (const Parameter& p : parameters_)
+        if (p.isBool && p.name == name) return p.value;
+    return false;
+}
+namespace {
+template <class List>
+auto* FindTrigger(List& parameters, std::string_view name) {
+    for (auto& p : parameters)
+        if (p.isTrigger && p.name == name) return &p;
+    return static_cast<decltype(&parameters[0])>(nullptr);
+}
+}  // namespace
+void Animator::SetTrigger(std::string_view name) {
+    auto* p = FindTrigger(parameters_, name);
+    if (!p) {
+        parameters_.push_back({std::string(name), false, 0, false, true});
+        p = &parameters_.back();
+    }
+    p->value = true;
+    ++p->triggerCount;
+}
+void Animator::ResetTrigger(std::string_view name) {
+    if (auto* p = FindTrigger(parameters_, name)) p->value = false;
+    else parameters_.push_back({std::string(name), false, 0, false, true});
+}
+bool Animator::IsTriggerSet(std::string_view name) const {
+    const auto* p = FindTrigger(parameters_, name);
+    return p && p->value;
+}
 bool Animator::ConsumeTrigger(std::string_view name) {
-    auto it = triggers_.find(name);
-    if (it == triggers_.end() || !it->second) return false;
-    it->second = false;
+    auto* p = FindTrigger(parameters_, name);
+    if (!p || !p->value) return false;
+    p->value = false;
     return true;
 }
-int Animator::TriggerCount(std::string_view name) const { return Lookup(triggerCounts_, name, 0); }
+int Animator::TriggerCount(std::string_view name) const {
+    const auto* p = FindTrigger(parameters_, name);
+    return p ? p->triggerCount : 0;
+}
 
 void PoseLayer::weight(float value) { weight_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : weight_; }
 

@@ -112,7 +112,8 @@ class Animator : public scene::Component {
 public:
     float speed = 1.0f;
 
-    void SetBool(std::string_view name, bool value) { bools_[std::string(name)] = value; }
+    Animator();
+    void SetBool(std::string_view name, bool value);
     bool GetBool(std::string_view name) const;
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
@@ -122,9 +123,16 @@ public:
     int TriggerCount(std::string_view name) const;
 
 private:
-    std::map<std::string, bool, std::less<>> bools_;
-    std::map<std::string, bool, std::less<>> triggers_;
-    std::map<std::string, int, std::less<>> triggerCounts_;
+    // An animator has a handful of parameters: a short list with room kept for them, so a
+    // parameter set for the first time in play allocates nothing.
+    struct Parameter {
+        std::string name;
+        bool value = false;    // a bool's value, or whether a trigger is set
+        int triggerCount = 0;  // times set as a trigger
+        bool isBool = false;
+        bool isTrigger = false;
+    };
+    std::vector<Parameter> parameters_;
 };
 
 // A procedural pose layer (a carrying pose): its weight in [0, 1].

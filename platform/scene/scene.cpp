@@ -77,6 +77,15 @@ struct RoutineEntry {
 struct Scene::Impl {
     Scene& scene;
     std::vector<Component*> woken;  // every component woken (not Transforms), in wake order
+    // The woken components of each per-frame pass, in wake order, without those whose type
+    // has no such callback: the frame visits only the few that do something.
+    struct Pass {
+        std::uint8_t skip;
+        std::vector<Component*> list;
+        bool learnt = false;  // some component turned out to have no callback
+    };
+    Pass updates{Component::kNoUpdate, {}}, fixedUpdates{Component::kNoFixedUpdate, {}},
+        lateUpdates{Component::kNoLateUpdate, {}}, guis{Component::kNoGUI, {}};
     std::vector<Transform*> childStack;  // children of the objects being woken or put to sleep
     std::vector<Component*> startQueue;
     std::vector<GameObject*> destroyQueue;
@@ -91,7 +100,11 @@ struct Scene::Impl {
     std::vector<IFrameListener*> listenerBuffer;
     bool needsCompaction = false;
 
-    explicit Impl(Scene& s) : scene(s) {}
+    explicit Impl(Scene& s) : scene(s) {
+        // Routines come and go in play; their lists keep room for a good many at once.
+        routines.reserve(128);
+        spareRoutines.reserve(128);
+    }
 
     // ---- waking and sleeping ----
 
@@ -99,7 +112,10 @@ struct Scene::Impl {
         GameObject& o = *c.gameObject_;
         if (!c.awake_) {
             c.awake_ = true;
-            if (!IsTransform(&c)) woken.push_back(&c);
+            if (!IsTransform(&c)) {
+                woken.push_back(&c);
+                for (Pass* pass : {&updates, &fixedUpdates, &lateUpdates, &guis}) pass->list.push_back(&c);
+            }
             GuardCall([&] { c.Awake(); });
         }
         if (c.enabled_ && !c.enabledCalled_ && !c.destroyPending_ && o.activeInHierarchy()) {
@@ -241,6 +257,7 @@ struct Scene::Impl {
         needsCompaction = false;
         auto dead = [](Component* c) { return !c->life()->alive; };
         std::erase_if(woken, dead);
+        for (Pass* pass : {&updates, &fixedUpdates, &lateUpdates, &guis}) std::erase_if(pass->list, dead);
         std::erase_if(startQueue, dead);
         CompactRoutines();
         std::erase_if(scene.objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
@@ -359,11 +376,21 @@ struct Scene::Impl {
                !c->gameObject_->isDestroyPending();
     }
 
+    // Components woken during the pass are appended and wait for the next one (they have
+    // not started yet); nothing is removed from the list before the pass ends.
     template <class F>
-    void ForEachRunnable(F&& call) {
-        buffer = woken;
-        for (Component* c : buffer)
-            if (Runnable(c)) GuardCall([&] { call(*c); });
+    void ForEachRunnable(Pass& pass, F&& call) {
+        const std::size_t n = pass.list.size();
+        for (std::size_t i = 0; i < n && i < pass.list.size(); ++i) {  // a callback may clear the scene
+            Component* c = pass.list[i];
+            if (!Runnable(c)) continue;
+            GuardCall([&] { call(*c); });
+            if (c->noPasses_ & pass.skip) pass.learnt = true;
+        }
+        if (pass.learnt) {
+            pass.learnt = false;
+            std::erase_if(pass.list, [&](const Component* c) { return (c->noPasses_ & pass.skip) != 0; });
+        }
     }
 
     // A snapshot in a kept buffer: a listener may add or remove listeners, and the frame
@@ -426,6 +453,7 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     if (parent && parent->gameObject()->scene() == this && !parent->gameObject()->destroyed_) {
         o->transform_->parent_ = parent;
         parent->children_.push_back(o->transform_);
+        o->transform_->invalidateWorld();
     } else {
         if (parent) EngineLog::Error("CreateGameObject: the parent belongs to another scene; created as a root");
         AddRoot(o);
@@ -505,21 +533,21 @@ void Scene::RunFrame() {
     im.RunStarts();
     while (time::Time::BeginFixedStep()) {
         im.RunStarts();
-        im.ForEachRunnable([](Component& c) { c.FixedUpdate(); });
+        im.ForEachRunnable(im.fixedUpdates, [](Component& c) { c.FixedUpdate(); });
         const float step = time::Time::fixedDeltaTime();
         im.ForEachListener([&](IFrameListener& l) { l.OnPhysicsStep(*this, step); });
         time::Time::EndFixedStep();
     }
     im.RunStarts();
-    im.ForEachRunnable([](Component& c) { c.Update(); });
+    im.ForEachRunnable(im.updates, [](Component& c) { c.Update(); });
     im.RunRoutines();
-    im.ForEachRunnable([](Component& c) { c.LateUpdate(); });
+    im.ForEachRunnable(im.lateUpdates, [](Component& c) { c.LateUpdate(); });
     im.ForEachListener([&](IFrameListener& l) { l.OnEndOfFrame(*this); });
     im.ProcessDestroys();
 }
 
 void Scene::RunGUI() {
-    impl_->ForEachRunnable([](Component& c) { c.OnGUI(); });
+    impl_->ForEachRunnable(impl_->guis, [](Component& c) { c.OnGUI(); });
 }
 
 namespace {
@@ -559,6 +587,7 @@ void Scene::Clear() {
     im.FreeDead();
     objects_.clear();
     im.woken.clear();
+    for (Impl::Pass* pass : {&im.updates, &im.fixedUpdates, &im.lateUpdates, &im.guis}) pass->list.clear();
     im.startQueue.clear();
 }
 
@@ -762,7 +791,13 @@ bool GameObject::VisitSubtree(bool includeInactive, const std::function<bool(con
 
 void Transform::markChanged() {
     hasChanged = true;
+    worldDirty_ = true;
     for (Transform* c : children_) c->markChanged();
+}
+
+void Transform::invalidateWorld() {
+    worldDirty_ = true;
+    for (Transform* c : children_) c->invalidateWorld();
 }
 
 void Transform::localPosition(const glm::vec3& value) {
@@ -781,9 +816,12 @@ glm::vec3 Transform::localEulerAngles() const { return EulerAngles(localRotation
 void Transform::localEulerAngles(const glm::vec3& degrees) { localRotation(Euler(degrees)); }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (!worldDirty_) return world_;
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1.0f), localScale_);
+    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    worldDirty_ = false;
+    return world_;
 }
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 

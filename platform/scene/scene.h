@@ -217,14 +217,15 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The empty defaults note that the type has none, so the frame stops calling them.
+    virtual void Update() { noPasses_ |= kNoUpdate; }
+    virtual void FixedUpdate() { noPasses_ |= kNoFixedUpdate; }
+    virtual void LateUpdate() { noPasses_ |= kNoLateUpdate; }
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }
     virtual void OnApplicationPause(bool pauseStatus) { (void)pauseStatus; }
     virtual void OnApplicationQuit() {}
-    virtual void OnGUI() {}
+    virtual void OnGUI() { noPasses_ |= kNoGUI; }
     // Contacts of this object's colliders (the physics service calls them in its step).
     virtual void OnCollisionEnter(const physics::Collision& collision) { (void)collision; }
     virtual void OnCollisionStay(const physics::Collision& collision) { (void)collision; }
@@ -267,6 +268,9 @@ private:
     bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
     bool destroyPending_ = false;
     bool queuedForStart_ = false;
+    // Passes whose callback this component's type does not override (learnt on the first call).
+    static constexpr std::uint8_t kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4, kNoGUI = 8;
+    std::uint8_t noPasses_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -348,6 +352,8 @@ private:
     friend class Scene;
     friend class SceneBuilder;
     void markChanged();
+    // Forgets the cached world matrices of this subtree (for code that sets the fields directly).
+    void invalidateWorld();
     std::vector<Transform*>& siblings() const;
 
     glm::vec3 localPosition_{0.0f};
@@ -355,6 +361,9 @@ private:
     glm::vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // localToWorldMatrix, kept until this transform or an ancestor changes.
+    mutable glm::mat4 world_{1.0f};
+    mutable bool worldDirty_ = true;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -129,6 +129,7 @@ public:
         if (parent) {
             o->transform_->parent_ = parent;
             parent->children_.push_back(o->transform_);
+            o->transform_->invalidateWorld();
         }
 
         if (auto it = desc.find("id"); it != desc.end()) {
@@ -247,6 +248,7 @@ private:
             else if (it.key() == "scale") assets::FieldTraits<glm::vec3>::Read(*it, t.localScale_, ctx_);
             else ctx_.Error("unknown member (a transform has position, rotation and scale)");
         }
+        t.invalidateWorld();
     }
 
     void ReadComponent(const Json& c, GameObject& o, std::size_t index) {
@@ -354,6 +356,7 @@ public:
         if (parent) {
             root->transform_->parent_ = parent;
             parent->children_.push_back(root->transform_);
+            root->transform_->invalidateWorld();
         } else {
             scene.AddRoot(root);
         }

@@ -120,6 +120,20 @@ TEST_F(CoreConfigs, AConfigOnlyInAnUnselectedCatalogIsNotFound) {
     EXPECT_EQ(ConfigsCatalogsManager::GetConfig<GameConfig>()->PlayerDataKey, "playerData");
 }
 
+TEST_F(CoreConfigs, ALookupIsForgottenWhenTheCatalogsAreLoadedAgainOrReset) {
+    Catalog("A.json", false, "Configs/Red.json");
+    Load();
+    ColorConfig* first = ConfigsCatalogsManager::GetConfig<ColorConfig>();
+    EXPECT_EQ(ConfigsCatalogsManager::GetConfig<ColorConfig>(), first);
+    ConfigsCatalogsManager::Reset();
+    EXPECT_EQ(LookupError([] { ConfigsCatalogsManager::GetConfig<ColorConfig>(); }),
+              "Requested config with type   ColorConfig   does not exists in any configs catalogs!");
+    Load();
+    EXPECT_EQ(FirstColour(), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(ConfigsCatalogsManager::GetConfig<ColorConfig>(),
+              ConfigsCatalogsManager::catalogs()[0]->GetConfig<ColorConfig>());
+}
+
 TEST_F(CoreConfigs, ASubclassInABaseTypedFieldServesOnlyItsOwnType) {
     Catalog("A.json", true, "Configs/Special.json");
     Load();

@@ -10,6 +10,8 @@
 
 #include "gameplay/gexa_helper.h"
 #include "gameplay/unit.h"
+#include "platform/audio/audio_backend.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/input/event_queue.h"
 #include "platform/input/input.h"
 #include "platform/prefs/player_prefs.h"
@@ -22,6 +24,9 @@ class PlayedLevel {
 public:
     // levelIndex: the level's position in the level list (0 = the first level).
     explicit PlayedLevel(int levelIndex) : harness_(SourceAssets(), StoreAt(levelIndex)) {
+        // Like the game's own headless run, no record of the audio calls is kept.
+        if (auto* recorder = dynamic_cast<platform::audio::AudioRecorder*>(&platform::audio::AudioSystem::backend()))
+            recorder->SetRecordCalls(false);
         source_ = std::make_shared<platform::input::QueuedInputSource>();
         platform::input::Input::SetSource(source_);
         harness_.LoadScene();

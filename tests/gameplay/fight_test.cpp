@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/audio_config.h"
 #include "gameplay/allocate_res.h"
 #include "gameplay/gexa_helper.h"
@@ -95,6 +97,26 @@ TEST(Fight, FourAgainstFourThrowsBoth) {
     duel.world.FramesUntil([&] { return duel.player->_NowResourse == 0 && duel.enemy->_NowResourse == 0; }, 120);
     EXPECT_EQ(duel.Dropped(duel.player).size(), 4u);
     EXPECT_EQ(duel.Dropped(duel.enemy).size(), 4u);
+}
+
+TEST(Fight, APieceKeptFromAnEarlierFightIsDroppedAgainBeforeANewOneIsMade) {
+    Duel duel(3, 5);
+    // A piece of an earlier fight, collected and hidden since.
+    GexaHelper& helper = *duel.world.helper();
+    auto* kept = duel.world.scene().Instantiate(*helper._allocateResPl, helper.transform());
+    auto* keptPiece = kept->GetComponent<AllocateRes>();
+    keptPiece->ActivateStateRespawn();
+    ASSERT_FALSE(kept->activeSelf());
+
+    duel.world.FramesUntil([&] { return duel.player->_NowResourse == 0; }, 120);
+    const auto dropped = duel.Dropped(duel.player);
+    ASSERT_EQ(dropped.size(), 3u);
+    EXPECT_EQ(std::count(dropped.begin(), dropped.end(), kept), 1) << "the kept piece is one of them";
+    EXPECT_TRUE(kept->activeInHierarchy());
+    EXPECT_EQ(kept->transform()->parent(), helper.transform());
+    const glm::vec3 at = kept->transform()->position();
+    EXPECT_GT(at.y, 1.0f) << "dropped from above the loser's backpack, not where it was hidden";
+    EXPECT_EQ(kept->GetComponent<platform::render::Renderer>()->materials()[1]->color(), UnitColor(8));
 }
 
 TEST(Fight, TheArcRisesToAFixedHeightAndEndsEightAway) {

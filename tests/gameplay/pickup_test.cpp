@@ -230,7 +230,9 @@ TEST_F(Pickups, WithoutAFreePathAPieceStaysLyingAndCollectable) {
     EXPECT_TRUE(AllocateRes::HasFreePath(player));
 }
 
-TEST_F(Pickups, ADroppedPieceIsDestroyedWhenItsFlightEnds) {
+// Dropped pieces are not made and destroyed in play: a collected one leaves play and waits,
+// hidden and ownerless under the world manager, for the next fight to drop it again.
+TEST_F(Pickups, ADroppedPieceLeavesPlayWhenItsFlightEndsAndWaitsForTheNextFight) {
     // Out of the player's reach: a touch would collect it by itself.
     AllocateRes* dropped = AddPickup({1.2f, 1.0f, 0.0f}, nullptr, "templates/dropped_piece.json");
     platform::scene::Ref<AllocateRes> ref(dropped);
@@ -240,10 +242,16 @@ TEST_F(Pickups, ADroppedPieceIsDestroyedWhenItsFlightEnds) {
     ASSERT_TRUE(dropped->MoveToBackUnit(player, player->_NowResourse + player->flygexCount));
     player->flygexCount += 1;
     dropped->_flyToOwner = true;
-    world.RunUntil([&] { return !ref; }, 60);
-    EXPECT_FALSE(ref);
+    world.RunUntil([&] { return !dropped->gameObject()->activeSelf(); }, 60);
+    ASSERT_TRUE(ref);
+    EXPECT_FALSE(dropped->gameObject()->activeInHierarchy());
+    EXPECT_EQ(dropped->_unitOwner, nullptr);
+    EXPECT_FALSE(dropped->_flyToOwner);
+    EXPECT_EQ(dropped->transform()->parent(), world.helper().transform());
     EXPECT_EQ(player->_NowResourse, 1);
     EXPECT_EQ(player->flygexCount, 0);
+    EXPECT_EQ(world.helper().TakeDroppedPiece(), dropped);
+    EXPECT_EQ(world.helper().TakeDroppedPiece(), nullptr);
 }
 
 TEST(Resource, FlyTurnsOnTheTrailOfTheTilesSideAndCountsTheFlights) {

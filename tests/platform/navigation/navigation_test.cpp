@@ -67,6 +67,26 @@ TEST_F(NavigationTest, ClearingTheTargetStopsTheAgentWhereItIs) {
     EXPECT_FALSE(agent->hasPath()) << "a target that is gone is a cleared one";
 }
 
+TEST_F(NavigationTest, ASetterAddedLaterOrAReplacementIsFollowed) {
+    auto* north = scene.CreateGameObject("North");
+    north->transform()->position({0, 0, 10});
+    auto* south = scene.CreateGameObject("South");
+    south->transform()->position({0, 0, -10});
+    auto* walker = scene.CreateGameObject("Walker");
+    walker->AddComponent<NavMeshAgent>()->speed = 1.0f;
+    Frames(2);
+    EXPECT_EQ(walker->transform()->position(), glm::vec3(0.0f)) << "no setter yet";
+    auto* first = walker->AddComponent<DestinationSetter>();
+    first->target = north->transform();
+    Frames(3);
+    const float z = walker->transform()->position().z;
+    EXPECT_GT(z, 0.0f);
+    scene.Destroy(first);
+    walker->AddComponent<DestinationSetter>()->target = south->transform();
+    Frames(5);
+    EXPECT_LT(walker->transform()->position().z, z) << "the new setter leads it back south";
+}
+
 TEST_F(NavigationTest, DestinationWithoutASetterAndStoppedAgent) {
     auto* walker = scene.CreateGameObject("Walker");
     auto* agent = walker->AddComponent<NavMeshAgent>();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/render/render.h"
 
 namespace {
@@ -62,6 +64,23 @@ TEST(Animator, BoolsTriggersAndSpeed) {
     EXPECT_FALSE(anim->ConsumeTrigger("UpZone"));
     anim->speed = 1.5f;
     EXPECT_EQ(anim->speed, 1.5f);
+}
+
+TEST(Animator, ABoolAndATriggerOfOneNameAreSeparateAndManyParametersAreKept) {
+    platform::scene::Scene scene;
+    auto* anim = scene.CreateGameObject("A")->AddComponent<Animator>();
+    anim->SetTrigger("PVP");
+    EXPECT_FALSE(anim->GetBool("PVP")) << "a trigger is no bool";
+    anim->SetBool("PVP", true);
+    EXPECT_EQ(anim->TriggerCount("PVP"), 1);
+    anim->ResetTrigger("PVP");
+    EXPECT_FALSE(anim->IsTriggerSet("PVP"));
+    EXPECT_TRUE(anim->GetBool("PVP"));
+    anim->ResetTrigger("Never");
+    EXPECT_EQ(anim->TriggerCount("Never"), 0);
+    for (int i = 0; i < 20; ++i) anim->SetBool("b" + std::to_string(i), i % 2 == 0);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(anim->GetBool("b" + std::to_string(i)), i % 2 == 0) << i;
+    EXPECT_TRUE(anim->GetBool("PVP"));
 }
 
 TEST(PoseLayerAndParticles, WeightIsClampedAndColourFollowsTheGradient) {

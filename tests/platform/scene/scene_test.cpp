@@ -55,6 +55,40 @@ TEST_F(SceneTest, ComponentsRunInWakeOrderWithinEachPass) {
                                "a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
 }
 
+// Components without a callback of a pass drop out of it; the others keep their order, and
+// a component woken later runs after them.
+struct UpdateOnly : Component {
+    explicit UpdateOnly(Journal* j, std::string l) : journal(j), label(std::move(l)) {}
+    void Update() override { journal->push_back(label + ".Update"); }
+    Journal* journal;
+    std::string label;
+};
+struct Silent : Component {};
+
+TEST_F(SceneTest, PassesSkipComponentsWithoutTheirCallbackAndKeepTheOrderOfTheOthers) {
+    GameObject* o = scene.CreateGameObject("A");
+    o->AddComponent<Silent>();
+    o->AddComponent<UpdateOnly>(&journal, "u");
+    Add(o, "r");
+    Take();
+    for (int i = 0; i < 3; ++i) {
+        Step(scene, 0.02);
+        const Journal expected = i == 0 ? Journal{"r.Start", "r.FixedUpdate", "u.Update", "r.Update", "r.LateUpdate"}
+                                        : Journal{"r.FixedUpdate", "u.Update", "r.Update", "r.LateUpdate"};
+        EXPECT_EQ(Take(), expected) << "frame " << i;
+    }
+    GameObject* later = scene.CreateGameObject("B");
+    later->AddComponent<UpdateOnly>(&journal, "v");
+    o->SetActive(false);
+    Take();
+    Step(scene, 0.02);
+    EXPECT_EQ(Take(), (Journal{"v.Update"}));
+    o->SetActive(true);
+    Take();
+    Step(scene, 0.02);
+    EXPECT_EQ(Take(), (Journal{"r.FixedUpdate", "u.Update", "r.Update", "v.Update", "r.LateUpdate"}));
+}
+
 TEST_F(SceneTest, PhysicsStepsFollowTheFixedStep) {
     struct Case {
         double dt;

@@ -92,6 +92,31 @@ TEST_F(TransformTest, WorldPoseComposesThroughParents) {
     ExpectNear(b->forward(), {0, 0, 1});
 }
 
+// World poses are kept between changes: every change of a transform, of an ancestor or of
+// the parent is seen by the next query below it.
+TEST_F(TransformTest, WorldPosesFollowEveryChangeAboveThem) {
+    Transform* a = scene.CreateGameObject("A")->transform();
+    Transform* b = scene.CreateGameObject("B", a)->transform();
+    Transform* c = scene.CreateGameObject("C", b)->transform();
+    c->localPosition({0, 0, 1});
+    ExpectNear(c->position(), {0, 0, 1});
+    a->localPosition({5, 0, 0});
+    ExpectNear(c->position(), {5, 0, 1});
+    b->localRotation(Euler(0, 90, 0));
+    ExpectNear(c->position(), {6, 0, 0});
+    a->localScale({2, 2, 2});
+    ExpectNear(c->position(), {7, 0, 0});
+    a->position({0, 0, 0});
+    ExpectNear(c->position(), {2, 0, 0});
+    Transform* d = scene.CreateGameObject("D")->transform();
+    d->localPosition({0, 10, 0});
+    c->SetParent(d, false);
+    ExpectNear(c->position(), {0, 10, 1});
+    d->Translate({1, 0, 0});
+    ExpectNear(c->position(), {1, 10, 1});
+    ExpectNear(c->InverseTransformPoint({1, 10, 2}), {0, 0, 1});
+}
+
 TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalOne) {
     Transform* p = scene.CreateGameObject("P")->transform();
     p->position({5, 0, 0});
