@@ -166,6 +166,8 @@ ConsoleBackend::ConsoleBackend(bool handleLogs, const ConsoleOptions& options, c
     warningPrefix_ = ConsoleUtility::ToHex(options.colors.warning) + "[WNG]: ";
     logPrefix_ = ConsoleUtility::ToHex(options.colors.log) + "[LOG]: ";
     greyColor_ = ConsoleUtility::ToHex(options.colors.suggestionGreyed);
+    ReserveLines(m_outputHistory, kMaxOutputHistory, [](std::string& line) -> std::string& { return line; });
+    logLine_.reserve(kLineRoom);
 
     RegisterCommand(
         "console.list", this, [this](const Tokens& t) { ListCvars(t); }, "");
@@ -301,7 +303,6 @@ void ConsoleBackend::ExecuteLine(const std::string& inputLine) {
 
 void ConsoleBackend::WriteLine(const std::string& line) {
     m_outputHistory.push_back(line);
-    while (m_outputHistory.size() > kMaxOutputHistory) m_outputHistory.pop_front();
     OnWriteLine(line);
 }
 
@@ -378,7 +379,14 @@ void ConsoleBackend::LogHandler(const std::string& message, const std::string&, 
         case LogType::Log: prefix = &logPrefix_; break;
     }
     if (!prefix) return;
-    WriteLine(*prefix + message + "</color>");
+    if (composingLogLine_) {  // a line logged while the last one is being written out
+        WriteLine(*prefix + message + "</color>");
+        return;
+    }
+    composingLogLine_ = true;
+    logLine_.assign(*prefix).append(message).append("</color>");
+    WriteLine(logLine_);
+    composingLogLine_ = false;
 }
 
 }  // namespace developer_console::backend

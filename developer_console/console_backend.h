@@ -20,6 +20,7 @@
 #include "developer_console/command.h"
 #include "developer_console/console_members.h"
 #include "developer_console/console_options.h"
+#include "developer_console/kept_ring.h"
 #include "developer_console/multicast.h"
 #include "developer_console/trie.h"
 #include "platform/log/engine_log.h"
@@ -90,7 +91,7 @@ public:
     const CommandRegistry& masterDictionary() const { return m_masterDictionary; }
     const Trie<std::string>& commandsTrie() const { return m_commandsTrie; }
     const std::deque<std::string>& commandHistory() const { return m_commandHistory; }
-    const std::deque<std::string>& outputHistory() const { return m_outputHistory; }
+    const KeptRing<std::string>& outputHistory() const { return m_outputHistory; }
 
     const std::string& commandPrefix() const { return commandPrefix_; }
     const std::string& errorPrefix() const { return errorPrefix_; }
@@ -111,7 +112,9 @@ private:
     CommandRegistry m_masterDictionary;
     Trie<std::string> m_commandsTrie;
     std::deque<std::string> m_commandHistory;
-    std::deque<std::string> m_outputHistory;
+    KeptRing<std::string> m_outputHistory{kMaxOutputHistory};
+    std::string logLine_;  // a log line composed in place, so logging allocates nothing
+    bool composingLogLine_ = false;
     std::string commandPrefix_;
     std::string errorPrefix_;
     std::string warningPrefix_;

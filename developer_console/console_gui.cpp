@@ -69,6 +69,10 @@ ConsoleGui::ConsoleGui(backend::ConsoleBackend& backend, const Options& options)
     suggestionActiveStyle_ = TakeStyle("suggestionActive", fallbackSuggestionActive_);
     if (const GuiStyle* box = skin_->FindStyle("img_box")) imgBox_ = box->background;
 
+    msgHistory_.setCapacity(static_cast<std::size_t>(std::max<std::int32_t>(1, m_options.MaxConsoleLines)));
+    ReserveLines(msgHistory_, backend::ConsoleBackend::kMaxOutputHistory,
+                 [](MsgData& row) -> std::string& { return row.msg; });
+    rowText_.reserve(kLineRoom);
     writeLineHandler_ = m_backend.OnWriteLine.Add([this](const std::string& text) { OnWriteLine(text); });
 
     SetSize(platform::prefs::PlayerPrefs::GetInt(kSizePreferenceKey, 0));
@@ -141,10 +145,10 @@ void ConsoleGui::OnWriteLine(const std::string& text) {
     if (!msgHistory_.empty() && msgHistory_.back().msg == text) {
         if (msgHistory_.back().count < INT32_MAX) ++msgHistory_.back().count;
     } else {
-        msgHistory_.push_back({text, 0});
+        MsgData& row = msgHistory_.push_back();
+        row.msg.assign(text);
+        row.count = 0;
     }
-    const std::size_t cap = static_cast<std::size_t>(std::max<std::int32_t>(1, m_options.MaxConsoleLines));
-    while (msgHistory_.size() > cap) msgHistory_.pop_front();
     ScrollToBottom();
 }
 
@@ -153,9 +157,10 @@ void ConsoleGui::ScrollToBottom() {
     else consoleScrollPosition_ = {0.0f, FLT_MAX};  // clamped by the next scroll view
 }
 
-std::string ConsoleGui::RowText(const MsgData& row) {
-    if (row.count > 0) return row.msg + "   x" + std::to_string(row.count);
-    return row.msg;
+const std::string& ConsoleGui::RowText(const MsgData& row) {
+    if (row.count == 0) return row.msg;
+    rowText_.assign(row.msg).append("   x").append(std::to_string(row.count));
+    return rowText_;
 }
 
 float ConsoleGui::ContentHeight(IGui& gui) {
@@ -232,7 +237,7 @@ void ConsoleGui::DrawHistory(IGui& gui) {
     consoleScrollPosition_ = gui.BeginScrollView(rectConsole_, consoleScrollPosition_, view);
     float y = std::max(rectConsole_.height, content);
     for (auto it = msgHistory_.rbegin(); it != msgHistory_.rend(); ++it) {
-        const std::string text = RowText(*it);
+        const std::string& text = RowText(*it);
         const float h = gui.CalcHeight(label, text, screenWidth);
         y -= h;
         gui.DrawTexture({0.0f, y, screenWidth, h}, imgBox_);

@@ -9,7 +9,6 @@
 // OnGUI once per GUI pass, drawing through platform::gui::Gui::current().
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,7 +89,7 @@ public:
     int currentCommandHistoryIndex() const { return currentCommandHistoryIndex_; }
     const std::string& consoleInput() const { return consoleInput_; }
     void SetConsoleInput(std::string text) { consoleInput_ = std::move(text); }
-    const std::deque<MsgData>& msgHistory() const { return msgHistory_; }
+    const KeptRing<MsgData>& msgHistory() const { return msgHistory_; }
     const GuiStyle& suggestionStyle() const { return *suggestionStyle_; }
     const GuiStyle& suggestionActiveStyle() const { return *suggestionActiveStyle_; }
     const std::shared_ptr<platform::gui::GuiSkin>& skin() const { return skin_; }
@@ -98,7 +97,8 @@ public:
 
 private:
     Vec2 ScreenSize() const;
-    static std::string RowText(const MsgData& row);
+    // The row as shown; a repeated row is composed in a kept buffer, valid until the next call.
+    const std::string& RowText(const MsgData& row);
     float ContentHeight(IGui& gui);
     void DrawHistory(IGui& gui);
     void ControlInputField(IGui& gui);
@@ -136,7 +136,8 @@ private:
     std::unique_ptr<GuiStyle> fallbackSuggestionActive_;
     platform::gui::Texture imgBox_;
     std::string greycolorstr_;
-    std::deque<MsgData> msgHistory_;
+    KeptRing<MsgData> msgHistory_;
+    std::string rowText_;
     Multicast<const std::string&>::Id writeLineHandler_ = 0;
     mutable Vec2 lastScreen_;
 };

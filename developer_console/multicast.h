@@ -18,27 +18,44 @@ public:
 
     Id Add(Handler handler) {
         const Id id = nextId_++;
-        handlers_->push_back({id, std::make_shared<Handler>(std::move(handler))});
+        state_->entries.push_back({id, std::make_shared<Handler>(std::move(handler))});
         return id;
     }
     void Remove(Id id) {
-        for (auto it = handlers_->begin(); it != handlers_->end(); ++it)
+        auto& entries = state_->entries;
+        for (auto it = entries.begin(); it != entries.end(); ++it)
             if (it->id == id) {
-                *it->handler = nullptr;  // a round in progress skips it
-                handlers_->erase(it);
+                *it->handler = nullptr;                                 // a round in progress skips it
+                if (state_->depth > 0) state_->needsCompaction = true;  // indices of the round stay
+                else entries.erase(it);
                 return;
             }
     }
     void Clear() {
-        for (auto& h : *handlers_) *h.handler = nullptr;
-        handlers_->clear();
+        for (auto& h : state_->entries) *h.handler = nullptr;
+        if (state_->depth > 0) state_->needsCompaction = true;
+        else state_->entries.clear();
     }
-    std::size_t size() const { return handlers_->size(); }
+    std::size_t size() const {
+        std::size_t n = 0;
+        for (const auto& h : state_->entries)
+            if (*h.handler) ++n;
+        return n;
+    }
 
+    // Walks the entries by index instead of copying them, so a round allocates nothing.
     void operator()(Args... args) const {
-        const auto snapshot = *handlers_;  // handlers added now wait for the next round
-        for (const auto& h : snapshot)
-            if (*h.handler) (*h.handler)(args...);
+        const std::shared_ptr<State> state = state_;      // survives the multicast's owner going away
+        const std::size_t count = state->entries.size();  // handlers added now wait for the next round
+        ++state->depth;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::shared_ptr<Handler> handler = state->entries[i].handler;
+            if (*handler) (*handler)(args...);
+        }
+        if (--state->depth == 0 && state->needsCompaction) {
+            std::erase_if(state->entries, [](const Entry& e) { return !*e.handler; });
+            state->needsCompaction = false;
+        }
     }
 
 private:
@@ -46,7 +63,12 @@ private:
         Id id;
         std::shared_ptr<Handler> handler;
     };
-    std::shared_ptr<std::vector<Entry>> handlers_ = std::make_shared<std::vector<Entry>>();
+    struct State {
+        std::vector<Entry> entries;
+        int depth = 0;
+        bool needsCompaction = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     Id nextId_ = 1;
 };
 

@@ -1,6 +1,9 @@
 #include "platform/log/engine_log.h"
 
+#include <deque>
+#include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace platform::log {
@@ -16,6 +19,10 @@ struct Registry {
     SubscriptionId nextId = 1;
     int dispatchDepth = 0;
     bool needsCompaction = false;
+    // The text and stack handed to the handlers, one pair per nesting depth, kept so that
+    // logging a line allocates nothing once the buffers have grown. A deque: a nested write
+    // growing it leaves the outer pair where its handlers are reading it.
+    std::deque<std::pair<std::string, std::string>> lines;
 };
 
 Registry& registry() {
@@ -52,15 +59,18 @@ void EngineLog::Exception(std::string_view message, std::string_view stack) {
 void EngineLog::Write(LogType type, std::string_view text, std::string_view stack) {
     Registry& r = registry();
     if (r.subscribers.empty()) return;
-    const std::string textCopy(text);
-    const std::string stackCopy(stack);
+    const std::size_t depth = static_cast<std::size_t>(r.dispatchDepth);
+    if (r.lines.size() <= depth) r.lines.resize(depth + 1);
+    std::pair<std::string, std::string>& line = r.lines[depth];
+    line.first.assign(text);
+    line.second.assign(stack);
     ++r.dispatchDepth;
     // Index loop: a handler may subscribe (push_back) while we iterate.
     const std::size_t count = r.subscribers.size();
     for (std::size_t i = 0; i < count && i < r.subscribers.size(); ++i) {
         if (!r.subscribers[i].handler) continue;
         LogHandler handler = r.subscribers[i].handler;  // survives an unsubscribe inside the call
-        handler(textCopy, stackCopy, type);
+        handler(line.first, line.second, type);
     }
     --r.dispatchDepth;
     if (r.dispatchDepth == 0 && r.needsCompaction) {

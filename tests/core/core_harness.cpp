@@ -59,7 +59,7 @@ void AssetsCopy::Remove(const std::string& relativePath) const { fs::remove_all(
 LogRecorder::LogRecorder() {
     id_ = platform::log::EngineLog::Subscribe(
         [this](const std::string& text, const std::string&, platform::log::LogType type) {
-            lines_.push_back({platform::time::Time::frameCount(), type, text});
+            if (recording_) lines_.push_back({platform::time::Time::frameCount(), type, text});
         });
 }
 

@@ -50,6 +50,8 @@ public:
     ~LogRecorder();
     const std::vector<LogLine>& lines() const { return lines_; }
     void Clear() { lines_.clear(); }
+    // Off: lines are passed by unrecorded, as in the game's own run (for allocation counts).
+    void SetRecording(bool on) { recording_ = on; }
     // Lines whose text equals `text` exactly.
     std::vector<LogLine> Find(std::string_view text) const;
     // Lines whose text contains `part`.
@@ -59,6 +61,7 @@ public:
 private:
     platform::log::SubscriptionId id_;
     std::vector<LogLine> lines_;
+    bool recording_ = true;
 };
 
 class CoreHarness {

@@ -27,6 +27,7 @@ public:
         // Like the game's own headless run, no record of the audio calls is kept.
         if (auto* recorder = dynamic_cast<platform::audio::AudioRecorder*>(&platform::audio::AudioSystem::backend()))
             recorder->SetRecordCalls(false);
+        harness_.log().SetRecording(false);
         source_ = std::make_shared<platform::input::QueuedInputSource>();
         platform::input::Input::SetSource(source_);
         harness_.LoadScene();

@@ -1,9 +1,8 @@
 // Steady gameplay frames on the largest level, with every character active, once warmed up:
 // no heap allocation at all, over a window in which pieces fly off and land, characters
 // fight and respawn (counted, so the window is known to hold them), and physics contacts
-// and triggers come and go. Frames that write a line to the log are the one exception and
-// are counted apart: the developer console keeps its last lines as strings, and so does
-// the test's log record.
+// and triggers come and go, and log lines are written (an opponent crossing to the next
+// island), which the developer console keeps in its history.
 // This executable replaces the global operator new/delete to count allocations.
 
 #include <gtest/gtest.h>
@@ -132,7 +131,6 @@ TEST(SteadyFrameAllocationTest, PlayingTheLargestLevelAllocatesNothingWhilePiece
         if (linesThisFrame > 0) {
             ++loggingFrames;
             inLoggingFrames += n;
-            continue;
         }
         if (n > 0 && worst.empty())
             worst = "first allocating frame: " + std::to_string(kWarmUp + i) + " with " + std::to_string(n);
@@ -143,12 +141,11 @@ TEST(SteadyFrameAllocationTest, PlayingTheLargestLevelAllocatesNothingWhilePiece
     EXPECT_GT(watch.flightsLanded, 0);
     EXPECT_GT(watch.fights, 0);
     EXPECT_GT(watch.respawns, 0);
-    // The log lines of the window (an opponent crossing to the next island) cost what the
-    // console and the record of the lines take; nothing else may allocate there either.
-    EXPECT_LE(inLoggingFrames, 16L * loggingFrames) << loggingFrames << " frames with log lines";
+    EXPECT_GT(loggingFrames, 0);
     if (kRoutineFramesPooled)
         EXPECT_EQ(total, 0) << worst << "; flights " << watch.flightsStarted << "/" << watch.flightsLanded
-                            << ", fights " << watch.fights << ", respawns " << watch.respawns;
+                            << ", fights " << watch.fights << ", respawns " << watch.respawns << "; " << inLoggingFrames
+                            << " in " << loggingFrames << " frames with log lines";
     else EXPECT_LT(total, kFrames) << worst;
 }
 
