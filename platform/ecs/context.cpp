@@ -66,10 +66,12 @@ ContextBase::~ContextBase() {
     // Every record once; a pool may hold a shared flag instance many times, never deleted.
     std::unordered_set<IComponent*> records;
     for (auto& entity : allEntityObjects_) {
-        for (IComponent* c : entity->components_) {
+        for (int i = 0; i < entity->totalComponents_; ++i) {
+            IComponent*& c = entity->components_[i];
             if (c != nullptr && !isShared(c)) records.insert(c);
+            c = nullptr;
         }
-        std::fill(entity->components_.begin(), entity->components_.end(), nullptr);
+        entity->attached_ = 0;
     }
     takePooledRecords(pools_, info_.sharedInstances, records);
     for (IComponent* c : records) delete c;
@@ -88,6 +90,18 @@ void ContextBase::checkIndex(int index) const {
     }
 }
 
+IComponent** ContextBase::takeComponentRow() {
+    if (totalComponents_ == 0) return nullptr;
+    constexpr int kRowsPerBlock = 64;
+    if (rowsLeftInBlock_ == 0) {
+        componentBlocks_.push_back(
+            std::make_unique<IComponent*[]>(static_cast<std::size_t>(kRowsPerBlock) * totalComponents_));
+        rowsLeftInBlock_ = kRowsPerBlock;
+    }
+    const int row = kRowsPerBlock - rowsLeftInBlock_--;
+    return componentBlocks_.back().get() + static_cast<std::size_t>(row) * totalComponents_;
+}
+
 Entity* ContextBase::CreateEntityBase() {
     Entity* entity = nullptr;
     if (!reusable_.empty()) {
@@ -104,10 +118,11 @@ Entity* ContextBase::CreateEntityBase() {
         const int slot = static_cast<int>(allEntityObjects_.size());
         std::unique_ptr<IRetainCounter> retainCounter = retainCounterFactory_ ? retainCounterFactory_(entity) : nullptr;
         if (!retainCounter) retainCounter = MakeOwnerCheckingRetainCounter(entity);
+        IComponent** row = takeComponentRow();
         entityPositionBySlot_.push_back(-1);
         retainedPositionBySlot_.push_back(-1);
         allEntityObjects_.push_back(std::move(made));
-        entity->Initialize(this, creationIndex_++, slot, std::move(retainCounter));
+        entity->Initialize(this, creationIndex_++, slot, row, std::move(retainCounter));
     }
     entity->Retain(this);
     entityPositionBySlot_[entity->slot()] = static_cast<int>(entities_.size());
@@ -202,11 +217,6 @@ void ContextBase::DeactivateAndRemoveEntityIndices() {
     indices_.clear();
 }
 
-std::vector<IComponent*>& ContextBase::GetComponentPool(int index) {
-    checkIndex(index);
-    return pools_[index];
-}
-
 void ContextBase::ClearComponentPools() {
     std::unordered_set<IComponent*> records;
     takePooledRecords(pools_, info_.sharedInstances, records);
@@ -228,32 +238,8 @@ void ContextBase::registerUniqueIndex(PrimaryEntityIndexBase* index, bool add) {
     if (!add && it != list.end()) list.erase(it);
 }
 
-void ContextBase::checkUniqueKeys(Entity* e, int index, IComponent* c) {
+void ContextBase::checkUniqueKeysSlow(Entity* e, int index, IComponent* c) {
     for (PrimaryEntityIndexBase* unique : uniqueIndicesForIndex_[index]) unique->checkChange(e, index, c);
-}
-
-void ContextBase::OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, std::exception_ptr& firstError) {
-    auto& groups = groupsForIndex_[index];
-    // By index: an observer may create groups meanwhile (they are filled already).
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        try {
-            groups[i]->HandleEntity(e, index, c);
-        } catch (...) {
-            if (!firstError) firstError = std::current_exception();
-        }
-    }
-}
-
-void ContextBase::OnComponentReplaced(Entity* e, int index, IComponent* previous, IComponent* current,
-                                      std::exception_ptr& firstError) {
-    auto& groups = groupsForIndex_[index];
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        try {
-            groups[i]->UpdateEntity(e, index, previous, current);
-        } catch (...) {
-            if (!firstError) firstError = std::current_exception();
-        }
-    }
 }
 
 void ContextBase::OnEntityDestroyed(Entity* e, std::exception_ptr& firstError) {
