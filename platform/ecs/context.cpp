@@ -116,8 +116,8 @@ Entity* ContextBase::CreateEntityBase() {
         }
         entity = made.get();
         const int slot = static_cast<int>(allEntityObjects_.size());
+        // None: the entity's built-in owner-checking counter.
         std::unique_ptr<IRetainCounter> retainCounter = retainCounterFactory_ ? retainCounterFactory_(entity) : nullptr;
-        if (!retainCounter) retainCounter = MakeOwnerCheckingRetainCounter(entity);
         IComponent** row = takeComponentRow();
         entityPositionBySlot_.push_back(-1);
         retainedPositionBySlot_.push_back(-1);

@@ -84,40 +84,49 @@ public:
     virtual void Retain(const void* owner) = 0;   // owner-checking: throws EntityError if already retained by owner
     virtual void Release(const void* owner) = 0;  // throws EntityError if owner does not retain
 };
-// The owner-checking counter: keeps the set of owners (no allocation once its capacity fits).
-// Owners come and go in roughly stack order, so the searches run from the back. Entities call
-// it directly, without the virtual calls.
+// The owner-checking counter: keeps the set of owners, the first eight in place (no allocation
+// once its capacity fits). Owners come and go in roughly stack order, so the searches run from
+// the back. Every entity has one built in, used whenever its counter is of this kind.
 class OwnerCheckingRetainCounter final : public IRetainCounter {
 public:
-    explicit OwnerCheckingRetainCounter(Entity* entity) : entity_(entity) { owners_.reserve(8); }
-    int retainCount() const override { return static_cast<int>(owners_.size()); }
+    explicit OwnerCheckingRetainCounter(Entity* entity) : entity_(entity) {}
+    OwnerCheckingRetainCounter(const OwnerCheckingRetainCounter&) = delete;
+    OwnerCheckingRetainCounter& operator=(const OwnerCheckingRetainCounter&) = delete;
+    int retainCount() const override { return count_; }
     void Retain(const void* owner) override { retain(owner); }
     void Release(const void* owner) override { release(owner); }
 
     HEX_ECS_HOT void retain(const void* owner) {
-        for (std::size_t i = owners_.size(); i-- > 0;) {
+        for (int i = count_; i-- > 0;) {
             if (owners_[i] == owner) [[unlikely]]
                 throwRetainedAlready();
         }
-        owners_.push_back(owner);
+        if (count_ == capacity_) [[unlikely]]
+            grow();
+        owners_[count_++] = owner;
     }
     // Returns the owners left.
     HEX_ECS_HOT int release(const void* owner) {
-        for (std::size_t i = owners_.size(); i-- > 0;) {
+        for (int i = count_; i-- > 0;) {
             if (owners_[i] == owner) {
-                owners_[i] = owners_.back();
-                owners_.pop_back();
-                return static_cast<int>(owners_.size());
+                owners_[i] = owners_[--count_];
+                return count_;
             }
         }
         throwNotRetained();
     }
 
 private:
+    static constexpr int kInPlace = 8;
     [[noreturn]] void throwRetainedAlready() const;
     [[noreturn]] void throwNotRetained() const;
+    void grow();
     Entity* entity_;
-    std::vector<const void*> owners_;
+    const void** owners_ = inPlace_;  // inPlace_ or more_'s storage
+    int count_ = 0;
+    int capacity_ = kInPlace;
+    const void* inPlace_[kInPlace];
+    std::vector<const void*> more_;
 };
 std::unique_ptr<IRetainCounter> MakeOwnerCheckingRetainCounter(Entity* entity);
 using RetainCounterFactory = std::function<std::unique_ptr<IRetainCounter>(Entity*)>;
@@ -289,8 +298,9 @@ private:
     int slot_ = -1;
     bool enabled_ = false;
     bool destroying_ = false;
-    OwnerCheckingRetainCounter* ownerSet_ = nullptr;  // retainCounter_ when it is the owner-checking one
-    std::unique_ptr<IRetainCounter> retainCounter_;
+    OwnerCheckingRetainCounter* ownerSet_ = nullptr;  // &ownOwners_ unless another kind of counter is used
+    OwnerCheckingRetainCounter ownOwners_{this};
+    std::unique_ptr<IRetainCounter> retainCounter_;  // only a counter of another kind
     std::vector<std::pair<CallbackId, DestroyedCallback>> destroyCallbacks_;
     CallbackId nextCallbackId_ = 1;
     int dispatchingDestroy_ = 0;
@@ -322,7 +332,13 @@ public:
     virtual ~GroupBase();
     const Matcher& matcher() const { return matcher_; }
     int count() const;
-    bool ContainsEntity(const Entity* entity) const;
+    bool ContainsEntity(const Entity* entity) const {
+        if (entity == nullptr) return false;
+        const int slot = entity->slot();
+        if (slot < 0 || slot >= static_cast<int>(positionBySlot_.size())) return false;
+        const int pos = positionBySlot_[static_cast<std::size_t>(slot)];
+        return pos >= 0 && entities_[static_cast<std::size_t>(pos)] == entity;
+    }
     // The one entity, nullptr when empty; EntityError when it holds more than one.
     Entity* GetSingleEntityBase() const {
         if (entities_.size() <= 1) return entities_.empty() ? nullptr : entities_.front();
@@ -355,8 +371,16 @@ private:
     HEX_ECS_HOT bool removeSilently(Entity* entity);  // does not release
     void growPositions(int slot);
     enum class Note { Added, Removed, Updated };
+    // Added or Removed.
     void notify(Note note, Entity* entity, int index, IComponent* previous, IComponent* current,
                 std::exception_ptr& firstError);
+    // Removed, added, updated: each to every observer before the next.
+    void notifyReplaced(Entity* entity, int index, IComponent* previous, IComponent* current,
+                        std::exception_ptr& firstError);
+    template <Note kNote>
+    void tell(Entity* entity, int index, IComponent* previous, IComponent* current, std::exception_ptr& firstError);
+    void endDispatch();
+    void collectOnly(Entity* entity, bool added, bool removed, std::exception_ptr& firstError);
 
     // A collector is told directly, and only of the events it collects from this group.
     struct ObserverEntry {
@@ -373,6 +397,7 @@ private:
     std::vector<ObserverEntry> observers_;
     int dispatching_ = 0;
     bool observersHaveGaps_ = false;
+    int otherObservers_ = 0;  // observers that are not collectors
     bool dying_ = false;
 };
 
@@ -418,7 +443,17 @@ public:
 
 private:
     friend class GroupBase;
-    void collect(Entity* entity);
+    HEX_ECS_HOT void collect(Entity* entity) {
+        const int slot = entity->slot();
+        if (slot >= static_cast<int>(collectedBySlot_.size())) [[unlikely]]
+            growSlots(slot);
+        char& collected = collectedBySlot_[static_cast<std::size_t>(slot)];
+        if (collected) return;
+        entity->Retain(this);
+        collected = 1;
+        collected_.push_back(entity);
+    }
+    void growSlots(int slot);
     bool wants(const GroupBase& group, bool added) const;
     std::vector<GroupBase*> groups_;
     std::vector<GroupEvent> events_;
@@ -831,9 +866,7 @@ inline void GroupBase::HandleEntity(Entity* entity, int index, IComponent* compo
 inline void GroupBase::UpdateEntity(Entity* entity, int index, IComponent* previous, IComponent* current,
                                     std::exception_ptr& firstError) {
     if (observers_.empty() || !ContainsEntity(entity)) return;
-    notify(Note::Removed, entity, index, previous, nullptr, firstError);
-    notify(Note::Added, entity, index, nullptr, current, firstError);
-    notify(Note::Updated, entity, index, previous, current, firstError);
+    notifyReplaced(entity, index, previous, current, firstError);
 }
 
 inline void ContextBase::OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c,

@@ -15,8 +15,14 @@ void Entity::Initialize(ContextBase* context, int creationIndex, int slot, IComp
     components_ = components;
     totalComponents_ = context->totalComponents();
     attached_ = 0;
+    // The owner-checking kind is built in: the entity keeps its owners itself.
     retainCounter_ = std::move(retainCounter);
-    ownerSet_ = dynamic_cast<OwnerCheckingRetainCounter*>(retainCounter_.get());
+    if (!retainCounter_ || dynamic_cast<OwnerCheckingRetainCounter*>(retainCounter_.get()) != nullptr) {
+        retainCounter_.reset();
+        ownerSet_ = &ownOwners_;
+    } else {
+        ownerSet_ = nullptr;
+    }
     enabled_ = true;
     destroying_ = false;
 }
@@ -232,7 +238,10 @@ void Entity::RemoveOnDestroyEntity(CallbackId id) {
     }
 }
 
-int Entity::retainCount() const { return retainCounter_ ? retainCounter_->retainCount() : 0; }
+int Entity::retainCount() const {
+    if (ownerSet_ != nullptr) return ownerSet_->retainCount();
+    return retainCounter_ ? retainCounter_->retainCount() : 0;
+}
 
 std::string Entity::ToString() const {
     std::string out = "Entity_" + std::to_string(creationIndex_) + "(";

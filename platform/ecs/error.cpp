@@ -28,6 +28,14 @@ void OwnerCheckingRetainCounter::throwNotRetained() const {
 EntityError::EntityError(std::string message, std::string hint)
     : std::runtime_error(joinMessage(message, hint)), message_(std::move(message)), hint_(std::move(hint)) {}
 
+void OwnerCheckingRetainCounter::grow() {
+    // Kept when owners leave again: a steady frame allocates nothing.
+    more_.resize(static_cast<std::size_t>(capacity_) * 2);
+    std::copy(owners_, owners_ + count_, more_.begin());
+    owners_ = more_.data();
+    capacity_ *= 2;
+}
+
 std::unique_ptr<IRetainCounter> MakeOwnerCheckingRetainCounter(Entity* entity) {
     return std::make_unique<OwnerCheckingRetainCounter>(entity);
 }

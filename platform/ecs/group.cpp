@@ -18,14 +18,6 @@ GroupBase::~GroupBase() {
 
 int GroupBase::count() const { return static_cast<int>(entities_.size()); }
 
-bool GroupBase::ContainsEntity(const Entity* entity) const {
-    if (entity == nullptr) return false;
-    const int slot = entity->slot();
-    if (slot < 0 || slot >= static_cast<int>(positionBySlot_.size())) return false;
-    const int pos = positionBySlot_[slot];
-    return pos >= 0 && entities_[pos] == entity;
-}
-
 void GroupBase::throwNotSingle() const {
     std::string list;
     for (Entity* e : entities_) list += "\n- " + e->ToString();
@@ -58,12 +50,14 @@ void GroupBase::AddObserver(IGroupObserver* observer) {
         entry.collectsRemoved = collector->wants(*this, false);
     }
     observers_.push_back(entry);
+    if (entry.collector == nullptr) ++otherObservers_;
 }
 
 void GroupBase::RemoveObserver(IGroupObserver* observer) {
     if (observer == nullptr || dying_) return;
     auto it = findObserver(observers_, observer);
     if (it == observers_.end()) return;
+    if (it->collector == nullptr) --otherObservers_;
     if (dispatching_ > 0) {
         it->observer = nullptr;  // compacted when the dispatch ends
         observersHaveGaps_ = true;
@@ -72,10 +66,9 @@ void GroupBase::RemoveObserver(IGroupObserver* observer) {
     }
 }
 
-void GroupBase::notify(Note note, Entity* entity, int index, IComponent* previous, IComponent* current,
-                       std::exception_ptr& firstError) {
-    if (observers_.empty()) return;
-    ++dispatching_;
+template <GroupBase::Note kNote>
+void GroupBase::tell(Entity* entity, int index, IComponent* previous, IComponent* current,
+                     std::exception_ptr& firstError) {
     // Observers added during the dispatch hear from the next change on.
     const std::size_t n = observers_.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -85,19 +78,65 @@ void GroupBase::notify(Note note, Entity* entity, int index, IComponent* previou
         try {
             if (o.collector != nullptr) {
                 // What the collector's own handlers would do, without the calls.
-                if (note == Note::Added ? o.collectsAdded : note == Note::Removed && o.collectsRemoved)
+                if (kNote == Note::Added ? o.collectsAdded : kNote == Note::Removed && o.collectsRemoved)
                     o.collector->collect(entity);
                 continue;
             }
-            switch (note) {
-                case Note::Added: o.observer->OnEntityAdded(*this, entity, index, current); break;
-                case Note::Removed: o.observer->OnEntityRemoved(*this, entity, index, previous); break;
-                case Note::Updated: o.observer->OnEntityUpdated(*this, entity, index, previous, current); break;
+            if constexpr (kNote == Note::Added) {
+                o.observer->OnEntityAdded(*this, entity, index, current);
+            } else if constexpr (kNote == Note::Removed) {
+                o.observer->OnEntityRemoved(*this, entity, index, previous);
+            } else {
+                o.observer->OnEntityUpdated(*this, entity, index, previous, current);
             }
         } catch (...) {
             if (!firstError) firstError = std::current_exception();
         }
     }
+}
+
+// Only collectors: each collects the entity or not, and calls nothing back, so one pass tells
+// them all (a replace's removed and added notes collect an entity once either way).
+void GroupBase::collectOnly(Entity* entity, bool added, bool removed, std::exception_ptr& firstError) {
+    for (const ObserverEntry& o : observers_) {
+        if (o.observer == nullptr || !((added && o.collectsAdded) || (removed && o.collectsRemoved))) continue;
+        try {
+            o.collector->collect(entity);
+        } catch (...) {
+            if (!firstError) firstError = std::current_exception();
+        }
+    }
+}
+
+void GroupBase::notify(Note note, Entity* entity, int index, IComponent* previous, IComponent* current,
+                       std::exception_ptr& firstError) {
+    if (otherObservers_ == 0) {
+        collectOnly(entity, note == Note::Added, note == Note::Removed, firstError);
+        return;
+    }
+    ++dispatching_;
+    if (note == Note::Added) {
+        tell<Note::Added>(entity, index, previous, current, firstError);
+    } else {
+        tell<Note::Removed>(entity, index, previous, current, firstError);
+    }
+    endDispatch();
+}
+
+void GroupBase::notifyReplaced(Entity* entity, int index, IComponent* previous, IComponent* current,
+                               std::exception_ptr& firstError) {
+    if (otherObservers_ == 0) {
+        collectOnly(entity, true, true, firstError);
+        return;
+    }
+    ++dispatching_;
+    tell<Note::Removed>(entity, index, previous, nullptr, firstError);
+    tell<Note::Added>(entity, index, nullptr, current, firstError);
+    tell<Note::Updated>(entity, index, previous, current, firstError);
+    endDispatch();
+}
+
+void GroupBase::endDispatch() {
     if (--dispatching_ == 0 && observersHaveGaps_) {
         observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
                                         [](const ObserverEntry& e) { return e.observer == nullptr; }),
@@ -180,15 +219,7 @@ void Collector::OnEntityRemoved(GroupBase& group, Entity* entity, int, IComponen
     if (wants(group, false)) collect(entity);
 }
 
-void Collector::collect(Entity* entity) {
-    const int slot = entity->slot();
-    if (slot >= static_cast<int>(collectedBySlot_.size()))
-        collectedBySlot_.resize(static_cast<std::size_t>(slot) + 1, 0);
-    if (collectedBySlot_[slot]) return;
-    entity->Retain(this);
-    collectedBySlot_[slot] = 1;
-    collected_.push_back(entity);
-}
+void Collector::growSlots(int slot) { collectedBySlot_.resize(static_cast<std::size_t>(slot) + 1, 0); }
 
 void Collector::OnGroupDestroyed(GroupBase& group) {
     // Every group of a collector belongs to the dying context: drop everything.
