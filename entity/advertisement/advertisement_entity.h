@@ -24,8 +24,13 @@ public:
     static Core::Advertisement::RewardedAdComponent rewardedAdComponent;
     static Core::Advertisement::ShowAdvertisementComponent showAdvertisementComponent;
 
-    AdvertisementServiceInitializedListenerComponent* advertisementServiceInitializedListener() const;
-    bool hasAdvertisementServiceInitializedListener() const;
+    AdvertisementServiceInitializedListenerComponent* advertisementServiceInitializedListener() const {
+        return static_cast<AdvertisementServiceInitializedListenerComponent*>(
+            GetComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener));
+    }
+    bool hasAdvertisementServiceInitializedListener() const {
+        return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+    }
     void AddAdvertisementServiceInitializedListener(
         const std::vector<IAdvertisementServiceInitializedListener*>& newValue);
     void ReplaceAdvertisementServiceInitializedListener(
@@ -35,54 +40,71 @@ public:
     void RemoveAdvertisementServiceInitializedListener(IAdvertisementServiceInitializedListener* value,
                                                        bool removeComponentWhenEmpty = true);
 
-    AdvertisementStateListenerComponent* advertisementStateListener() const;
-    bool hasAdvertisementStateListener() const;
+    AdvertisementStateListenerComponent* advertisementStateListener() const {
+        return static_cast<AdvertisementStateListenerComponent*>(
+            GetComponent(AdvertisementComponentsLookup::AdvertisementStateListener));
+    }
+    bool hasAdvertisementStateListener() const {
+        return HasComponent(AdvertisementComponentsLookup::AdvertisementStateListener);
+    }
     void AddAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue);
     void ReplaceAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue);
     void RemoveAdvertisementStateListener();
     void AddAdvertisementStateListener(IAdvertisementStateListener* value);
     void RemoveAdvertisementStateListener(IAdvertisementStateListener* value, bool removeComponentWhenEmpty = true);
 
-    bool isAdvertisementServiceInitialized() const;
+    bool isAdvertisementServiceInitialized() const {
+        return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitialized);
+    }
     void isAdvertisementServiceInitialized(bool value);
 
-    Core::Advertisement::AdvertisementStateComponent* advertisementState() const;
-    bool hasAdvertisementState() const;
+    Core::Advertisement::AdvertisementStateComponent* advertisementState() const {
+        return static_cast<Core::Advertisement::AdvertisementStateComponent*>(
+            GetComponent(AdvertisementComponentsLookup::AdvertisementState));
+    }
+    bool hasAdvertisementState() const { return HasComponent(AdvertisementComponentsLookup::AdvertisementState); }
     void AddAdvertisementState(Core::Advertisement::AdvertisementState newValue);
     void ReplaceAdvertisementState(Core::Advertisement::AdvertisementState newValue);
     void RemoveAdvertisementState();
 
-    bool isBannerAd() const;
+    bool isBannerAd() const { return HasComponent(AdvertisementComponentsLookup::BannerAd); }
     void isBannerAd(bool value);
 
-    bool requestBannerPositionOnBottom() const;
+    bool requestBannerPositionOnBottom() const {
+        return HasComponent(AdvertisementComponentsLookup::BannerPositionOnBottom);
+    }
     void requestBannerPositionOnBottom(bool value);
 
-    bool requestBannerPositionOnTop() const;
+    bool requestBannerPositionOnTop() const { return HasComponent(AdvertisementComponentsLookup::BannerPositionOnTop); }
     void requestBannerPositionOnTop(bool value);
 
-    bool isDeactivatingAd() const;
+    bool isDeactivatingAd() const { return HasComponent(AdvertisementComponentsLookup::DeactivatingAd); }
     void isDeactivatingAd(bool value);
 
-    bool requestDisableAdvertisement() const;
+    bool requestDisableAdvertisement() const {
+        return HasComponent(AdvertisementComponentsLookup::DisableAdvertisement);
+    }
     void requestDisableAdvertisement(bool value);
 
-    bool isInterstitialAd() const;
+    bool isInterstitialAd() const { return HasComponent(AdvertisementComponentsLookup::InterstitialAd); }
     void isInterstitialAd(bool value);
 
-    bool requestLoadAdvertisement() const;
+    bool requestLoadAdvertisement() const { return HasComponent(AdvertisementComponentsLookup::LoadAdvertisement); }
     void requestLoadAdvertisement(bool value);
 
-    bool isRewardedAd() const;
+    bool isRewardedAd() const { return HasComponent(AdvertisementComponentsLookup::RewardedAd); }
     void isRewardedAd(bool value);
 
-    Core::Advertisement::ServiceComponent* service() const;
-    bool hasService() const;
+    Core::Advertisement::ServiceComponent* service() const {
+        return static_cast<Core::Advertisement::ServiceComponent*>(
+            GetComponent(AdvertisementComponentsLookup::Service));
+    }
+    bool hasService() const { return HasComponent(AdvertisementComponentsLookup::Service); }
     void AddService(Core::Advertisement::IAdvertisementService* newValue);
     void ReplaceService(Core::Advertisement::IAdvertisementService* newValue);
     void RemoveService();
 
-    bool requestShowAdvertisement() const;
+    bool requestShowAdvertisement() const { return HasComponent(AdvertisementComponentsLookup::ShowAdvertisement); }
     void requestShowAdvertisement(bool value);
 
     // A record with default field values for a component index (pooled when one is free;

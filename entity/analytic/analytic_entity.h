@@ -17,149 +17,234 @@ public:
     static Core::Analytics::GameLevelFinishComponent gameLevelFinishComponent;
     static Core::Analytics::GameLevelStartComponent gameLevelStartComponent;
 
-    Core::Analytics::ApplicationFocusEngineEventComponent* applicationFocusEngineEvent() const;
-    bool hasApplicationFocusEngineEvent() const;
+    Core::Analytics::ApplicationFocusEngineEventComponent* applicationFocusEngineEvent() const {
+        return static_cast<Core::Analytics::ApplicationFocusEngineEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::ApplicationFocusEngineEvent));
+    }
+    bool hasApplicationFocusEngineEvent() const {
+        return HasComponent(AnalyticComponentsLookup::ApplicationFocusEngineEvent);
+    }
     void AddApplicationFocusEngineEvent(bool newValue);
     void ReplaceApplicationFocusEngineEvent(bool newValue);
     void RemoveApplicationFocusEngineEvent();
 
-    Core::Analytics::ApplicationPauseEngineEventComponent* applicationPauseEngineEvent() const;
-    bool hasApplicationPauseEngineEvent() const;
+    Core::Analytics::ApplicationPauseEngineEventComponent* applicationPauseEngineEvent() const {
+        return static_cast<Core::Analytics::ApplicationPauseEngineEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::ApplicationPauseEngineEvent));
+    }
+    bool hasApplicationPauseEngineEvent() const {
+        return HasComponent(AnalyticComponentsLookup::ApplicationPauseEngineEvent);
+    }
     void AddApplicationPauseEngineEvent(bool newValue);
     void ReplaceApplicationPauseEngineEvent(bool newValue);
     void RemoveApplicationPauseEngineEvent();
 
-    Core::Analytics::AppMetricaGameLevelFinishEventComponent* appMetricaGameLevelFinishEvent() const;
-    bool hasAppMetricaGameLevelFinishEvent() const;
+    Core::Analytics::AppMetricaGameLevelFinishEventComponent* appMetricaGameLevelFinishEvent() const {
+        return static_cast<Core::Analytics::AppMetricaGameLevelFinishEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent));
+    }
+    bool hasAppMetricaGameLevelFinishEvent() const {
+        return HasComponent(AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
+    }
     void AddAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
     void ReplaceAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
     void RemoveAppMetricaGameLevelFinishEvent();
 
-    Core::Analytics::AppMetricaGameLevelStartEventComponent* appMetricaGameLevelStartEvent() const;
-    bool hasAppMetricaGameLevelStartEvent() const;
+    Core::Analytics::AppMetricaGameLevelStartEventComponent* appMetricaGameLevelStartEvent() const {
+        return static_cast<Core::Analytics::AppMetricaGameLevelStartEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::AppMetricaGameLevelStartEvent));
+    }
+    bool hasAppMetricaGameLevelStartEvent() const {
+        return HasComponent(AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
+    }
     void AddAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
     void ReplaceAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
     void RemoveAppMetricaGameLevelStartEvent();
 
-    Core::Analytics::AppMetricaServiceComponent* appMetricaService() const;
-    bool hasAppMetricaService() const;
+    Core::Analytics::AppMetricaServiceComponent* appMetricaService() const {
+        return static_cast<Core::Analytics::AppMetricaServiceComponent*>(
+            GetComponent(AnalyticComponentsLookup::AppMetricaService));
+    }
+    bool hasAppMetricaService() const { return HasComponent(AnalyticComponentsLookup::AppMetricaService); }
     void AddAppMetricaService(Core::Analytics::IAnalyticsService* newValue);
     void ReplaceAppMetricaService(Core::Analytics::IAnalyticsService* newValue);
     void RemoveAppMetricaService();
 
-    Core::Analytics::FacebookServiceComponent* facebookService() const;
-    bool hasFacebookService() const;
+    Core::Analytics::FacebookServiceComponent* facebookService() const {
+        return static_cast<Core::Analytics::FacebookServiceComponent*>(
+            GetComponent(AnalyticComponentsLookup::FacebookService));
+    }
+    bool hasFacebookService() const { return HasComponent(AnalyticComponentsLookup::FacebookService); }
     void AddFacebookService(Core::Analytics::IAnalyticsService* newValue);
     void ReplaceFacebookService(Core::Analytics::IAnalyticsService* newValue);
     void RemoveFacebookService();
 
-    Core::Analytics::FirebaseServiceComponent* firebaseService() const;
-    bool hasFirebaseService() const;
+    Core::Analytics::FirebaseServiceComponent* firebaseService() const {
+        return static_cast<Core::Analytics::FirebaseServiceComponent*>(
+            GetComponent(AnalyticComponentsLookup::FirebaseService));
+    }
+    bool hasFirebaseService() const { return HasComponent(AnalyticComponentsLookup::FirebaseService); }
     void AddFirebaseService(Core::Analytics::IAnalyticsService* newValue);
     void ReplaceFirebaseService(Core::Analytics::IAnalyticsService* newValue);
     void RemoveFirebaseService();
 
-    bool isFirebaseServiceInitialized() const;
+    bool isFirebaseServiceInitialized() const {
+        return HasComponent(AnalyticComponentsLookup::FirebaseServiceInitialized);
+    }
     void isFirebaseServiceInitialized(bool value);
 
-    Core::Analytics::GameLevelContinueForAdComponent* gameLevelContinueForAd() const;
-    bool hasGameLevelContinueForAd() const;
+    Core::Analytics::GameLevelContinueForAdComponent* gameLevelContinueForAd() const {
+        return static_cast<Core::Analytics::GameLevelContinueForAdComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelContinueForAd));
+    }
+    bool hasGameLevelContinueForAd() const { return HasComponent(AnalyticComponentsLookup::GameLevelContinueForAd); }
     void AddGameLevelContinueForAd(int newValue);
     void ReplaceGameLevelContinueForAd(int newValue);
     void RemoveGameLevelContinueForAd();
 
-    Core::Analytics::GameLevelCountComponent* gameLevelCount() const;
-    bool hasGameLevelCount() const;
+    Core::Analytics::GameLevelCountComponent* gameLevelCount() const {
+        return static_cast<Core::Analytics::GameLevelCountComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelCount));
+    }
+    bool hasGameLevelCount() const { return HasComponent(AnalyticComponentsLookup::GameLevelCount); }
     void AddGameLevelCount(int newValue);
     void ReplaceGameLevelCount(int newValue);
     void RemoveGameLevelCount();
 
-    Core::Analytics::GameLevelDiffComponent* gameLevelDiff() const;
-    bool hasGameLevelDiff() const;
+    Core::Analytics::GameLevelDiffComponent* gameLevelDiff() const {
+        return static_cast<Core::Analytics::GameLevelDiffComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelDiff));
+    }
+    bool hasGameLevelDiff() const { return HasComponent(AnalyticComponentsLookup::GameLevelDiff); }
     void AddGameLevelDiff(const std::string& newValue);
     void ReplaceGameLevelDiff(const std::string& newValue);
     void RemoveGameLevelDiff();
 
-    bool isGameLevelFinish() const;
+    bool isGameLevelFinish() const { return HasComponent(AnalyticComponentsLookup::GameLevelFinish); }
     void isGameLevelFinish(bool value);
 
-    Core::Analytics::GameLevelLoopComponent* gameLevelLoop() const;
-    bool hasGameLevelLoop() const;
+    Core::Analytics::GameLevelLoopComponent* gameLevelLoop() const {
+        return static_cast<Core::Analytics::GameLevelLoopComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelLoop));
+    }
+    bool hasGameLevelLoop() const { return HasComponent(AnalyticComponentsLookup::GameLevelLoop); }
     void AddGameLevelLoop(int newValue);
     void ReplaceGameLevelLoop(int newValue);
     void RemoveGameLevelLoop();
 
-    Core::Analytics::GameLevelModeComponent* gameLevelMode() const;
-    bool hasGameLevelMode() const;
+    Core::Analytics::GameLevelModeComponent* gameLevelMode() const {
+        return static_cast<Core::Analytics::GameLevelModeComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelMode));
+    }
+    bool hasGameLevelMode() const { return HasComponent(AnalyticComponentsLookup::GameLevelMode); }
     void AddGameLevelMode(const std::string& newValue);
     void ReplaceGameLevelMode(const std::string& newValue);
     void RemoveGameLevelMode();
 
-    Core::Analytics::GameLevelNameComponent* gameLevelName() const;
-    bool hasGameLevelName() const;
+    Core::Analytics::GameLevelNameComponent* gameLevelName() const {
+        return static_cast<Core::Analytics::GameLevelNameComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelName));
+    }
+    bool hasGameLevelName() const { return HasComponent(AnalyticComponentsLookup::GameLevelName); }
     void AddGameLevelName(const std::string& newValue);
     void ReplaceGameLevelName(const std::string& newValue);
     void RemoveGameLevelName();
 
-    Core::Analytics::GameLevelNumberComponent* gameLevelNumber() const;
-    bool hasGameLevelNumber() const;
+    Core::Analytics::GameLevelNumberComponent* gameLevelNumber() const {
+        return static_cast<Core::Analytics::GameLevelNumberComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelNumber));
+    }
+    bool hasGameLevelNumber() const { return HasComponent(AnalyticComponentsLookup::GameLevelNumber); }
     void AddGameLevelNumber(int newValue);
     void ReplaceGameLevelNumber(int newValue);
     void RemoveGameLevelNumber();
 
-    Core::Analytics::GameLevelProgressComponent* gameLevelProgress() const;
-    bool hasGameLevelProgress() const;
+    Core::Analytics::GameLevelProgressComponent* gameLevelProgress() const {
+        return static_cast<Core::Analytics::GameLevelProgressComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelProgress));
+    }
+    bool hasGameLevelProgress() const { return HasComponent(AnalyticComponentsLookup::GameLevelProgress); }
     void AddGameLevelProgress(int newValue);
     void ReplaceGameLevelProgress(int newValue);
     void RemoveGameLevelProgress();
 
-    Core::Analytics::GameLevelRandomComponent* gameLevelRandom() const;
-    bool hasGameLevelRandom() const;
+    Core::Analytics::GameLevelRandomComponent* gameLevelRandom() const {
+        return static_cast<Core::Analytics::GameLevelRandomComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelRandom));
+    }
+    bool hasGameLevelRandom() const { return HasComponent(AnalyticComponentsLookup::GameLevelRandom); }
     void AddGameLevelRandom(bool newValue);
     void ReplaceGameLevelRandom(bool newValue);
     void RemoveGameLevelRandom();
 
-    Core::Analytics::GameLevelResultComponent* gameLevelResult() const;
-    bool hasGameLevelResult() const;
+    Core::Analytics::GameLevelResultComponent* gameLevelResult() const {
+        return static_cast<Core::Analytics::GameLevelResultComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelResult));
+    }
+    bool hasGameLevelResult() const { return HasComponent(AnalyticComponentsLookup::GameLevelResult); }
     void AddGameLevelResult(const std::string& newValue);
     void ReplaceGameLevelResult(const std::string& newValue);
     void RemoveGameLevelResult();
 
-    bool isGameLevelStart() const;
+    bool isGameLevelStart() const { return HasComponent(AnalyticComponentsLookup::GameLevelStart); }
     void isGameLevelStart(bool value);
 
-    Core::Analytics::GameLevelTimeComponent* gameLevelTime() const;
-    bool hasGameLevelTime() const;
+    Core::Analytics::GameLevelTimeComponent* gameLevelTime() const {
+        return static_cast<Core::Analytics::GameLevelTimeComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelTime));
+    }
+    bool hasGameLevelTime() const { return HasComponent(AnalyticComponentsLookup::GameLevelTime); }
     void AddGameLevelTime(int newValue);
     void ReplaceGameLevelTime(int newValue);
     void RemoveGameLevelTime();
 
-    Core::Analytics::GameLevelTypeComponent* gameLevelType() const;
-    bool hasGameLevelType() const;
+    Core::Analytics::GameLevelTypeComponent* gameLevelType() const {
+        return static_cast<Core::Analytics::GameLevelTypeComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelType));
+    }
+    bool hasGameLevelType() const { return HasComponent(AnalyticComponentsLookup::GameLevelType); }
     void AddGameLevelType(const std::string& newValue);
     void ReplaceGameLevelType(const std::string& newValue);
     void RemoveGameLevelType();
 
-    Core::Analytics::KestroGameLevelFinishEventComponent* kestroGameLevelFinishEvent() const;
-    bool hasKestroGameLevelFinishEvent() const;
+    Core::Analytics::KestroGameLevelFinishEventComponent* kestroGameLevelFinishEvent() const {
+        return static_cast<Core::Analytics::KestroGameLevelFinishEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::KestroGameLevelFinishEvent));
+    }
+    bool hasKestroGameLevelFinishEvent() const {
+        return HasComponent(AnalyticComponentsLookup::KestroGameLevelFinishEvent);
+    }
     void AddKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
     void ReplaceKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
     void RemoveKestroGameLevelFinishEvent();
 
-    Core::Analytics::KestroGameLevelStartEventComponent* kestroGameLevelStartEvent() const;
-    bool hasKestroGameLevelStartEvent() const;
+    Core::Analytics::KestroGameLevelStartEventComponent* kestroGameLevelStartEvent() const {
+        return static_cast<Core::Analytics::KestroGameLevelStartEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::KestroGameLevelStartEvent));
+    }
+    bool hasKestroGameLevelStartEvent() const {
+        return HasComponent(AnalyticComponentsLookup::KestroGameLevelStartEvent);
+    }
     void AddKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
     void ReplaceKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
     void RemoveKestroGameLevelStartEvent();
 
-    Core::Analytics::KestroServiceComponent* kestroService() const;
-    bool hasKestroService() const;
+    Core::Analytics::KestroServiceComponent* kestroService() const {
+        return static_cast<Core::Analytics::KestroServiceComponent*>(
+            GetComponent(AnalyticComponentsLookup::KestroService));
+    }
+    bool hasKestroService() const { return HasComponent(AnalyticComponentsLookup::KestroService); }
     void AddKestroService(Core::Analytics::IAnalyticsService* newValue);
     void ReplaceKestroService(Core::Analytics::IAnalyticsService* newValue);
     void RemoveKestroService();
 
-    FirebaseServiceInitializedListenerComponent* firebaseServiceInitializedListener() const;
-    bool hasFirebaseServiceInitializedListener() const;
+    FirebaseServiceInitializedListenerComponent* firebaseServiceInitializedListener() const {
+        return static_cast<FirebaseServiceInitializedListenerComponent*>(
+            GetComponent(AnalyticComponentsLookup::FirebaseServiceInitializedListener));
+    }
+    bool hasFirebaseServiceInitializedListener() const {
+        return HasComponent(AnalyticComponentsLookup::FirebaseServiceInitializedListener);
+    }
     void AddFirebaseServiceInitializedListener(const std::vector<IFirebaseServiceInitializedListener*>& newValue);
     void ReplaceFirebaseServiceInitializedListener(const std::vector<IFirebaseServiceInitializedListener*>& newValue);
     void RemoveFirebaseServiceInitializedListener();

@@ -17,131 +17,186 @@ public:
     static Core::Audio::MainTrackMusicComponent mainTrackMusicComponent;
     static Core::Audio::SideTrackMusicComponent sideTrackMusicComponent;
 
-    Core::Audio::AmbientChannelComponent* ambientChannel() const;
-    bool hasAmbientChannel() const;
+    Core::Audio::AmbientChannelComponent* ambientChannel() const {
+        return static_cast<Core::Audio::AmbientChannelComponent*>(GetComponent(AudioComponentsLookup::AmbientChannel));
+    }
+    bool hasAmbientChannel() const { return HasComponent(AudioComponentsLookup::AmbientChannel); }
     void AddAmbientChannel(platform::audio::AudioSource* newValue);
     void ReplaceAmbientChannel(platform::audio::AudioSource* newValue);
     void RemoveAmbientChannel();
 
-    Core::Audio::AudioListenerComponent* audioListener() const;
-    bool hasAudioListener() const;
+    Core::Audio::AudioListenerComponent* audioListener() const {
+        return static_cast<Core::Audio::AudioListenerComponent*>(GetComponent(AudioComponentsLookup::AudioListener));
+    }
+    bool hasAudioListener() const { return HasComponent(AudioComponentsLookup::AudioListener); }
     void AddAudioListener(platform::scene::GameObject* newValue);
     void ReplaceAudioListener(platform::scene::GameObject* newValue);
     void RemoveAudioListener();
 
-    Core::Audio::ClipLengthComponent* clipLength() const;
-    bool hasClipLength() const;
+    Core::Audio::ClipLengthComponent* clipLength() const {
+        return static_cast<Core::Audio::ClipLengthComponent*>(GetComponent(AudioComponentsLookup::ClipLength));
+    }
+    bool hasClipLength() const { return HasComponent(AudioComponentsLookup::ClipLength); }
     void AddClipLength(float newValue);
     void ReplaceClipLength(float newValue);
     void RemoveClipLength();
 
-    Core::Audio::DelayPlayComponent* delayPlay() const;
-    bool hasDelayPlay() const;
+    Core::Audio::DelayPlayComponent* delayPlay() const {
+        return static_cast<Core::Audio::DelayPlayComponent*>(GetComponent(AudioComponentsLookup::DelayPlay));
+    }
+    bool hasDelayPlay() const { return HasComponent(AudioComponentsLookup::DelayPlay); }
     void AddDelayPlay(float newValue);
     void ReplaceDelayPlay(float newValue);
     void RemoveDelayPlay();
 
-    Core::Audio::FadeVolumeComponent* fadeVolume() const;
-    bool hasFadeVolume() const;
+    Core::Audio::FadeVolumeComponent* fadeVolume() const {
+        return static_cast<Core::Audio::FadeVolumeComponent*>(GetComponent(AudioComponentsLookup::FadeVolume));
+    }
+    bool hasFadeVolume() const { return HasComponent(AudioComponentsLookup::FadeVolume); }
     void AddFadeVolume(float newStep, float newValue);
     void ReplaceFadeVolume(float newStep, float newValue);
     void RemoveFadeVolume();
 
-    bool isLoop() const;
+    bool isLoop() const { return HasComponent(AudioComponentsLookup::Loop); }
     void isLoop(bool value);
 
-    bool isMainTrackMusic() const;
+    bool isMainTrackMusic() const { return HasComponent(AudioComponentsLookup::MainTrackMusic); }
     void isMainTrackMusic(bool value);
 
-    Core::Audio::MusicChannelComponent* musicChannel() const;
-    bool hasMusicChannel() const;
+    Core::Audio::MusicChannelComponent* musicChannel() const {
+        return static_cast<Core::Audio::MusicChannelComponent*>(GetComponent(AudioComponentsLookup::MusicChannel));
+    }
+    bool hasMusicChannel() const { return HasComponent(AudioComponentsLookup::MusicChannel); }
     void AddMusicChannel(platform::audio::AudioSource* newValue);
     void ReplaceMusicChannel(platform::audio::AudioSource* newValue);
     void RemoveMusicChannel();
 
-    Core::Audio::PitchComponent* pitch() const;
-    bool hasPitch() const;
+    Core::Audio::PitchComponent* pitch() const {
+        return static_cast<Core::Audio::PitchComponent*>(GetComponent(AudioComponentsLookup::Pitch));
+    }
+    bool hasPitch() const { return HasComponent(AudioComponentsLookup::Pitch); }
     void AddPitch(float newValue);
     void ReplacePitch(float newValue);
     void RemovePitch();
 
-    Core::Audio::RequestFadeVolumeComponent* requestFadeVolume() const;
-    bool hasRequestFadeVolume() const;
+    Core::Audio::RequestFadeVolumeComponent* requestFadeVolume() const {
+        return static_cast<Core::Audio::RequestFadeVolumeComponent*>(
+            GetComponent(AudioComponentsLookup::RequestFadeVolume));
+    }
+    bool hasRequestFadeVolume() const { return HasComponent(AudioComponentsLookup::RequestFadeVolume); }
     void AddRequestFadeVolume(float newFadeTime, float newValue);
     void ReplaceRequestFadeVolume(float newFadeTime, float newValue);
     void RemoveRequestFadeVolume();
 
-    Core::Audio::RequestPlayAmbientComponent* requestPlayAmbient() const;
-    bool hasRequestPlayAmbient() const;
+    Core::Audio::RequestPlayAmbientComponent* requestPlayAmbient() const {
+        return static_cast<Core::Audio::RequestPlayAmbientComponent*>(
+            GetComponent(AudioComponentsLookup::RequestPlayAmbient));
+    }
+    bool hasRequestPlayAmbient() const { return HasComponent(AudioComponentsLookup::RequestPlayAmbient); }
     void AddRequestPlayAmbient(const platform::audio::AudioClip* newValue);
     void ReplaceRequestPlayAmbient(const platform::audio::AudioClip* newValue);
     void RemoveRequestPlayAmbient();
 
-    Core::Audio::RequestPlayMainTrackMusicComponent* requestPlayMainTrackMusic() const;
-    bool hasRequestPlayMainTrackMusic() const;
+    Core::Audio::RequestPlayMainTrackMusicComponent* requestPlayMainTrackMusic() const {
+        return static_cast<Core::Audio::RequestPlayMainTrackMusicComponent*>(
+            GetComponent(AudioComponentsLookup::RequestPlayMainTrackMusic));
+    }
+    bool hasRequestPlayMainTrackMusic() const { return HasComponent(AudioComponentsLookup::RequestPlayMainTrackMusic); }
     void AddRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
     void ReplaceRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
     void RemoveRequestPlayMainTrackMusic();
 
-    Core::Audio::RequestPlaySideTrackMusicComponent* requestPlaySideTrackMusic() const;
-    bool hasRequestPlaySideTrackMusic() const;
+    Core::Audio::RequestPlaySideTrackMusicComponent* requestPlaySideTrackMusic() const {
+        return static_cast<Core::Audio::RequestPlaySideTrackMusicComponent*>(
+            GetComponent(AudioComponentsLookup::RequestPlaySideTrackMusic));
+    }
+    bool hasRequestPlaySideTrackMusic() const { return HasComponent(AudioComponentsLookup::RequestPlaySideTrackMusic); }
     void AddRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
     void ReplaceRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
     void RemoveRequestPlaySideTrackMusic();
 
-    Core::Audio::RequestPlaySoundComponent* requestPlaySound() const;
-    bool hasRequestPlaySound() const;
+    Core::Audio::RequestPlaySoundComponent* requestPlaySound() const {
+        return static_cast<Core::Audio::RequestPlaySoundComponent*>(
+            GetComponent(AudioComponentsLookup::RequestPlaySound));
+    }
+    bool hasRequestPlaySound() const { return HasComponent(AudioComponentsLookup::RequestPlaySound); }
     void AddRequestPlaySound(const platform::audio::AudioClip* newValue);
     void ReplaceRequestPlaySound(const platform::audio::AudioClip* newValue);
     void RemoveRequestPlaySound();
 
-    Core::Audio::RequestStopPlayAmbientComponent* requestStopPlayAmbient() const;
-    bool hasRequestStopPlayAmbient() const;
+    Core::Audio::RequestStopPlayAmbientComponent* requestStopPlayAmbient() const {
+        return static_cast<Core::Audio::RequestStopPlayAmbientComponent*>(
+            GetComponent(AudioComponentsLookup::RequestStopPlayAmbient));
+    }
+    bool hasRequestStopPlayAmbient() const { return HasComponent(AudioComponentsLookup::RequestStopPlayAmbient); }
     void AddRequestStopPlayAmbient(const platform::audio::AudioClip* newValue);
     void ReplaceRequestStopPlayAmbient(const platform::audio::AudioClip* newValue);
     void RemoveRequestStopPlayAmbient();
 
-    Core::Audio::RequestStopPlayMainTrackMusicComponent* requestStopPlayMainTrackMusic() const;
-    bool hasRequestStopPlayMainTrackMusic() const;
+    Core::Audio::RequestStopPlayMainTrackMusicComponent* requestStopPlayMainTrackMusic() const {
+        return static_cast<Core::Audio::RequestStopPlayMainTrackMusicComponent*>(
+            GetComponent(AudioComponentsLookup::RequestStopPlayMainTrackMusic));
+    }
+    bool hasRequestStopPlayMainTrackMusic() const {
+        return HasComponent(AudioComponentsLookup::RequestStopPlayMainTrackMusic);
+    }
     void AddRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
     void ReplaceRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
     void RemoveRequestStopPlayMainTrackMusic();
 
-    Core::Audio::RequestStopPlaySideTrackMusicComponent* requestStopPlaySideTrackMusic() const;
-    bool hasRequestStopPlaySideTrackMusic() const;
+    Core::Audio::RequestStopPlaySideTrackMusicComponent* requestStopPlaySideTrackMusic() const {
+        return static_cast<Core::Audio::RequestStopPlaySideTrackMusicComponent*>(
+            GetComponent(AudioComponentsLookup::RequestStopPlaySideTrackMusic));
+    }
+    bool hasRequestStopPlaySideTrackMusic() const {
+        return HasComponent(AudioComponentsLookup::RequestStopPlaySideTrackMusic);
+    }
     void AddRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
     void ReplaceRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
     void RemoveRequestStopPlaySideTrackMusic();
 
-    Core::Audio::RequestStopPlaySoundComponent* requestStopPlaySound() const;
-    bool hasRequestStopPlaySound() const;
+    Core::Audio::RequestStopPlaySoundComponent* requestStopPlaySound() const {
+        return static_cast<Core::Audio::RequestStopPlaySoundComponent*>(
+            GetComponent(AudioComponentsLookup::RequestStopPlaySound));
+    }
+    bool hasRequestStopPlaySound() const { return HasComponent(AudioComponentsLookup::RequestStopPlaySound); }
     void AddRequestStopPlaySound(const platform::audio::AudioClip* newValue);
     void ReplaceRequestStopPlaySound(const platform::audio::AudioClip* newValue);
     void RemoveRequestStopPlaySound();
 
-    Core::Audio::SideMusicChannelIndexComponent* sideMusicChannelIndex() const;
-    bool hasSideMusicChannelIndex() const;
+    Core::Audio::SideMusicChannelIndexComponent* sideMusicChannelIndex() const {
+        return static_cast<Core::Audio::SideMusicChannelIndexComponent*>(
+            GetComponent(AudioComponentsLookup::SideMusicChannelIndex));
+    }
+    bool hasSideMusicChannelIndex() const { return HasComponent(AudioComponentsLookup::SideMusicChannelIndex); }
     void AddSideMusicChannelIndex(int newValue);
     void ReplaceSideMusicChannelIndex(int newValue);
     void RemoveSideMusicChannelIndex();
 
-    bool isSideTrackMusic() const;
+    bool isSideTrackMusic() const { return HasComponent(AudioComponentsLookup::SideTrackMusic); }
     void isSideTrackMusic(bool value);
 
-    Core::Audio::SoundChannelComponent* soundChannel() const;
-    bool hasSoundChannel() const;
+    Core::Audio::SoundChannelComponent* soundChannel() const {
+        return static_cast<Core::Audio::SoundChannelComponent*>(GetComponent(AudioComponentsLookup::SoundChannel));
+    }
+    bool hasSoundChannel() const { return HasComponent(AudioComponentsLookup::SoundChannel); }
     void AddSoundChannel(platform::audio::AudioSource* newValue);
     void ReplaceSoundChannel(platform::audio::AudioSource* newValue);
     void RemoveSoundChannel();
 
-    Core::Audio::SoundChannelIndexComponent* soundChannelIndex() const;
-    bool hasSoundChannelIndex() const;
+    Core::Audio::SoundChannelIndexComponent* soundChannelIndex() const {
+        return static_cast<Core::Audio::SoundChannelIndexComponent*>(
+            GetComponent(AudioComponentsLookup::SoundChannelIndex));
+    }
+    bool hasSoundChannelIndex() const { return HasComponent(AudioComponentsLookup::SoundChannelIndex); }
     void AddSoundChannelIndex(int newValue);
     void ReplaceSoundChannelIndex(int newValue);
     void RemoveSoundChannelIndex();
 
-    Core::Audio::VolumeComponent* volume() const;
-    bool hasVolume() const;
+    Core::Audio::VolumeComponent* volume() const {
+        return static_cast<Core::Audio::VolumeComponent*>(GetComponent(AudioComponentsLookup::Volume));
+    }
+    bool hasVolume() const { return HasComponent(AudioComponentsLookup::Volume); }
     void AddVolume(float newValue);
     void ReplaceVolume(float newValue);
     void RemoveVolume();

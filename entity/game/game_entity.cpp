@@ -29,14 +29,6 @@ Core::GameStore::StoreTryPurchaseRandomStoreItemComponent GameEntity::storeTryPu
 Core::GameStore::StoreTrySelectStoreItemComponent GameEntity::storeTrySelectStoreItemComponent;
 Core::GameStore::StoreUnlockItemComponent GameEntity::storeUnlockItemComponent;
 
-AdsActiveStateListenerComponent* GameEntity::adsActiveStateListener() const {
-    return static_cast<AdsActiveStateListenerComponent*>(GetComponent(GameComponentsLookup::AdsActiveStateListener));
-}
-
-bool GameEntity::hasAdsActiveStateListener() const {
-    return HasComponent(GameComponentsLookup::AdsActiveStateListener);
-}
-
 void GameEntity::AddAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue) {
     auto* component = CreateComponent<AdsActiveStateListenerComponent>(GameComponentsLookup::AdsActiveStateListener);
     component->value = newValue;
@@ -76,14 +68,6 @@ void GameEntity::RemoveAdsActiveStateListener(IAdsActiveStateListener* value, bo
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
-}
-
-AdsRewardResultListenerComponent* GameEntity::adsRewardResultListener() const {
-    return static_cast<AdsRewardResultListenerComponent*>(GetComponent(GameComponentsLookup::AdsRewardResultListener));
-}
-
-bool GameEntity::hasAdsRewardResultListener() const {
-    return HasComponent(GameComponentsLookup::AdsRewardResultListener);
 }
 
 void GameEntity::AddAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue) {
@@ -127,12 +111,6 @@ void GameEntity::RemoveAdsRewardResultListener(IAdsRewardResultListener* value, 
     entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
 }
 
-ColliderListenerComponent* GameEntity::colliderListener() const {
-    return static_cast<ColliderListenerComponent*>(GetComponent(GameComponentsLookup::ColliderListener));
-}
-
-bool GameEntity::hasColliderListener() const { return HasComponent(GameComponentsLookup::ColliderListener); }
-
 void GameEntity::AddColliderListener(const std::vector<IColliderListener*>& newValue) {
     auto* component = CreateComponent<ColliderListenerComponent>(GameComponentsLookup::ColliderListener);
     component->value = newValue;
@@ -174,12 +152,6 @@ void GameEntity::RemoveColliderListener(IColliderListener* value, bool removeCom
     entity_support::ReplaceRecord(*this, GameComponentsLookup::ColliderListener, component);
 }
 
-Core::Common::AdsActiveStateComponent* GameEntity::adsActiveState() const {
-    return static_cast<Core::Common::AdsActiveStateComponent*>(GetComponent(GameComponentsLookup::AdsActiveState));
-}
-
-bool GameEntity::hasAdsActiveState() const { return HasComponent(GameComponentsLookup::AdsActiveState); }
-
 void GameEntity::AddAdsActiveState(bool newValue) {
     auto* component = CreateComponent<Core::Common::AdsActiveStateComponent>(GameComponentsLookup::AdsActiveState);
     component->value = newValue;
@@ -194,23 +166,13 @@ void GameEntity::ReplaceAdsActiveState(bool newValue) {
 
 void GameEntity::RemoveAdsActiveState() { RemoveComponent(GameComponentsLookup::AdsActiveState); }
 
-bool GameEntity::isStaticAdsCompleteLevelReward() const {
-    return HasComponent(GameComponentsLookup::AdsCompleteLevelReward);
-}
-
 void GameEntity::isStaticAdsCompleteLevelReward(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::AdsCompleteLevelReward, value,
                               &adsCompleteLevelRewardComponent);
 }
 
-bool GameEntity::isAdsGameShowRequest() const { return HasComponent(GameComponentsLookup::AdsGameShowRequest); }
-
 void GameEntity::isAdsGameShowRequest(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::AdsGameShowRequest, value, &adsGameShowRequestComponent);
-}
-
-bool GameEntity::isStaticAdsPartStoreItemReward() const {
-    return HasComponent(GameComponentsLookup::AdsPartStoreItemReward);
 }
 
 void GameEntity::isStaticAdsPartStoreItemReward(bool value) {
@@ -218,17 +180,9 @@ void GameEntity::isStaticAdsPartStoreItemReward(bool value) {
                               &adsPartStoreItemRewardComponent);
 }
 
-bool GameEntity::isStaticAdsRevivalReward() const { return HasComponent(GameComponentsLookup::AdsRevivalReward); }
-
 void GameEntity::isStaticAdsRevivalReward(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::AdsRevivalReward, value, &adsRevivalRewardComponent);
 }
-
-Core::Common::AdsRewardResultComponent* GameEntity::adsRewardResult() const {
-    return static_cast<Core::Common::AdsRewardResultComponent*>(GetComponent(GameComponentsLookup::AdsRewardResult));
-}
-
-bool GameEntity::hasAdsRewardResult() const { return HasComponent(GameComponentsLookup::AdsRewardResult); }
 
 void GameEntity::AddAdsRewardResult(bool newValue) {
     auto* component = CreateComponent<Core::Common::AdsRewardResultComponent>(GameComponentsLookup::AdsRewardResult);
@@ -244,12 +198,6 @@ void GameEntity::ReplaceAdsRewardResult(bool newValue) {
 
 void GameEntity::RemoveAdsRewardResult() { RemoveComponent(GameComponentsLookup::AdsRewardResult); }
 
-Core::Common::AdsShowCounterComponent* GameEntity::adsShowCounter() const {
-    return static_cast<Core::Common::AdsShowCounterComponent*>(GetComponent(GameComponentsLookup::AdsShowCounter));
-}
-
-bool GameEntity::hasAdsShowCounter() const { return HasComponent(GameComponentsLookup::AdsShowCounter); }
-
 void GameEntity::AddAdsShowCounter(int newValue) {
     auto* component = CreateComponent<Core::Common::AdsShowCounterComponent>(GameComponentsLookup::AdsShowCounter);
     component->value = newValue;
@@ -264,17 +212,9 @@ void GameEntity::ReplaceAdsShowCounter(int newValue) {
 
 void GameEntity::RemoveAdsShowCounter() { RemoveComponent(GameComponentsLookup::AdsShowCounter); }
 
-bool GameEntity::isStaticAdsStoreReward() const { return HasComponent(GameComponentsLookup::AdsStoreReward); }
-
 void GameEntity::isStaticAdsStoreReward(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::AdsStoreReward, value, &adsStoreRewardComponent);
 }
-
-Core::Common::ColliderComponent* GameEntity::collider() const {
-    return static_cast<Core::Common::ColliderComponent*>(GetComponent(GameComponentsLookup::Collider));
-}
-
-bool GameEntity::hasCollider() const { return HasComponent(GameComponentsLookup::Collider); }
 
 void GameEntity::AddCollider(platform::physics::Collider* newValue) {
     auto* component = CreateComponent<Core::Common::ColliderComponent>(GameComponentsLookup::Collider);
@@ -290,23 +230,13 @@ void GameEntity::ReplaceCollider(platform::physics::Collider* newValue) {
 
 void GameEntity::RemoveCollider() { RemoveComponent(GameComponentsLookup::Collider); }
 
-bool GameEntity::isStaticCurrentGame() const { return HasComponent(GameComponentsLookup::CurrentGame); }
-
 void GameEntity::isStaticCurrentGame(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGame, value, &currentGameComponent);
 }
 
-bool GameEntity::isGameStarted() const { return HasComponent(GameComponentsLookup::GameStarted); }
-
 void GameEntity::isGameStarted(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::GameStarted, value, &gameStartedComponent);
 }
-
-Core::Common::HashCodeComponent* GameEntity::hashCode() const {
-    return static_cast<Core::Common::HashCodeComponent*>(GetComponent(GameComponentsLookup::HashCode));
-}
-
-bool GameEntity::hasHashCode() const { return HasComponent(GameComponentsLookup::HashCode); }
 
 void GameEntity::AddHashCode(int newValue) {
     auto* component = CreateComponent<Core::Common::HashCodeComponent>(GameComponentsLookup::HashCode);
@@ -322,17 +252,9 @@ void GameEntity::ReplaceHashCode(int newValue) {
 
 void GameEntity::RemoveHashCode() { RemoveComponent(GameComponentsLookup::HashCode); }
 
-bool GameEntity::isPoolObject() const { return HasComponent(GameComponentsLookup::PoolObject); }
-
 void GameEntity::isPoolObject(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::PoolObject, value, &poolObjectComponent);
 }
-
-Core::Common::PositionComponent* GameEntity::position() const {
-    return static_cast<Core::Common::PositionComponent*>(GetComponent(GameComponentsLookup::Position));
-}
-
-bool GameEntity::hasPosition() const { return HasComponent(GameComponentsLookup::Position); }
 
 void GameEntity::AddPosition(const glm::vec3& newValue) {
     auto* component = CreateComponent<Core::Common::PositionComponent>(GameComponentsLookup::Position);
@@ -348,12 +270,6 @@ void GameEntity::ReplacePosition(const glm::vec3& newValue) {
 
 void GameEntity::RemovePosition() { RemoveComponent(GameComponentsLookup::Position); }
 
-Core::Common::RectComponent* GameEntity::rect() const {
-    return static_cast<Core::Common::RectComponent*>(GetComponent(GameComponentsLookup::Rect));
-}
-
-bool GameEntity::hasRect() const { return HasComponent(GameComponentsLookup::Rect); }
-
 void GameEntity::AddRect(const platform::math::Rect& newValue) {
     auto* component = CreateComponent<Core::Common::RectComponent>(GameComponentsLookup::Rect);
     component->value = newValue;
@@ -367,12 +283,6 @@ void GameEntity::ReplaceRect(const platform::math::Rect& newValue) {
 }
 
 void GameEntity::RemoveRect() { RemoveComponent(GameComponentsLookup::Rect); }
-
-Core::Common::RigidbodyComponent* GameEntity::rigidbody() const {
-    return static_cast<Core::Common::RigidbodyComponent*>(GetComponent(GameComponentsLookup::Rigidbody));
-}
-
-bool GameEntity::hasRigidbody() const { return HasComponent(GameComponentsLookup::Rigidbody); }
 
 void GameEntity::AddRigidbody(platform::physics::Rigidbody* newValue) {
     auto* component = CreateComponent<Core::Common::RigidbodyComponent>(GameComponentsLookup::Rigidbody);
@@ -388,12 +298,6 @@ void GameEntity::ReplaceRigidbody(platform::physics::Rigidbody* newValue) {
 
 void GameEntity::RemoveRigidbody() { RemoveComponent(GameComponentsLookup::Rigidbody); }
 
-Core::Common::RotationComponent* GameEntity::rotation() const {
-    return static_cast<Core::Common::RotationComponent*>(GetComponent(GameComponentsLookup::Rotation));
-}
-
-bool GameEntity::hasRotation() const { return HasComponent(GameComponentsLookup::Rotation); }
-
 void GameEntity::AddRotation(const glm::quat& newValue) {
     auto* component = CreateComponent<Core::Common::RotationComponent>(GameComponentsLookup::Rotation);
     component->value = newValue;
@@ -407,12 +311,6 @@ void GameEntity::ReplaceRotation(const glm::quat& newValue) {
 }
 
 void GameEntity::RemoveRotation() { RemoveComponent(GameComponentsLookup::Rotation); }
-
-Core::Common::ScaleComponent* GameEntity::scale() const {
-    return static_cast<Core::Common::ScaleComponent*>(GetComponent(GameComponentsLookup::Scale));
-}
-
-bool GameEntity::hasScale() const { return HasComponent(GameComponentsLookup::Scale); }
 
 void GameEntity::AddScale(const glm::vec3& newValue) {
     auto* component = CreateComponent<Core::Common::ScaleComponent>(GameComponentsLookup::Scale);
@@ -428,12 +326,6 @@ void GameEntity::ReplaceScale(const glm::vec3& newValue) {
 
 void GameEntity::RemoveScale() { RemoveComponent(GameComponentsLookup::Scale); }
 
-Core::Common::TransformComponent* GameEntity::transform() const {
-    return static_cast<Core::Common::TransformComponent*>(GetComponent(GameComponentsLookup::Transform));
-}
-
-bool GameEntity::hasTransform() const { return HasComponent(GameComponentsLookup::Transform); }
-
 void GameEntity::AddTransform(platform::scene::Transform* newValue) {
     auto* component = CreateComponent<Core::Common::TransformComponent>(GameComponentsLookup::Transform);
     component->value = newValue;
@@ -447,12 +339,6 @@ void GameEntity::ReplaceTransform(platform::scene::Transform* newValue) {
 }
 
 void GameEntity::RemoveTransform() { RemoveComponent(GameComponentsLookup::Transform); }
-
-Core::DataStorage::DataKeyComponent* GameEntity::dataKey() const {
-    return static_cast<Core::DataStorage::DataKeyComponent*>(GetComponent(GameComponentsLookup::DataKey));
-}
-
-bool GameEntity::hasDataKey() const { return HasComponent(GameComponentsLookup::DataKey); }
 
 void GameEntity::AddDataKey(const std::string& newValue) {
     auto* component = CreateComponent<Core::DataStorage::DataKeyComponent>(GameComponentsLookup::DataKey);
@@ -468,22 +354,12 @@ void GameEntity::ReplaceDataKey(const std::string& newValue) {
 
 void GameEntity::RemoveDataKey() { RemoveComponent(GameComponentsLookup::DataKey); }
 
-bool GameEntity::systemTriggerLoadData() const { return HasComponent(GameComponentsLookup::LoadData); }
-
 void GameEntity::systemTriggerLoadData(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::LoadData, value, &loadDataComponent);
 }
 
-bool GameEntity::systemTriggerLoadingDataFailed() const {
-    return HasComponent(GameComponentsLookup::LoadingDataFailed);
-}
-
 void GameEntity::systemTriggerLoadingDataFailed(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDataFailed, value, &loadingDataFailedComponent);
-}
-
-bool GameEntity::systemTriggerLoadingDatasuccessful() const {
-    return HasComponent(GameComponentsLookup::LoadingDatasuccessful);
 }
 
 void GameEntity::systemTriggerLoadingDatasuccessful(bool value) {
@@ -491,30 +367,17 @@ void GameEntity::systemTriggerLoadingDatasuccessful(bool value) {
                               &loadingDatasuccessfulComponent);
 }
 
-bool GameEntity::systemTriggerSaveData() const { return HasComponent(GameComponentsLookup::SaveData); }
-
 void GameEntity::systemTriggerSaveData(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::SaveData, value, &saveDataComponent);
 }
-
-bool GameEntity::isStaticCurrentGameLevel() const { return HasComponent(GameComponentsLookup::CurrentGameLevel); }
 
 void GameEntity::isStaticCurrentGameLevel(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGameLevel, value, &currentGameLevelComponent);
 }
 
-bool GameEntity::isGameLevelCleanup() const { return HasComponent(GameComponentsLookup::GameLevelCleanup); }
-
 void GameEntity::isGameLevelCleanup(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::GameLevelCleanup, value, &gameLevelCleanupComponent);
 }
-
-Core::GameLevels::GameLevelsLoadRuleComponent* GameEntity::gameLevelsLoadRule() const {
-    return static_cast<Core::GameLevels::GameLevelsLoadRuleComponent*>(
-        GetComponent(GameComponentsLookup::GameLevelsLoadRule));
-}
-
-bool GameEntity::hasGameLevelsLoadRule() const { return HasComponent(GameComponentsLookup::GameLevelsLoadRule); }
 
 void GameEntity::AddGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue) {
     auto* component =
@@ -532,12 +395,6 @@ void GameEntity::ReplaceGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLe
 
 void GameEntity::RemoveGameLevelsLoadRule() { RemoveComponent(GameComponentsLookup::GameLevelsLoadRule); }
 
-Core::GameStore::StoreCatalogPrice* GameEntity::storeCatalogPrice() const {
-    return static_cast<Core::GameStore::StoreCatalogPrice*>(GetComponent(GameComponentsLookup::StoreCatalogPrice));
-}
-
-bool GameEntity::hasStoreCatalogPrice() const { return HasComponent(GameComponentsLookup::StoreCatalogPrice); }
-
 void GameEntity::AddStoreCatalogPrice(int newValue) {
     auto* component = CreateComponent<Core::GameStore::StoreCatalogPrice>(GameComponentsLookup::StoreCatalogPrice);
     component->value = newValue;
@@ -551,12 +408,6 @@ void GameEntity::ReplaceStoreCatalogPrice(int newValue) {
 }
 
 void GameEntity::RemoveStoreCatalogPrice() { RemoveComponent(GameComponentsLookup::StoreCatalogPrice); }
-
-Core::GameStore::StoreItemPriceComponent* GameEntity::storeItemPrice() const {
-    return static_cast<Core::GameStore::StoreItemPriceComponent*>(GetComponent(GameComponentsLookup::StoreItemPrice));
-}
-
-bool GameEntity::hasStoreItemPrice() const { return HasComponent(GameComponentsLookup::StoreItemPrice); }
 
 void GameEntity::AddStoreItemPrice(int newValue) {
     auto* component = CreateComponent<Core::GameStore::StoreItemPriceComponent>(GameComponentsLookup::StoreItemPrice);
@@ -572,19 +423,10 @@ void GameEntity::ReplaceStoreItemPrice(int newValue) {
 
 void GameEntity::RemoveStoreItemPrice() { RemoveComponent(GameComponentsLookup::StoreItemPrice); }
 
-bool GameEntity::isStoreItemRouleteVisual() const { return HasComponent(GameComponentsLookup::StoreItemRouleteVisual); }
-
 void GameEntity::isStoreItemRouleteVisual(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::StoreItemRouleteVisual, value,
                               &storeItemRouleteVisualComponent);
 }
-
-Core::GameStore::StoreItemSelectedComponent* GameEntity::storeItemSelected() const {
-    return static_cast<Core::GameStore::StoreItemSelectedComponent*>(
-        GetComponent(GameComponentsLookup::StoreItemSelected));
-}
-
-bool GameEntity::hasStoreItemSelected() const { return HasComponent(GameComponentsLookup::StoreItemSelected); }
 
 void GameEntity::AddStoreItemSelected(bool newValue) {
     auto* component =
@@ -602,12 +444,6 @@ void GameEntity::ReplaceStoreItemSelected(bool newValue) {
 
 void GameEntity::RemoveStoreItemSelected() { RemoveComponent(GameComponentsLookup::StoreItemSelected); }
 
-Core::GameStore::StoreItemSoldComponent* GameEntity::storeItemSold() const {
-    return static_cast<Core::GameStore::StoreItemSoldComponent*>(GetComponent(GameComponentsLookup::StoreItemSold));
-}
-
-bool GameEntity::hasStoreItemSold() const { return HasComponent(GameComponentsLookup::StoreItemSold); }
-
 void GameEntity::AddStoreItemSold(bool newValue) {
     auto* component = CreateComponent<Core::GameStore::StoreItemSoldComponent>(GameComponentsLookup::StoreItemSold);
     component->value = newValue;
@@ -622,18 +458,9 @@ void GameEntity::ReplaceStoreItemSold(bool newValue) {
 
 void GameEntity::RemoveStoreItemSold() { RemoveComponent(GameComponentsLookup::StoreItemSold); }
 
-bool GameEntity::isStaticStorePremiumCatalog() const { return HasComponent(GameComponentsLookup::StorePremiumCatalog); }
-
 void GameEntity::isStaticStorePremiumCatalog(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::StorePremiumCatalog, value, &storePremiumCatalogComponent);
 }
-
-Core::GameStore::StorePremiumItemComponent* GameEntity::storePremiumItem() const {
-    return static_cast<Core::GameStore::StorePremiumItemComponent*>(
-        GetComponent(GameComponentsLookup::StorePremiumItem));
-}
-
-bool GameEntity::hasStorePremiumItem() const { return HasComponent(GameComponentsLookup::StorePremiumItem); }
 
 void GameEntity::AddStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue) {
     auto* component =
@@ -651,15 +478,6 @@ void GameEntity::ReplaceStorePremiumItem(Core::GameStore::PremiumStoreItem* newV
 
 void GameEntity::RemoveStorePremiumItem() { RemoveComponent(GameComponentsLookup::StorePremiumItem); }
 
-Core::GameStore::StorePremiumItemOpenPartsComponent* GameEntity::storePremiumItemOpenParts() const {
-    return static_cast<Core::GameStore::StorePremiumItemOpenPartsComponent*>(
-        GetComponent(GameComponentsLookup::StorePremiumItemOpenParts));
-}
-
-bool GameEntity::hasStorePremiumItemOpenParts() const {
-    return HasComponent(GameComponentsLookup::StorePremiumItemOpenParts);
-}
-
 void GameEntity::AddStorePremiumItemOpenParts(int newValue) {
     auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(
         GameComponentsLookup::StorePremiumItemOpenParts);
@@ -675,15 +493,6 @@ void GameEntity::ReplaceStorePremiumItemOpenParts(int newValue) {
 }
 
 void GameEntity::RemoveStorePremiumItemOpenParts() { RemoveComponent(GameComponentsLookup::StorePremiumItemOpenParts); }
-
-Core::GameStore::StorePremiumItemTotalPartsComponent* GameEntity::storePremiumItemTotalParts() const {
-    return static_cast<Core::GameStore::StorePremiumItemTotalPartsComponent*>(
-        GetComponent(GameComponentsLookup::StorePremiumItemTotalParts));
-}
-
-bool GameEntity::hasStorePremiumItemTotalParts() const {
-    return HasComponent(GameComponentsLookup::StorePremiumItemTotalParts);
-}
 
 void GameEntity::AddStorePremiumItemTotalParts(int newValue) {
     auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(
@@ -703,17 +512,9 @@ void GameEntity::RemoveStorePremiumItemTotalParts() {
     RemoveComponent(GameComponentsLookup::StorePremiumItemTotalParts);
 }
 
-bool GameEntity::isStaticStoreSimpleCatalog() const { return HasComponent(GameComponentsLookup::StoreSimpleCatalog); }
-
 void GameEntity::isStaticStoreSimpleCatalog(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::StoreSimpleCatalog, value, &storeSimpleCatalogComponent);
 }
-
-Core::GameStore::StoreSimpleItemComponent* GameEntity::storeSimpleItem() const {
-    return static_cast<Core::GameStore::StoreSimpleItemComponent*>(GetComponent(GameComponentsLookup::StoreSimpleItem));
-}
-
-bool GameEntity::hasStoreSimpleItem() const { return HasComponent(GameComponentsLookup::StoreSimpleItem); }
 
 void GameEntity::AddStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue) {
     auto* component = CreateComponent<Core::GameStore::StoreSimpleItemComponent>(GameComponentsLookup::StoreSimpleItem);
@@ -729,30 +530,15 @@ void GameEntity::ReplaceStoreSimpleItem(Core::GameStore::SimpleStoreItem* newVal
 
 void GameEntity::RemoveStoreSimpleItem() { RemoveComponent(GameComponentsLookup::StoreSimpleItem); }
 
-bool GameEntity::requestStoreTryPurchaseRandomStoreItem() const {
-    return HasComponent(GameComponentsLookup::StoreTryPurchaseRandomStoreItem);
-}
-
 void GameEntity::requestStoreTryPurchaseRandomStoreItem(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::StoreTryPurchaseRandomStoreItem, value,
                               &storeTryPurchaseRandomStoreItemComponent);
-}
-
-bool GameEntity::requestStoreTrySelectStoreItem() const {
-    return HasComponent(GameComponentsLookup::StoreTrySelectStoreItem);
 }
 
 void GameEntity::requestStoreTrySelectStoreItem(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::StoreTrySelectStoreItem, value,
                               &storeTrySelectStoreItemComponent);
 }
-
-Core::GameStore::StoreTryUnlockItemComponent* GameEntity::storeTryUnlockItem() const {
-    return static_cast<Core::GameStore::StoreTryUnlockItemComponent*>(
-        GetComponent(GameComponentsLookup::StoreTryUnlockItem));
-}
-
-bool GameEntity::hasStoreTryUnlockItem() const { return HasComponent(GameComponentsLookup::StoreTryUnlockItem); }
 
 void GameEntity::AddStoreTryUnlockItem(bool newValue) {
     auto* component =
@@ -770,25 +556,12 @@ void GameEntity::ReplaceStoreTryUnlockItem(bool newValue) {
 
 void GameEntity::RemoveStoreTryUnlockItem() { RemoveComponent(GameComponentsLookup::StoreTryUnlockItem); }
 
-bool GameEntity::isStoreUnlockItem() const { return HasComponent(GameComponentsLookup::StoreUnlockItem); }
-
 void GameEntity::isStoreUnlockItem(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::StoreUnlockItem, value, &storeUnlockItemComponent);
 }
 
-bool GameEntity::isStaticCurrentPlayerData() const { return HasComponent(GameComponentsLookup::CurrentPlayerData); }
-
 void GameEntity::isStaticCurrentPlayerData(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::CurrentPlayerData, value, &currentPlayerDataComponent);
-}
-
-Core::PlayerData::PlayerCurrentGameLevelComponent* GameEntity::playerCurrentGameLevel() const {
-    return static_cast<Core::PlayerData::PlayerCurrentGameLevelComponent*>(
-        GetComponent(GameComponentsLookup::PlayerCurrentGameLevel));
-}
-
-bool GameEntity::hasPlayerCurrentGameLevel() const {
-    return HasComponent(GameComponentsLookup::PlayerCurrentGameLevel);
 }
 
 void GameEntity::AddPlayerCurrentGameLevel(int newValue) {
@@ -807,13 +580,6 @@ void GameEntity::ReplacePlayerCurrentGameLevel(int newValue) {
 
 void GameEntity::RemovePlayerCurrentGameLevel() { RemoveComponent(GameComponentsLookup::PlayerCurrentGameLevel); }
 
-Core::PlayerData::PlayerCurrentScoreComponent* GameEntity::playerCurrentScore() const {
-    return static_cast<Core::PlayerData::PlayerCurrentScoreComponent*>(
-        GetComponent(GameComponentsLookup::PlayerCurrentScore));
-}
-
-bool GameEntity::hasPlayerCurrentScore() const { return HasComponent(GameComponentsLookup::PlayerCurrentScore); }
-
 void GameEntity::AddPlayerCurrentScore(int newValue) {
     auto* component =
         CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
@@ -829,13 +595,6 @@ void GameEntity::ReplacePlayerCurrentScore(int newValue) {
 }
 
 void GameEntity::RemovePlayerCurrentScore() { RemoveComponent(GameComponentsLookup::PlayerCurrentScore); }
-
-Core::PlayerData::PlayerGameLevelCountComponent* GameEntity::playerGameLevelCount() const {
-    return static_cast<Core::PlayerData::PlayerGameLevelCountComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelCount));
-}
-
-bool GameEntity::hasPlayerGameLevelCount() const { return HasComponent(GameComponentsLookup::PlayerGameLevelCount); }
 
 void GameEntity::AddPlayerGameLevelCount(int newValue) {
     auto* component =
@@ -853,13 +612,6 @@ void GameEntity::ReplacePlayerGameLevelCount(int newValue) {
 
 void GameEntity::RemovePlayerGameLevelCount() { RemoveComponent(GameComponentsLookup::PlayerGameLevelCount); }
 
-Core::PlayerData::PlayerGameLevelLoopComponent* GameEntity::playerGameLevelLoop() const {
-    return static_cast<Core::PlayerData::PlayerGameLevelLoopComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelLoop));
-}
-
-bool GameEntity::hasPlayerGameLevelLoop() const { return HasComponent(GameComponentsLookup::PlayerGameLevelLoop); }
-
 void GameEntity::AddPlayerGameLevelLoop(int newValue) {
     auto* component =
         CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
@@ -875,15 +627,6 @@ void GameEntity::ReplacePlayerGameLevelLoop(int newValue) {
 }
 
 void GameEntity::RemovePlayerGameLevelLoop() { RemoveComponent(GameComponentsLookup::PlayerGameLevelLoop); }
-
-Core::PlayerData::PlayerGameLevelPlayTimeComponent* GameEntity::playerGameLevelPlayTime() const {
-    return static_cast<Core::PlayerData::PlayerGameLevelPlayTimeComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelPlayTime));
-}
-
-bool GameEntity::hasPlayerGameLevelPlayTime() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTime);
-}
 
 void GameEntity::AddPlayerGameLevelPlayTime(int newValue) {
     auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(
@@ -901,15 +644,6 @@ void GameEntity::ReplacePlayerGameLevelPlayTime(int newValue) {
 
 void GameEntity::RemovePlayerGameLevelPlayTime() { RemoveComponent(GameComponentsLookup::PlayerGameLevelPlayTime); }
 
-Core::PlayerData::PlayerGameLevelProgressComponent* GameEntity::playerGameLevelProgress() const {
-    return static_cast<Core::PlayerData::PlayerGameLevelProgressComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelProgress));
-}
-
-bool GameEntity::hasPlayerGameLevelProgress() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelProgress);
-}
-
 void GameEntity::AddPlayerGameLevelProgress(float newValue) {
     auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(
         GameComponentsLookup::PlayerGameLevelProgress);
@@ -926,18 +660,10 @@ void GameEntity::ReplacePlayerGameLevelProgress(float newValue) {
 
 void GameEntity::RemovePlayerGameLevelProgress() { RemoveComponent(GameComponentsLookup::PlayerGameLevelProgress); }
 
-bool GameEntity::isPlayerGameLevelRandom() const { return HasComponent(GameComponentsLookup::PlayerGameLevelRandom); }
-
 void GameEntity::isPlayerGameLevelRandom(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::PlayerGameLevelRandom, value,
                               &playerGameLevelRandomComponent);
 }
-
-Core::PlayerData::PlayerMoneyComponent* GameEntity::playerMoney() const {
-    return static_cast<Core::PlayerData::PlayerMoneyComponent*>(GetComponent(GameComponentsLookup::PlayerMoney));
-}
-
-bool GameEntity::hasPlayerMoney() const { return HasComponent(GameComponentsLookup::PlayerMoney); }
 
 void GameEntity::AddPlayerMoney(int newValue) {
     auto* component = CreateComponent<Core::PlayerData::PlayerMoneyComponent>(GameComponentsLookup::PlayerMoney);
@@ -952,13 +678,6 @@ void GameEntity::ReplacePlayerMoney(int newValue) {
 }
 
 void GameEntity::RemovePlayerMoney() { RemoveComponent(GameComponentsLookup::PlayerMoney); }
-
-Core::PlayerData::PlayerMoneyRewardComponent* GameEntity::playerMoneyReward() const {
-    return static_cast<Core::PlayerData::PlayerMoneyRewardComponent*>(
-        GetComponent(GameComponentsLookup::PlayerMoneyReward));
-}
-
-bool GameEntity::hasPlayerMoneyReward() const { return HasComponent(GameComponentsLookup::PlayerMoneyReward); }
 
 void GameEntity::AddPlayerMoneyReward(int newValue) {
     auto* component =
@@ -976,21 +695,10 @@ void GameEntity::ReplacePlayerMoneyReward(int newValue) {
 
 void GameEntity::RemovePlayerMoneyReward() { RemoveComponent(GameComponentsLookup::PlayerMoneyReward); }
 
-bool GameEntity::isPlayerMoneyRewardRequest() const {
-    return HasComponent(GameComponentsLookup::PlayerMoneyRewardRequest);
-}
-
 void GameEntity::isPlayerMoneyRewardRequest(bool value) {
     entity_support::WriteFlag(*this, GameComponentsLookup::PlayerMoneyRewardRequest, value,
                               &playerMoneyRewardRequestComponent);
 }
-
-Core::PlayerData::PlayerRewardMultiplyComponent* GameEntity::playerRewardMultiply() const {
-    return static_cast<Core::PlayerData::PlayerRewardMultiplyComponent*>(
-        GetComponent(GameComponentsLookup::PlayerRewardMultiply));
-}
-
-bool GameEntity::hasPlayerRewardMultiply() const { return HasComponent(GameComponentsLookup::PlayerRewardMultiply); }
 
 void GameEntity::AddPlayerRewardMultiply(int newValue) {
     auto* component =
@@ -1008,13 +716,6 @@ void GameEntity::ReplacePlayerRewardMultiply(int newValue) {
 
 void GameEntity::RemovePlayerRewardMultiply() { RemoveComponent(GameComponentsLookup::PlayerRewardMultiply); }
 
-Core::PlayerData::PlayerTotalScoreComponent* GameEntity::playerTotalScore() const {
-    return static_cast<Core::PlayerData::PlayerTotalScoreComponent*>(
-        GetComponent(GameComponentsLookup::PlayerTotalScore));
-}
-
-bool GameEntity::hasPlayerTotalScore() const { return HasComponent(GameComponentsLookup::PlayerTotalScore); }
-
 void GameEntity::AddPlayerTotalScore(int newValue) {
     auto* component =
         CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
@@ -1030,15 +731,6 @@ void GameEntity::ReplacePlayerTotalScore(int newValue) {
 }
 
 void GameEntity::RemovePlayerTotalScore() { RemoveComponent(GameComponentsLookup::PlayerTotalScore); }
-
-PlayerCurrentGameLevelListenerComponent* GameEntity::playerCurrentGameLevelListener() const {
-    return static_cast<PlayerCurrentGameLevelListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerCurrentGameLevelListener));
-}
-
-bool GameEntity::hasPlayerCurrentGameLevelListener() const {
-    return HasComponent(GameComponentsLookup::PlayerCurrentGameLevelListener);
-}
 
 void GameEntity::AddPlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue) {
     auto* component =
@@ -1088,15 +780,6 @@ void GameEntity::RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelLis
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
 }
 
-PlayerCurrentScoreListenerComponent* GameEntity::playerCurrentScoreListener() const {
-    return static_cast<PlayerCurrentScoreListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerCurrentScoreListener));
-}
-
-bool GameEntity::hasPlayerCurrentScoreListener() const {
-    return HasComponent(GameComponentsLookup::PlayerCurrentScoreListener);
-}
-
 void GameEntity::AddPlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue) {
     auto* component =
         CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
@@ -1142,15 +825,6 @@ void GameEntity::RemovePlayerCurrentScoreListener(IPlayerCurrentScoreListener* v
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
-}
-
-PlayerGameLevelCountListenerComponent* GameEntity::playerGameLevelCountListener() const {
-    return static_cast<PlayerGameLevelCountListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelCountListener));
-}
-
-bool GameEntity::hasPlayerGameLevelCountListener() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelCountListener);
 }
 
 void GameEntity::AddPlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue) {
@@ -1201,15 +875,6 @@ void GameEntity::RemovePlayerGameLevelCountListener(IPlayerGameLevelCountListene
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
 }
 
-PlayerGameLevelLoopListenerComponent* GameEntity::playerGameLevelLoopListener() const {
-    return static_cast<PlayerGameLevelLoopListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelLoopListener));
-}
-
-bool GameEntity::hasPlayerGameLevelLoopListener() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelLoopListener);
-}
-
 void GameEntity::AddPlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue) {
     auto* component =
         CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
@@ -1255,15 +920,6 @@ void GameEntity::RemovePlayerGameLevelLoopListener(IPlayerGameLevelLoopListener*
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
-}
-
-PlayerGameLevelPlayTimeListenerComponent* GameEntity::playerGameLevelPlayTimeListener() const {
-    return static_cast<PlayerGameLevelPlayTimeListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener));
-}
-
-bool GameEntity::hasPlayerGameLevelPlayTimeListener() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
 }
 
 void GameEntity::AddPlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
@@ -1315,15 +971,6 @@ void GameEntity::RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeL
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
 }
 
-PlayerGameLevelProgressListenerComponent* GameEntity::playerGameLevelProgressListener() const {
-    return static_cast<PlayerGameLevelProgressListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelProgressListener));
-}
-
-bool GameEntity::hasPlayerGameLevelProgressListener() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelProgressListener);
-}
-
 void GameEntity::AddPlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
     auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
         GameComponentsLookup::PlayerGameLevelProgressListener);
@@ -1373,12 +1020,6 @@ void GameEntity::RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressL
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
 }
 
-PlayerMoneyListenerComponent* GameEntity::playerMoneyListener() const {
-    return static_cast<PlayerMoneyListenerComponent*>(GetComponent(GameComponentsLookup::PlayerMoneyListener));
-}
-
-bool GameEntity::hasPlayerMoneyListener() const { return HasComponent(GameComponentsLookup::PlayerMoneyListener); }
-
 void GameEntity::AddPlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue) {
     auto* component = CreateComponent<PlayerMoneyListenerComponent>(GameComponentsLookup::PlayerMoneyListener);
     component->value = newValue;
@@ -1418,15 +1059,6 @@ void GameEntity::RemovePlayerMoneyListener(IPlayerMoneyListener* value, bool rem
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
-}
-
-PlayerMoneyRewardListenerComponent* GameEntity::playerMoneyRewardListener() const {
-    return static_cast<PlayerMoneyRewardListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerMoneyRewardListener));
-}
-
-bool GameEntity::hasPlayerMoneyRewardListener() const {
-    return HasComponent(GameComponentsLookup::PlayerMoneyRewardListener);
 }
 
 void GameEntity::AddPlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue) {
@@ -1472,15 +1104,6 @@ void GameEntity::RemovePlayerMoneyRewardListener(IPlayerMoneyRewardListener* val
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
-}
-
-PlayerRewardMultiplyListenerComponent* GameEntity::playerRewardMultiplyListener() const {
-    return static_cast<PlayerRewardMultiplyListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerRewardMultiplyListener));
-}
-
-bool GameEntity::hasPlayerRewardMultiplyListener() const {
-    return HasComponent(GameComponentsLookup::PlayerRewardMultiplyListener);
 }
 
 void GameEntity::AddPlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue) {
@@ -1531,15 +1154,6 @@ void GameEntity::RemovePlayerRewardMultiplyListener(IPlayerRewardMultiplyListene
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
 }
 
-PlayerTotalScoreListenerComponent* GameEntity::playerTotalScoreListener() const {
-    return static_cast<PlayerTotalScoreListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerTotalScoreListener));
-}
-
-bool GameEntity::hasPlayerTotalScoreListener() const {
-    return HasComponent(GameComponentsLookup::PlayerTotalScoreListener);
-}
-
 void GameEntity::AddPlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue) {
     auto* component =
         CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
@@ -1585,12 +1199,6 @@ void GameEntity::RemovePlayerTotalScoreListener(IPlayerTotalScoreListener* value
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
 }
 
-PositionListenerComponent* GameEntity::positionListener() const {
-    return static_cast<PositionListenerComponent*>(GetComponent(GameComponentsLookup::PositionListener));
-}
-
-bool GameEntity::hasPositionListener() const { return HasComponent(GameComponentsLookup::PositionListener); }
-
 void GameEntity::AddPositionListener(const std::vector<IPositionListener*>& newValue) {
     auto* component = CreateComponent<PositionListenerComponent>(GameComponentsLookup::PositionListener);
     component->value = newValue;
@@ -1631,12 +1239,6 @@ void GameEntity::RemovePositionListener(IPositionListener* value, bool removeCom
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PositionListener, component);
 }
-
-RectListenerComponent* GameEntity::rectListener() const {
-    return static_cast<RectListenerComponent*>(GetComponent(GameComponentsLookup::RectListener));
-}
-
-bool GameEntity::hasRectListener() const { return HasComponent(GameComponentsLookup::RectListener); }
 
 void GameEntity::AddRectListener(const std::vector<IRectListener*>& newValue) {
     auto* component = CreateComponent<RectListenerComponent>(GameComponentsLookup::RectListener);
@@ -1679,12 +1281,6 @@ void GameEntity::RemoveRectListener(IRectListener* value, bool removeComponentWh
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RectListener, component);
 }
 
-RigidbodyListenerComponent* GameEntity::rigidbodyListener() const {
-    return static_cast<RigidbodyListenerComponent*>(GetComponent(GameComponentsLookup::RigidbodyListener));
-}
-
-bool GameEntity::hasRigidbodyListener() const { return HasComponent(GameComponentsLookup::RigidbodyListener); }
-
 void GameEntity::AddRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue) {
     auto* component = CreateComponent<RigidbodyListenerComponent>(GameComponentsLookup::RigidbodyListener);
     component->value = newValue;
@@ -1725,12 +1321,6 @@ void GameEntity::RemoveRigidbodyListener(IRigidbodyListener* value, bool removeC
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RigidbodyListener, component);
 }
-
-RotationListenerComponent* GameEntity::rotationListener() const {
-    return static_cast<RotationListenerComponent*>(GetComponent(GameComponentsLookup::RotationListener));
-}
-
-bool GameEntity::hasRotationListener() const { return HasComponent(GameComponentsLookup::RotationListener); }
 
 void GameEntity::AddRotationListener(const std::vector<IRotationListener*>& newValue) {
     auto* component = CreateComponent<RotationListenerComponent>(GameComponentsLookup::RotationListener);
@@ -1773,12 +1363,6 @@ void GameEntity::RemoveRotationListener(IRotationListener* value, bool removeCom
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RotationListener, component);
 }
 
-ScaleListenerComponent* GameEntity::scaleListener() const {
-    return static_cast<ScaleListenerComponent*>(GetComponent(GameComponentsLookup::ScaleListener));
-}
-
-bool GameEntity::hasScaleListener() const { return HasComponent(GameComponentsLookup::ScaleListener); }
-
 void GameEntity::AddScaleListener(const std::vector<IScaleListener*>& newValue) {
     auto* component = CreateComponent<ScaleListenerComponent>(GameComponentsLookup::ScaleListener);
     component->value = newValue;
@@ -1818,15 +1402,6 @@ void GameEntity::RemoveScaleListener(IScaleListener* value, bool removeComponent
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::ScaleListener, component);
-}
-
-StoreCatalogPriceListenerComponent* GameEntity::storeCatalogPriceListener() const {
-    return static_cast<StoreCatalogPriceListenerComponent*>(
-        GetComponent(GameComponentsLookup::StoreCatalogPriceListener));
-}
-
-bool GameEntity::hasStoreCatalogPriceListener() const {
-    return HasComponent(GameComponentsLookup::StoreCatalogPriceListener);
 }
 
 void GameEntity::AddStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue) {
@@ -1874,14 +1449,6 @@ void GameEntity::RemoveStoreCatalogPriceListener(IStoreCatalogPriceListener* val
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
 }
 
-StoreItemPriceListenerComponent* GameEntity::storeItemPriceListener() const {
-    return static_cast<StoreItemPriceListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemPriceListener));
-}
-
-bool GameEntity::hasStoreItemPriceListener() const {
-    return HasComponent(GameComponentsLookup::StoreItemPriceListener);
-}
-
 void GameEntity::AddStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue) {
     auto* component = CreateComponent<StoreItemPriceListenerComponent>(GameComponentsLookup::StoreItemPriceListener);
     component->value = newValue;
@@ -1921,15 +1488,6 @@ void GameEntity::RemoveStoreItemPriceListener(IStoreItemPriceListener* value, bo
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
-}
-
-StoreItemSelectedListenerComponent* GameEntity::storeItemSelectedListener() const {
-    return static_cast<StoreItemSelectedListenerComponent*>(
-        GetComponent(GameComponentsLookup::StoreItemSelectedListener));
-}
-
-bool GameEntity::hasStoreItemSelectedListener() const {
-    return HasComponent(GameComponentsLookup::StoreItemSelectedListener);
 }
 
 void GameEntity::AddStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue) {
@@ -1977,12 +1535,6 @@ void GameEntity::RemoveStoreItemSelectedListener(IStoreItemSelectedListener* val
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
 }
 
-StoreItemSoldListenerComponent* GameEntity::storeItemSoldListener() const {
-    return static_cast<StoreItemSoldListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemSoldListener));
-}
-
-bool GameEntity::hasStoreItemSoldListener() const { return HasComponent(GameComponentsLookup::StoreItemSoldListener); }
-
 void GameEntity::AddStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue) {
     auto* component = CreateComponent<StoreItemSoldListenerComponent>(GameComponentsLookup::StoreItemSoldListener);
     component->value = newValue;
@@ -2022,15 +1574,6 @@ void GameEntity::RemoveStoreItemSoldListener(IStoreItemSoldListener* value, bool
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
-}
-
-StorePremiumItemOpenPartsListenerComponent* GameEntity::storePremiumItemOpenPartsListener() const {
-    return static_cast<StorePremiumItemOpenPartsListenerComponent*>(
-        GetComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener));
-}
-
-bool GameEntity::hasStorePremiumItemOpenPartsListener() const {
-    return HasComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener);
 }
 
 void GameEntity::AddStorePremiumItemOpenPartsListener(
@@ -2083,15 +1626,6 @@ void GameEntity::RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPa
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
 }
 
-StorePremiumItemTotalPartsListenerComponent* GameEntity::storePremiumItemTotalPartsListener() const {
-    return static_cast<StorePremiumItemTotalPartsListenerComponent*>(
-        GetComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener));
-}
-
-bool GameEntity::hasStorePremiumItemTotalPartsListener() const {
-    return HasComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener);
-}
-
 void GameEntity::AddStorePremiumItemTotalPartsListener(
     const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
     auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
@@ -2142,15 +1676,6 @@ void GameEntity::RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotal
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
 }
 
-StoreTryUnlockItemListenerComponent* GameEntity::storeTryUnlockItemListener() const {
-    return static_cast<StoreTryUnlockItemListenerComponent*>(
-        GetComponent(GameComponentsLookup::StoreTryUnlockItemListener));
-}
-
-bool GameEntity::hasStoreTryUnlockItemListener() const {
-    return HasComponent(GameComponentsLookup::StoreTryUnlockItemListener);
-}
-
 void GameEntity::AddStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue) {
     auto* component =
         CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
@@ -2196,14 +1721,6 @@ void GameEntity::RemoveStoreTryUnlockItemListener(IStoreTryUnlockItemListener* v
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
-}
-
-StoreUnlockItemListenerComponent* GameEntity::storeUnlockItemListener() const {
-    return static_cast<StoreUnlockItemListenerComponent*>(GetComponent(GameComponentsLookup::StoreUnlockItemListener));
-}
-
-bool GameEntity::hasStoreUnlockItemListener() const {
-    return HasComponent(GameComponentsLookup::StoreUnlockItemListener);
 }
 
 void GameEntity::AddStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue) {

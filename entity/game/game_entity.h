@@ -38,293 +38,394 @@ public:
     static Core::GameStore::StoreTrySelectStoreItemComponent storeTrySelectStoreItemComponent;
     static Core::GameStore::StoreUnlockItemComponent storeUnlockItemComponent;
 
-    AdsActiveStateListenerComponent* adsActiveStateListener() const;
-    bool hasAdsActiveStateListener() const;
+    AdsActiveStateListenerComponent* adsActiveStateListener() const {
+        return static_cast<AdsActiveStateListenerComponent*>(
+            GetComponent(GameComponentsLookup::AdsActiveStateListener));
+    }
+    bool hasAdsActiveStateListener() const { return HasComponent(GameComponentsLookup::AdsActiveStateListener); }
     void AddAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue);
     void ReplaceAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue);
     void RemoveAdsActiveStateListener();
     void AddAdsActiveStateListener(IAdsActiveStateListener* value);
     void RemoveAdsActiveStateListener(IAdsActiveStateListener* value, bool removeComponentWhenEmpty = true);
 
-    AdsRewardResultListenerComponent* adsRewardResultListener() const;
-    bool hasAdsRewardResultListener() const;
+    AdsRewardResultListenerComponent* adsRewardResultListener() const {
+        return static_cast<AdsRewardResultListenerComponent*>(
+            GetComponent(GameComponentsLookup::AdsRewardResultListener));
+    }
+    bool hasAdsRewardResultListener() const { return HasComponent(GameComponentsLookup::AdsRewardResultListener); }
     void AddAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue);
     void ReplaceAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue);
     void RemoveAdsRewardResultListener();
     void AddAdsRewardResultListener(IAdsRewardResultListener* value);
     void RemoveAdsRewardResultListener(IAdsRewardResultListener* value, bool removeComponentWhenEmpty = true);
 
-    ColliderListenerComponent* colliderListener() const;
-    bool hasColliderListener() const;
+    ColliderListenerComponent* colliderListener() const {
+        return static_cast<ColliderListenerComponent*>(GetComponent(GameComponentsLookup::ColliderListener));
+    }
+    bool hasColliderListener() const { return HasComponent(GameComponentsLookup::ColliderListener); }
     void AddColliderListener(const std::vector<IColliderListener*>& newValue);
     void ReplaceColliderListener(const std::vector<IColliderListener*>& newValue);
     void RemoveColliderListener();
     void AddColliderListener(IColliderListener* value);
     void RemoveColliderListener(IColliderListener* value, bool removeComponentWhenEmpty = true);
 
-    Core::Common::AdsActiveStateComponent* adsActiveState() const;
-    bool hasAdsActiveState() const;
+    Core::Common::AdsActiveStateComponent* adsActiveState() const {
+        return static_cast<Core::Common::AdsActiveStateComponent*>(GetComponent(GameComponentsLookup::AdsActiveState));
+    }
+    bool hasAdsActiveState() const { return HasComponent(GameComponentsLookup::AdsActiveState); }
     void AddAdsActiveState(bool newValue);
     void ReplaceAdsActiveState(bool newValue);
     void RemoveAdsActiveState();
 
-    bool isStaticAdsCompleteLevelReward() const;
+    bool isStaticAdsCompleteLevelReward() const { return HasComponent(GameComponentsLookup::AdsCompleteLevelReward); }
     void isStaticAdsCompleteLevelReward(bool value);
 
-    bool isAdsGameShowRequest() const;
+    bool isAdsGameShowRequest() const { return HasComponent(GameComponentsLookup::AdsGameShowRequest); }
     void isAdsGameShowRequest(bool value);
 
-    bool isStaticAdsPartStoreItemReward() const;
+    bool isStaticAdsPartStoreItemReward() const { return HasComponent(GameComponentsLookup::AdsPartStoreItemReward); }
     void isStaticAdsPartStoreItemReward(bool value);
 
-    bool isStaticAdsRevivalReward() const;
+    bool isStaticAdsRevivalReward() const { return HasComponent(GameComponentsLookup::AdsRevivalReward); }
     void isStaticAdsRevivalReward(bool value);
 
-    Core::Common::AdsRewardResultComponent* adsRewardResult() const;
-    bool hasAdsRewardResult() const;
+    Core::Common::AdsRewardResultComponent* adsRewardResult() const {
+        return static_cast<Core::Common::AdsRewardResultComponent*>(
+            GetComponent(GameComponentsLookup::AdsRewardResult));
+    }
+    bool hasAdsRewardResult() const { return HasComponent(GameComponentsLookup::AdsRewardResult); }
     void AddAdsRewardResult(bool newValue);
     void ReplaceAdsRewardResult(bool newValue);
     void RemoveAdsRewardResult();
 
-    Core::Common::AdsShowCounterComponent* adsShowCounter() const;
-    bool hasAdsShowCounter() const;
+    Core::Common::AdsShowCounterComponent* adsShowCounter() const {
+        return static_cast<Core::Common::AdsShowCounterComponent*>(GetComponent(GameComponentsLookup::AdsShowCounter));
+    }
+    bool hasAdsShowCounter() const { return HasComponent(GameComponentsLookup::AdsShowCounter); }
     void AddAdsShowCounter(int newValue);
     void ReplaceAdsShowCounter(int newValue);
     void RemoveAdsShowCounter();
 
-    bool isStaticAdsStoreReward() const;
+    bool isStaticAdsStoreReward() const { return HasComponent(GameComponentsLookup::AdsStoreReward); }
     void isStaticAdsStoreReward(bool value);
 
-    Core::Common::ColliderComponent* collider() const;
-    bool hasCollider() const;
+    Core::Common::ColliderComponent* collider() const {
+        return static_cast<Core::Common::ColliderComponent*>(GetComponent(GameComponentsLookup::Collider));
+    }
+    bool hasCollider() const { return HasComponent(GameComponentsLookup::Collider); }
     void AddCollider(platform::physics::Collider* newValue);
     void ReplaceCollider(platform::physics::Collider* newValue);
     void RemoveCollider();
 
-    bool isStaticCurrentGame() const;
+    bool isStaticCurrentGame() const { return HasComponent(GameComponentsLookup::CurrentGame); }
     void isStaticCurrentGame(bool value);
 
-    bool isGameStarted() const;
+    bool isGameStarted() const { return HasComponent(GameComponentsLookup::GameStarted); }
     void isGameStarted(bool value);
 
-    Core::Common::HashCodeComponent* hashCode() const override;
-    bool hasHashCode() const override;
+    Core::Common::HashCodeComponent* hashCode() const override {
+        return static_cast<Core::Common::HashCodeComponent*>(GetComponent(GameComponentsLookup::HashCode));
+    }
+    bool hasHashCode() const override { return HasComponent(GameComponentsLookup::HashCode); }
     void AddHashCode(int newValue) override;
     void ReplaceHashCode(int newValue) override;
     void RemoveHashCode() override;
 
-    bool isPoolObject() const;
+    bool isPoolObject() const { return HasComponent(GameComponentsLookup::PoolObject); }
     void isPoolObject(bool value);
 
-    Core::Common::PositionComponent* position() const;
-    bool hasPosition() const;
+    Core::Common::PositionComponent* position() const {
+        return static_cast<Core::Common::PositionComponent*>(GetComponent(GameComponentsLookup::Position));
+    }
+    bool hasPosition() const { return HasComponent(GameComponentsLookup::Position); }
     void AddPosition(const glm::vec3& newValue);
     void ReplacePosition(const glm::vec3& newValue);
     void RemovePosition();
 
-    Core::Common::RectComponent* rect() const;
-    bool hasRect() const;
+    Core::Common::RectComponent* rect() const {
+        return static_cast<Core::Common::RectComponent*>(GetComponent(GameComponentsLookup::Rect));
+    }
+    bool hasRect() const { return HasComponent(GameComponentsLookup::Rect); }
     void AddRect(const platform::math::Rect& newValue);
     void ReplaceRect(const platform::math::Rect& newValue);
     void RemoveRect();
 
-    Core::Common::RigidbodyComponent* rigidbody() const;
-    bool hasRigidbody() const;
+    Core::Common::RigidbodyComponent* rigidbody() const {
+        return static_cast<Core::Common::RigidbodyComponent*>(GetComponent(GameComponentsLookup::Rigidbody));
+    }
+    bool hasRigidbody() const { return HasComponent(GameComponentsLookup::Rigidbody); }
     void AddRigidbody(platform::physics::Rigidbody* newValue);
     void ReplaceRigidbody(platform::physics::Rigidbody* newValue);
     void RemoveRigidbody();
 
-    Core::Common::RotationComponent* rotation() const;
-    bool hasRotation() const;
+    Core::Common::RotationComponent* rotation() const {
+        return static_cast<Core::Common::RotationComponent*>(GetComponent(GameComponentsLookup::Rotation));
+    }
+    bool hasRotation() const { return HasComponent(GameComponentsLookup::Rotation); }
     void AddRotation(const glm::quat& newValue);
     void ReplaceRotation(const glm::quat& newValue);
     void RemoveRotation();
 
-    Core::Common::ScaleComponent* scale() const;
-    bool hasScale() const;
+    Core::Common::ScaleComponent* scale() const {
+        return static_cast<Core::Common::ScaleComponent*>(GetComponent(GameComponentsLookup::Scale));
+    }
+    bool hasScale() const { return HasComponent(GameComponentsLookup::Scale); }
     void AddScale(const glm::vec3& newValue);
     void ReplaceScale(const glm::vec3& newValue);
     void RemoveScale();
 
-    Core::Common::TransformComponent* transform() const;
-    bool hasTransform() const;
+    Core::Common::TransformComponent* transform() const {
+        return static_cast<Core::Common::TransformComponent*>(GetComponent(GameComponentsLookup::Transform));
+    }
+    bool hasTransform() const { return HasComponent(GameComponentsLookup::Transform); }
     void AddTransform(platform::scene::Transform* newValue);
     void ReplaceTransform(platform::scene::Transform* newValue);
     void RemoveTransform();
 
-    Core::DataStorage::DataKeyComponent* dataKey() const;
-    bool hasDataKey() const;
+    Core::DataStorage::DataKeyComponent* dataKey() const {
+        return static_cast<Core::DataStorage::DataKeyComponent*>(GetComponent(GameComponentsLookup::DataKey));
+    }
+    bool hasDataKey() const { return HasComponent(GameComponentsLookup::DataKey); }
     void AddDataKey(const std::string& newValue);
     void ReplaceDataKey(const std::string& newValue);
     void RemoveDataKey();
 
-    bool systemTriggerLoadData() const;
+    bool systemTriggerLoadData() const { return HasComponent(GameComponentsLookup::LoadData); }
     void systemTriggerLoadData(bool value);
 
-    bool systemTriggerLoadingDataFailed() const;
+    bool systemTriggerLoadingDataFailed() const { return HasComponent(GameComponentsLookup::LoadingDataFailed); }
     void systemTriggerLoadingDataFailed(bool value);
 
-    bool systemTriggerLoadingDatasuccessful() const;
+    bool systemTriggerLoadingDatasuccessful() const {
+        return HasComponent(GameComponentsLookup::LoadingDatasuccessful);
+    }
     void systemTriggerLoadingDatasuccessful(bool value);
 
-    bool systemTriggerSaveData() const;
+    bool systemTriggerSaveData() const { return HasComponent(GameComponentsLookup::SaveData); }
     void systemTriggerSaveData(bool value);
 
-    bool isStaticCurrentGameLevel() const;
+    bool isStaticCurrentGameLevel() const { return HasComponent(GameComponentsLookup::CurrentGameLevel); }
     void isStaticCurrentGameLevel(bool value);
 
-    bool isGameLevelCleanup() const;
+    bool isGameLevelCleanup() const { return HasComponent(GameComponentsLookup::GameLevelCleanup); }
     void isGameLevelCleanup(bool value);
 
-    Core::GameLevels::GameLevelsLoadRuleComponent* gameLevelsLoadRule() const;
-    bool hasGameLevelsLoadRule() const;
+    Core::GameLevels::GameLevelsLoadRuleComponent* gameLevelsLoadRule() const {
+        return static_cast<Core::GameLevels::GameLevelsLoadRuleComponent*>(
+            GetComponent(GameComponentsLookup::GameLevelsLoadRule));
+    }
+    bool hasGameLevelsLoadRule() const { return HasComponent(GameComponentsLookup::GameLevelsLoadRule); }
     void AddGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue);
     void ReplaceGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue);
     void RemoveGameLevelsLoadRule();
 
-    Core::GameStore::StoreCatalogPrice* storeCatalogPrice() const;
-    bool hasStoreCatalogPrice() const;
+    Core::GameStore::StoreCatalogPrice* storeCatalogPrice() const {
+        return static_cast<Core::GameStore::StoreCatalogPrice*>(GetComponent(GameComponentsLookup::StoreCatalogPrice));
+    }
+    bool hasStoreCatalogPrice() const { return HasComponent(GameComponentsLookup::StoreCatalogPrice); }
     void AddStoreCatalogPrice(int newValue);
     void ReplaceStoreCatalogPrice(int newValue);
     void RemoveStoreCatalogPrice();
 
-    Core::GameStore::StoreItemPriceComponent* storeItemPrice() const;
-    bool hasStoreItemPrice() const;
+    Core::GameStore::StoreItemPriceComponent* storeItemPrice() const {
+        return static_cast<Core::GameStore::StoreItemPriceComponent*>(
+            GetComponent(GameComponentsLookup::StoreItemPrice));
+    }
+    bool hasStoreItemPrice() const { return HasComponent(GameComponentsLookup::StoreItemPrice); }
     void AddStoreItemPrice(int newValue);
     void ReplaceStoreItemPrice(int newValue);
     void RemoveStoreItemPrice();
 
-    bool isStoreItemRouleteVisual() const;
+    bool isStoreItemRouleteVisual() const { return HasComponent(GameComponentsLookup::StoreItemRouleteVisual); }
     void isStoreItemRouleteVisual(bool value);
 
-    Core::GameStore::StoreItemSelectedComponent* storeItemSelected() const;
-    bool hasStoreItemSelected() const;
+    Core::GameStore::StoreItemSelectedComponent* storeItemSelected() const {
+        return static_cast<Core::GameStore::StoreItemSelectedComponent*>(
+            GetComponent(GameComponentsLookup::StoreItemSelected));
+    }
+    bool hasStoreItemSelected() const { return HasComponent(GameComponentsLookup::StoreItemSelected); }
     void AddStoreItemSelected(bool newValue);
     void ReplaceStoreItemSelected(bool newValue);
     void RemoveStoreItemSelected();
 
-    Core::GameStore::StoreItemSoldComponent* storeItemSold() const;
-    bool hasStoreItemSold() const;
+    Core::GameStore::StoreItemSoldComponent* storeItemSold() const {
+        return static_cast<Core::GameStore::StoreItemSoldComponent*>(GetComponent(GameComponentsLookup::StoreItemSold));
+    }
+    bool hasStoreItemSold() const { return HasComponent(GameComponentsLookup::StoreItemSold); }
     void AddStoreItemSold(bool newValue);
     void ReplaceStoreItemSold(bool newValue);
     void RemoveStoreItemSold();
 
-    bool isStaticStorePremiumCatalog() const;
+    bool isStaticStorePremiumCatalog() const { return HasComponent(GameComponentsLookup::StorePremiumCatalog); }
     void isStaticStorePremiumCatalog(bool value);
 
-    Core::GameStore::StorePremiumItemComponent* storePremiumItem() const;
-    bool hasStorePremiumItem() const;
+    Core::GameStore::StorePremiumItemComponent* storePremiumItem() const {
+        return static_cast<Core::GameStore::StorePremiumItemComponent*>(
+            GetComponent(GameComponentsLookup::StorePremiumItem));
+    }
+    bool hasStorePremiumItem() const { return HasComponent(GameComponentsLookup::StorePremiumItem); }
     void AddStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue);
     void ReplaceStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue);
     void RemoveStorePremiumItem();
 
-    Core::GameStore::StorePremiumItemOpenPartsComponent* storePremiumItemOpenParts() const;
-    bool hasStorePremiumItemOpenParts() const;
+    Core::GameStore::StorePremiumItemOpenPartsComponent* storePremiumItemOpenParts() const {
+        return static_cast<Core::GameStore::StorePremiumItemOpenPartsComponent*>(
+            GetComponent(GameComponentsLookup::StorePremiumItemOpenParts));
+    }
+    bool hasStorePremiumItemOpenParts() const { return HasComponent(GameComponentsLookup::StorePremiumItemOpenParts); }
     void AddStorePremiumItemOpenParts(int newValue);
     void ReplaceStorePremiumItemOpenParts(int newValue);
     void RemoveStorePremiumItemOpenParts();
 
-    Core::GameStore::StorePremiumItemTotalPartsComponent* storePremiumItemTotalParts() const;
-    bool hasStorePremiumItemTotalParts() const;
+    Core::GameStore::StorePremiumItemTotalPartsComponent* storePremiumItemTotalParts() const {
+        return static_cast<Core::GameStore::StorePremiumItemTotalPartsComponent*>(
+            GetComponent(GameComponentsLookup::StorePremiumItemTotalParts));
+    }
+    bool hasStorePremiumItemTotalParts() const {
+        return HasComponent(GameComponentsLookup::StorePremiumItemTotalParts);
+    }
     void AddStorePremiumItemTotalParts(int newValue);
     void ReplaceStorePremiumItemTotalParts(int newValue);
     void RemoveStorePremiumItemTotalParts();
 
-    bool isStaticStoreSimpleCatalog() const;
+    bool isStaticStoreSimpleCatalog() const { return HasComponent(GameComponentsLookup::StoreSimpleCatalog); }
     void isStaticStoreSimpleCatalog(bool value);
 
-    Core::GameStore::StoreSimpleItemComponent* storeSimpleItem() const;
-    bool hasStoreSimpleItem() const;
+    Core::GameStore::StoreSimpleItemComponent* storeSimpleItem() const {
+        return static_cast<Core::GameStore::StoreSimpleItemComponent*>(
+            GetComponent(GameComponentsLookup::StoreSimpleItem));
+    }
+    bool hasStoreSimpleItem() const { return HasComponent(GameComponentsLookup::StoreSimpleItem); }
     void AddStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue);
     void ReplaceStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue);
     void RemoveStoreSimpleItem();
 
-    bool requestStoreTryPurchaseRandomStoreItem() const;
+    bool requestStoreTryPurchaseRandomStoreItem() const {
+        return HasComponent(GameComponentsLookup::StoreTryPurchaseRandomStoreItem);
+    }
     void requestStoreTryPurchaseRandomStoreItem(bool value);
 
-    bool requestStoreTrySelectStoreItem() const;
+    bool requestStoreTrySelectStoreItem() const { return HasComponent(GameComponentsLookup::StoreTrySelectStoreItem); }
     void requestStoreTrySelectStoreItem(bool value);
 
-    Core::GameStore::StoreTryUnlockItemComponent* storeTryUnlockItem() const;
-    bool hasStoreTryUnlockItem() const;
+    Core::GameStore::StoreTryUnlockItemComponent* storeTryUnlockItem() const {
+        return static_cast<Core::GameStore::StoreTryUnlockItemComponent*>(
+            GetComponent(GameComponentsLookup::StoreTryUnlockItem));
+    }
+    bool hasStoreTryUnlockItem() const { return HasComponent(GameComponentsLookup::StoreTryUnlockItem); }
     void AddStoreTryUnlockItem(bool newValue);
     void ReplaceStoreTryUnlockItem(bool newValue);
     void RemoveStoreTryUnlockItem();
 
-    bool isStoreUnlockItem() const;
+    bool isStoreUnlockItem() const { return HasComponent(GameComponentsLookup::StoreUnlockItem); }
     void isStoreUnlockItem(bool value);
 
-    bool isStaticCurrentPlayerData() const;
+    bool isStaticCurrentPlayerData() const { return HasComponent(GameComponentsLookup::CurrentPlayerData); }
     void isStaticCurrentPlayerData(bool value);
 
-    Core::PlayerData::PlayerCurrentGameLevelComponent* playerCurrentGameLevel() const;
-    bool hasPlayerCurrentGameLevel() const;
+    Core::PlayerData::PlayerCurrentGameLevelComponent* playerCurrentGameLevel() const {
+        return static_cast<Core::PlayerData::PlayerCurrentGameLevelComponent*>(
+            GetComponent(GameComponentsLookup::PlayerCurrentGameLevel));
+    }
+    bool hasPlayerCurrentGameLevel() const { return HasComponent(GameComponentsLookup::PlayerCurrentGameLevel); }
     void AddPlayerCurrentGameLevel(int newValue);
     void ReplacePlayerCurrentGameLevel(int newValue);
     void RemovePlayerCurrentGameLevel();
 
-    Core::PlayerData::PlayerCurrentScoreComponent* playerCurrentScore() const;
-    bool hasPlayerCurrentScore() const;
+    Core::PlayerData::PlayerCurrentScoreComponent* playerCurrentScore() const {
+        return static_cast<Core::PlayerData::PlayerCurrentScoreComponent*>(
+            GetComponent(GameComponentsLookup::PlayerCurrentScore));
+    }
+    bool hasPlayerCurrentScore() const { return HasComponent(GameComponentsLookup::PlayerCurrentScore); }
     void AddPlayerCurrentScore(int newValue);
     void ReplacePlayerCurrentScore(int newValue);
     void RemovePlayerCurrentScore();
 
-    Core::PlayerData::PlayerGameLevelCountComponent* playerGameLevelCount() const;
-    bool hasPlayerGameLevelCount() const;
+    Core::PlayerData::PlayerGameLevelCountComponent* playerGameLevelCount() const {
+        return static_cast<Core::PlayerData::PlayerGameLevelCountComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelCount));
+    }
+    bool hasPlayerGameLevelCount() const { return HasComponent(GameComponentsLookup::PlayerGameLevelCount); }
     void AddPlayerGameLevelCount(int newValue);
     void ReplacePlayerGameLevelCount(int newValue);
     void RemovePlayerGameLevelCount();
 
-    Core::PlayerData::PlayerGameLevelLoopComponent* playerGameLevelLoop() const;
-    bool hasPlayerGameLevelLoop() const;
+    Core::PlayerData::PlayerGameLevelLoopComponent* playerGameLevelLoop() const {
+        return static_cast<Core::PlayerData::PlayerGameLevelLoopComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelLoop));
+    }
+    bool hasPlayerGameLevelLoop() const { return HasComponent(GameComponentsLookup::PlayerGameLevelLoop); }
     void AddPlayerGameLevelLoop(int newValue);
     void ReplacePlayerGameLevelLoop(int newValue);
     void RemovePlayerGameLevelLoop();
 
-    Core::PlayerData::PlayerGameLevelPlayTimeComponent* playerGameLevelPlayTime() const;
-    bool hasPlayerGameLevelPlayTime() const;
+    Core::PlayerData::PlayerGameLevelPlayTimeComponent* playerGameLevelPlayTime() const {
+        return static_cast<Core::PlayerData::PlayerGameLevelPlayTimeComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelPlayTime));
+    }
+    bool hasPlayerGameLevelPlayTime() const { return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTime); }
     void AddPlayerGameLevelPlayTime(int newValue);
     void ReplacePlayerGameLevelPlayTime(int newValue);
     void RemovePlayerGameLevelPlayTime();
 
-    Core::PlayerData::PlayerGameLevelProgressComponent* playerGameLevelProgress() const;
-    bool hasPlayerGameLevelProgress() const;
+    Core::PlayerData::PlayerGameLevelProgressComponent* playerGameLevelProgress() const {
+        return static_cast<Core::PlayerData::PlayerGameLevelProgressComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelProgress));
+    }
+    bool hasPlayerGameLevelProgress() const { return HasComponent(GameComponentsLookup::PlayerGameLevelProgress); }
     void AddPlayerGameLevelProgress(float newValue);
     void ReplacePlayerGameLevelProgress(float newValue);
     void RemovePlayerGameLevelProgress();
 
-    bool isPlayerGameLevelRandom() const;
+    bool isPlayerGameLevelRandom() const { return HasComponent(GameComponentsLookup::PlayerGameLevelRandom); }
     void isPlayerGameLevelRandom(bool value);
 
-    Core::PlayerData::PlayerMoneyComponent* playerMoney() const;
-    bool hasPlayerMoney() const;
+    Core::PlayerData::PlayerMoneyComponent* playerMoney() const {
+        return static_cast<Core::PlayerData::PlayerMoneyComponent*>(GetComponent(GameComponentsLookup::PlayerMoney));
+    }
+    bool hasPlayerMoney() const { return HasComponent(GameComponentsLookup::PlayerMoney); }
     void AddPlayerMoney(int newValue);
     void ReplacePlayerMoney(int newValue);
     void RemovePlayerMoney();
 
-    Core::PlayerData::PlayerMoneyRewardComponent* playerMoneyReward() const;
-    bool hasPlayerMoneyReward() const;
+    Core::PlayerData::PlayerMoneyRewardComponent* playerMoneyReward() const {
+        return static_cast<Core::PlayerData::PlayerMoneyRewardComponent*>(
+            GetComponent(GameComponentsLookup::PlayerMoneyReward));
+    }
+    bool hasPlayerMoneyReward() const { return HasComponent(GameComponentsLookup::PlayerMoneyReward); }
     void AddPlayerMoneyReward(int newValue);
     void ReplacePlayerMoneyReward(int newValue);
     void RemovePlayerMoneyReward();
 
-    bool isPlayerMoneyRewardRequest() const;
+    bool isPlayerMoneyRewardRequest() const { return HasComponent(GameComponentsLookup::PlayerMoneyRewardRequest); }
     void isPlayerMoneyRewardRequest(bool value);
 
-    Core::PlayerData::PlayerRewardMultiplyComponent* playerRewardMultiply() const;
-    bool hasPlayerRewardMultiply() const;
+    Core::PlayerData::PlayerRewardMultiplyComponent* playerRewardMultiply() const {
+        return static_cast<Core::PlayerData::PlayerRewardMultiplyComponent*>(
+            GetComponent(GameComponentsLookup::PlayerRewardMultiply));
+    }
+    bool hasPlayerRewardMultiply() const { return HasComponent(GameComponentsLookup::PlayerRewardMultiply); }
     void AddPlayerRewardMultiply(int newValue);
     void ReplacePlayerRewardMultiply(int newValue);
     void RemovePlayerRewardMultiply();
 
-    Core::PlayerData::PlayerTotalScoreComponent* playerTotalScore() const;
-    bool hasPlayerTotalScore() const;
+    Core::PlayerData::PlayerTotalScoreComponent* playerTotalScore() const {
+        return static_cast<Core::PlayerData::PlayerTotalScoreComponent*>(
+            GetComponent(GameComponentsLookup::PlayerTotalScore));
+    }
+    bool hasPlayerTotalScore() const { return HasComponent(GameComponentsLookup::PlayerTotalScore); }
     void AddPlayerTotalScore(int newValue);
     void ReplacePlayerTotalScore(int newValue);
     void RemovePlayerTotalScore();
 
-    PlayerCurrentGameLevelListenerComponent* playerCurrentGameLevelListener() const;
-    bool hasPlayerCurrentGameLevelListener() const;
+    PlayerCurrentGameLevelListenerComponent* playerCurrentGameLevelListener() const {
+        return static_cast<PlayerCurrentGameLevelListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerCurrentGameLevelListener));
+    }
+    bool hasPlayerCurrentGameLevelListener() const {
+        return HasComponent(GameComponentsLookup::PlayerCurrentGameLevelListener);
+    }
     void AddPlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue);
     void ReplacePlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue);
     void RemovePlayerCurrentGameLevelListener();
@@ -332,32 +433,52 @@ public:
     void RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListener* value,
                                               bool removeComponentWhenEmpty = true);
 
-    PlayerCurrentScoreListenerComponent* playerCurrentScoreListener() const;
-    bool hasPlayerCurrentScoreListener() const;
+    PlayerCurrentScoreListenerComponent* playerCurrentScoreListener() const {
+        return static_cast<PlayerCurrentScoreListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerCurrentScoreListener));
+    }
+    bool hasPlayerCurrentScoreListener() const {
+        return HasComponent(GameComponentsLookup::PlayerCurrentScoreListener);
+    }
     void AddPlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue);
     void ReplacePlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue);
     void RemovePlayerCurrentScoreListener();
     void AddPlayerCurrentScoreListener(IPlayerCurrentScoreListener* value);
     void RemovePlayerCurrentScoreListener(IPlayerCurrentScoreListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerGameLevelCountListenerComponent* playerGameLevelCountListener() const;
-    bool hasPlayerGameLevelCountListener() const;
+    PlayerGameLevelCountListenerComponent* playerGameLevelCountListener() const {
+        return static_cast<PlayerGameLevelCountListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelCountListener));
+    }
+    bool hasPlayerGameLevelCountListener() const {
+        return HasComponent(GameComponentsLookup::PlayerGameLevelCountListener);
+    }
     void AddPlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue);
     void ReplacePlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue);
     void RemovePlayerGameLevelCountListener();
     void AddPlayerGameLevelCountListener(IPlayerGameLevelCountListener* value);
     void RemovePlayerGameLevelCountListener(IPlayerGameLevelCountListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerGameLevelLoopListenerComponent* playerGameLevelLoopListener() const;
-    bool hasPlayerGameLevelLoopListener() const;
+    PlayerGameLevelLoopListenerComponent* playerGameLevelLoopListener() const {
+        return static_cast<PlayerGameLevelLoopListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelLoopListener));
+    }
+    bool hasPlayerGameLevelLoopListener() const {
+        return HasComponent(GameComponentsLookup::PlayerGameLevelLoopListener);
+    }
     void AddPlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue);
     void ReplacePlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue);
     void RemovePlayerGameLevelLoopListener();
     void AddPlayerGameLevelLoopListener(IPlayerGameLevelLoopListener* value);
     void RemovePlayerGameLevelLoopListener(IPlayerGameLevelLoopListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerGameLevelPlayTimeListenerComponent* playerGameLevelPlayTimeListener() const;
-    bool hasPlayerGameLevelPlayTimeListener() const;
+    PlayerGameLevelPlayTimeListenerComponent* playerGameLevelPlayTimeListener() const {
+        return static_cast<PlayerGameLevelPlayTimeListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener));
+    }
+    bool hasPlayerGameLevelPlayTimeListener() const {
+        return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+    }
     void AddPlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue);
     void ReplacePlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue);
     void RemovePlayerGameLevelPlayTimeListener();
@@ -365,8 +486,13 @@ public:
     void RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeListener* value,
                                                bool removeComponentWhenEmpty = true);
 
-    PlayerGameLevelProgressListenerComponent* playerGameLevelProgressListener() const;
-    bool hasPlayerGameLevelProgressListener() const;
+    PlayerGameLevelProgressListenerComponent* playerGameLevelProgressListener() const {
+        return static_cast<PlayerGameLevelProgressListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelProgressListener));
+    }
+    bool hasPlayerGameLevelProgressListener() const {
+        return HasComponent(GameComponentsLookup::PlayerGameLevelProgressListener);
+    }
     void AddPlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue);
     void ReplacePlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue);
     void RemovePlayerGameLevelProgressListener();
@@ -374,112 +500,151 @@ public:
     void RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressListener* value,
                                                bool removeComponentWhenEmpty = true);
 
-    PlayerMoneyListenerComponent* playerMoneyListener() const;
-    bool hasPlayerMoneyListener() const;
+    PlayerMoneyListenerComponent* playerMoneyListener() const {
+        return static_cast<PlayerMoneyListenerComponent*>(GetComponent(GameComponentsLookup::PlayerMoneyListener));
+    }
+    bool hasPlayerMoneyListener() const { return HasComponent(GameComponentsLookup::PlayerMoneyListener); }
     void AddPlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue);
     void ReplacePlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue);
     void RemovePlayerMoneyListener();
     void AddPlayerMoneyListener(IPlayerMoneyListener* value);
     void RemovePlayerMoneyListener(IPlayerMoneyListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerMoneyRewardListenerComponent* playerMoneyRewardListener() const;
-    bool hasPlayerMoneyRewardListener() const;
+    PlayerMoneyRewardListenerComponent* playerMoneyRewardListener() const {
+        return static_cast<PlayerMoneyRewardListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerMoneyRewardListener));
+    }
+    bool hasPlayerMoneyRewardListener() const { return HasComponent(GameComponentsLookup::PlayerMoneyRewardListener); }
     void AddPlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue);
     void ReplacePlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue);
     void RemovePlayerMoneyRewardListener();
     void AddPlayerMoneyRewardListener(IPlayerMoneyRewardListener* value);
     void RemovePlayerMoneyRewardListener(IPlayerMoneyRewardListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerRewardMultiplyListenerComponent* playerRewardMultiplyListener() const;
-    bool hasPlayerRewardMultiplyListener() const;
+    PlayerRewardMultiplyListenerComponent* playerRewardMultiplyListener() const {
+        return static_cast<PlayerRewardMultiplyListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerRewardMultiplyListener));
+    }
+    bool hasPlayerRewardMultiplyListener() const {
+        return HasComponent(GameComponentsLookup::PlayerRewardMultiplyListener);
+    }
     void AddPlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue);
     void ReplacePlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue);
     void RemovePlayerRewardMultiplyListener();
     void AddPlayerRewardMultiplyListener(IPlayerRewardMultiplyListener* value);
     void RemovePlayerRewardMultiplyListener(IPlayerRewardMultiplyListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerTotalScoreListenerComponent* playerTotalScoreListener() const;
-    bool hasPlayerTotalScoreListener() const;
+    PlayerTotalScoreListenerComponent* playerTotalScoreListener() const {
+        return static_cast<PlayerTotalScoreListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerTotalScoreListener));
+    }
+    bool hasPlayerTotalScoreListener() const { return HasComponent(GameComponentsLookup::PlayerTotalScoreListener); }
     void AddPlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue);
     void ReplacePlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue);
     void RemovePlayerTotalScoreListener();
     void AddPlayerTotalScoreListener(IPlayerTotalScoreListener* value);
     void RemovePlayerTotalScoreListener(IPlayerTotalScoreListener* value, bool removeComponentWhenEmpty = true);
 
-    PositionListenerComponent* positionListener() const;
-    bool hasPositionListener() const;
+    PositionListenerComponent* positionListener() const {
+        return static_cast<PositionListenerComponent*>(GetComponent(GameComponentsLookup::PositionListener));
+    }
+    bool hasPositionListener() const { return HasComponent(GameComponentsLookup::PositionListener); }
     void AddPositionListener(const std::vector<IPositionListener*>& newValue);
     void ReplacePositionListener(const std::vector<IPositionListener*>& newValue);
     void RemovePositionListener();
     void AddPositionListener(IPositionListener* value);
     void RemovePositionListener(IPositionListener* value, bool removeComponentWhenEmpty = true);
 
-    RectListenerComponent* rectListener() const;
-    bool hasRectListener() const;
+    RectListenerComponent* rectListener() const {
+        return static_cast<RectListenerComponent*>(GetComponent(GameComponentsLookup::RectListener));
+    }
+    bool hasRectListener() const { return HasComponent(GameComponentsLookup::RectListener); }
     void AddRectListener(const std::vector<IRectListener*>& newValue);
     void ReplaceRectListener(const std::vector<IRectListener*>& newValue);
     void RemoveRectListener();
     void AddRectListener(IRectListener* value);
     void RemoveRectListener(IRectListener* value, bool removeComponentWhenEmpty = true);
 
-    RigidbodyListenerComponent* rigidbodyListener() const;
-    bool hasRigidbodyListener() const;
+    RigidbodyListenerComponent* rigidbodyListener() const {
+        return static_cast<RigidbodyListenerComponent*>(GetComponent(GameComponentsLookup::RigidbodyListener));
+    }
+    bool hasRigidbodyListener() const { return HasComponent(GameComponentsLookup::RigidbodyListener); }
     void AddRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue);
     void ReplaceRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue);
     void RemoveRigidbodyListener();
     void AddRigidbodyListener(IRigidbodyListener* value);
     void RemoveRigidbodyListener(IRigidbodyListener* value, bool removeComponentWhenEmpty = true);
 
-    RotationListenerComponent* rotationListener() const;
-    bool hasRotationListener() const;
+    RotationListenerComponent* rotationListener() const {
+        return static_cast<RotationListenerComponent*>(GetComponent(GameComponentsLookup::RotationListener));
+    }
+    bool hasRotationListener() const { return HasComponent(GameComponentsLookup::RotationListener); }
     void AddRotationListener(const std::vector<IRotationListener*>& newValue);
     void ReplaceRotationListener(const std::vector<IRotationListener*>& newValue);
     void RemoveRotationListener();
     void AddRotationListener(IRotationListener* value);
     void RemoveRotationListener(IRotationListener* value, bool removeComponentWhenEmpty = true);
 
-    ScaleListenerComponent* scaleListener() const;
-    bool hasScaleListener() const;
+    ScaleListenerComponent* scaleListener() const {
+        return static_cast<ScaleListenerComponent*>(GetComponent(GameComponentsLookup::ScaleListener));
+    }
+    bool hasScaleListener() const { return HasComponent(GameComponentsLookup::ScaleListener); }
     void AddScaleListener(const std::vector<IScaleListener*>& newValue);
     void ReplaceScaleListener(const std::vector<IScaleListener*>& newValue);
     void RemoveScaleListener();
     void AddScaleListener(IScaleListener* value);
     void RemoveScaleListener(IScaleListener* value, bool removeComponentWhenEmpty = true);
 
-    StoreCatalogPriceListenerComponent* storeCatalogPriceListener() const;
-    bool hasStoreCatalogPriceListener() const;
+    StoreCatalogPriceListenerComponent* storeCatalogPriceListener() const {
+        return static_cast<StoreCatalogPriceListenerComponent*>(
+            GetComponent(GameComponentsLookup::StoreCatalogPriceListener));
+    }
+    bool hasStoreCatalogPriceListener() const { return HasComponent(GameComponentsLookup::StoreCatalogPriceListener); }
     void AddStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue);
     void ReplaceStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue);
     void RemoveStoreCatalogPriceListener();
     void AddStoreCatalogPriceListener(IStoreCatalogPriceListener* value);
     void RemoveStoreCatalogPriceListener(IStoreCatalogPriceListener* value, bool removeComponentWhenEmpty = true);
 
-    StoreItemPriceListenerComponent* storeItemPriceListener() const;
-    bool hasStoreItemPriceListener() const;
+    StoreItemPriceListenerComponent* storeItemPriceListener() const {
+        return static_cast<StoreItemPriceListenerComponent*>(
+            GetComponent(GameComponentsLookup::StoreItemPriceListener));
+    }
+    bool hasStoreItemPriceListener() const { return HasComponent(GameComponentsLookup::StoreItemPriceListener); }
     void AddStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue);
     void ReplaceStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue);
     void RemoveStoreItemPriceListener();
     void AddStoreItemPriceListener(IStoreItemPriceListener* value);
     void RemoveStoreItemPriceListener(IStoreItemPriceListener* value, bool removeComponentWhenEmpty = true);
 
-    StoreItemSelectedListenerComponent* storeItemSelectedListener() const;
-    bool hasStoreItemSelectedListener() const;
+    StoreItemSelectedListenerComponent* storeItemSelectedListener() const {
+        return static_cast<StoreItemSelectedListenerComponent*>(
+            GetComponent(GameComponentsLookup::StoreItemSelectedListener));
+    }
+    bool hasStoreItemSelectedListener() const { return HasComponent(GameComponentsLookup::StoreItemSelectedListener); }
     void AddStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue);
     void ReplaceStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue);
     void RemoveStoreItemSelectedListener();
     void AddStoreItemSelectedListener(IStoreItemSelectedListener* value);
     void RemoveStoreItemSelectedListener(IStoreItemSelectedListener* value, bool removeComponentWhenEmpty = true);
 
-    StoreItemSoldListenerComponent* storeItemSoldListener() const;
-    bool hasStoreItemSoldListener() const;
+    StoreItemSoldListenerComponent* storeItemSoldListener() const {
+        return static_cast<StoreItemSoldListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemSoldListener));
+    }
+    bool hasStoreItemSoldListener() const { return HasComponent(GameComponentsLookup::StoreItemSoldListener); }
     void AddStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue);
     void ReplaceStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue);
     void RemoveStoreItemSoldListener();
     void AddStoreItemSoldListener(IStoreItemSoldListener* value);
     void RemoveStoreItemSoldListener(IStoreItemSoldListener* value, bool removeComponentWhenEmpty = true);
 
-    StorePremiumItemOpenPartsListenerComponent* storePremiumItemOpenPartsListener() const;
-    bool hasStorePremiumItemOpenPartsListener() const;
+    StorePremiumItemOpenPartsListenerComponent* storePremiumItemOpenPartsListener() const {
+        return static_cast<StorePremiumItemOpenPartsListenerComponent*>(
+            GetComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener));
+    }
+    bool hasStorePremiumItemOpenPartsListener() const {
+        return HasComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener);
+    }
     void AddStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue);
     void ReplaceStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue);
     void RemoveStorePremiumItemOpenPartsListener();
@@ -487,8 +652,13 @@ public:
     void RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPartsListener* value,
                                                  bool removeComponentWhenEmpty = true);
 
-    StorePremiumItemTotalPartsListenerComponent* storePremiumItemTotalPartsListener() const;
-    bool hasStorePremiumItemTotalPartsListener() const;
+    StorePremiumItemTotalPartsListenerComponent* storePremiumItemTotalPartsListener() const {
+        return static_cast<StorePremiumItemTotalPartsListenerComponent*>(
+            GetComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener));
+    }
+    bool hasStorePremiumItemTotalPartsListener() const {
+        return HasComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener);
+    }
     void AddStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue);
     void ReplaceStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue);
     void RemoveStorePremiumItemTotalPartsListener();
@@ -496,16 +666,24 @@ public:
     void RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPartsListener* value,
                                                   bool removeComponentWhenEmpty = true);
 
-    StoreTryUnlockItemListenerComponent* storeTryUnlockItemListener() const;
-    bool hasStoreTryUnlockItemListener() const;
+    StoreTryUnlockItemListenerComponent* storeTryUnlockItemListener() const {
+        return static_cast<StoreTryUnlockItemListenerComponent*>(
+            GetComponent(GameComponentsLookup::StoreTryUnlockItemListener));
+    }
+    bool hasStoreTryUnlockItemListener() const {
+        return HasComponent(GameComponentsLookup::StoreTryUnlockItemListener);
+    }
     void AddStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue);
     void ReplaceStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue);
     void RemoveStoreTryUnlockItemListener();
     void AddStoreTryUnlockItemListener(IStoreTryUnlockItemListener* value);
     void RemoveStoreTryUnlockItemListener(IStoreTryUnlockItemListener* value, bool removeComponentWhenEmpty = true);
 
-    StoreUnlockItemListenerComponent* storeUnlockItemListener() const;
-    bool hasStoreUnlockItemListener() const;
+    StoreUnlockItemListenerComponent* storeUnlockItemListener() const {
+        return static_cast<StoreUnlockItemListenerComponent*>(
+            GetComponent(GameComponentsLookup::StoreUnlockItemListener));
+    }
+    bool hasStoreUnlockItemListener() const { return HasComponent(GameComponentsLookup::StoreUnlockItemListener); }
     void AddStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue);
     void ReplaceStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue);
     void RemoveStoreUnlockItemListener();

@@ -17,14 +17,8 @@ Core::Input::ButtonRestartGameComponent InputEntity::buttonRestartGameComponent;
 Core::Input::ButtonStartGameComponent InputEntity::buttonStartGameComponent;
 Core::Input::TouchDataComponent InputEntity::touchDataComponent;
 
-bool InputEntity::isButtonCompleteGame() const { return HasComponent(InputComponentsLookup::ButtonCompleteGame); }
-
 void InputEntity::isButtonCompleteGame(bool value) {
     entity_support::WriteFlag(*this, InputComponentsLookup::ButtonCompleteGame, value, &buttonCompleteGameComponent);
-}
-
-bool InputEntity::isButtonGetMoneyRewardAtStore() const {
-    return HasComponent(InputComponentsLookup::ButtonGetMoneyRewardAtStore);
 }
 
 void InputEntity::isButtonGetMoneyRewardAtStore(bool value) {
@@ -32,17 +26,9 @@ void InputEntity::isButtonGetMoneyRewardAtStore(bool value) {
                               &buttonGetMoneyRewardAtStoreComponent);
 }
 
-bool InputEntity::isButtonGetPremiumStoreRandomItemByAds() const {
-    return HasComponent(InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds);
-}
-
 void InputEntity::isButtonGetPremiumStoreRandomItemByAds(bool value) {
     entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds, value,
                               &buttonGetPremiumStoreRandomItemByAdsComponent);
-}
-
-bool InputEntity::isButtonGetRevivalLevelReward() const {
-    return HasComponent(InputComponentsLookup::ButtonGetRevivalLevelReward);
 }
 
 void InputEntity::isButtonGetRevivalLevelReward(bool value) {
@@ -50,17 +36,9 @@ void InputEntity::isButtonGetRevivalLevelReward(bool value) {
                               &buttonGetRevivalLevelRewardComponent);
 }
 
-bool InputEntity::isButtonGetSimpleStoreRandomItemByMoney() const {
-    return HasComponent(InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney);
-}
-
 void InputEntity::isButtonGetSimpleStoreRandomItemByMoney(bool value) {
     entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney, value,
                               &buttonGetSimpleStoreRandomItemByMoneyComponent);
-}
-
-bool InputEntity::isButtonGetXRewardCompleteLevel() const {
-    return HasComponent(InputComponentsLookup::ButtonGetXRewardCompleteLevel);
 }
 
 void InputEntity::isButtonGetXRewardCompleteLevel(bool value) {
@@ -68,42 +46,25 @@ void InputEntity::isButtonGetXRewardCompleteLevel(bool value) {
                               &buttonGetXRewardCompleteLevelComponent);
 }
 
-bool InputEntity::isButtonOpenMainMenu() const { return HasComponent(InputComponentsLookup::ButtonOpenMainMenu); }
-
 void InputEntity::isButtonOpenMainMenu(bool value) {
     entity_support::WriteFlag(*this, InputComponentsLookup::ButtonOpenMainMenu, value, &buttonOpenMainMenuComponent);
 }
-
-bool InputEntity::isButtonOpenStore() const { return HasComponent(InputComponentsLookup::ButtonOpenStore); }
 
 void InputEntity::isButtonOpenStore(bool value) {
     entity_support::WriteFlag(*this, InputComponentsLookup::ButtonOpenStore, value, &buttonOpenStoreComponent);
 }
 
-bool InputEntity::isButtonRestartGame() const { return HasComponent(InputComponentsLookup::ButtonRestartGame); }
-
 void InputEntity::isButtonRestartGame(bool value) {
     entity_support::WriteFlag(*this, InputComponentsLookup::ButtonRestartGame, value, &buttonRestartGameComponent);
 }
-
-bool InputEntity::isButtonStartGame() const { return HasComponent(InputComponentsLookup::ButtonStartGame); }
 
 void InputEntity::isButtonStartGame(bool value) {
     entity_support::WriteFlag(*this, InputComponentsLookup::ButtonStartGame, value, &buttonStartGameComponent);
 }
 
-bool InputEntity::isTouchData() const { return HasComponent(InputComponentsLookup::TouchData); }
-
 void InputEntity::isTouchData(bool value) {
     entity_support::WriteFlag(*this, InputComponentsLookup::TouchData, value, &touchDataComponent);
 }
-
-Core::Input::TouchDownPositionComponent* InputEntity::touchDownPosition() const {
-    return static_cast<Core::Input::TouchDownPositionComponent*>(
-        GetComponent(InputComponentsLookup::TouchDownPosition));
-}
-
-bool InputEntity::hasTouchDownPosition() const { return HasComponent(InputComponentsLookup::TouchDownPosition); }
 
 void InputEntity::AddTouchDownPosition(const glm::vec2& newValue) {
     auto* component =
@@ -121,15 +82,6 @@ void InputEntity::ReplaceTouchDownPosition(const glm::vec2& newValue) {
 
 void InputEntity::RemoveTouchDownPosition() { RemoveComponent(InputComponentsLookup::TouchDownPosition); }
 
-Core::Input::TouchJoystickDirectionComponent* InputEntity::touchJoystickDirection() const {
-    return static_cast<Core::Input::TouchJoystickDirectionComponent*>(
-        GetComponent(InputComponentsLookup::TouchJoystickDirection));
-}
-
-bool InputEntity::hasTouchJoystickDirection() const {
-    return HasComponent(InputComponentsLookup::TouchJoystickDirection);
-}
-
 void InputEntity::AddTouchJoystickDirection(const glm::vec2& newValue) {
     auto* component =
         CreateComponent<Core::Input::TouchJoystickDirectionComponent>(InputComponentsLookup::TouchJoystickDirection);
@@ -145,13 +97,6 @@ void InputEntity::ReplaceTouchJoystickDirection(const glm::vec2& newValue) {
 }
 
 void InputEntity::RemoveTouchJoystickDirection() { RemoveComponent(InputComponentsLookup::TouchJoystickDirection); }
-
-Core::Input::TouchMovePositionComponent* InputEntity::touchMovePosition() const {
-    return static_cast<Core::Input::TouchMovePositionComponent*>(
-        GetComponent(InputComponentsLookup::TouchMovePosition));
-}
-
-bool InputEntity::hasTouchMovePosition() const { return HasComponent(InputComponentsLookup::TouchMovePosition); }
 
 void InputEntity::AddTouchMovePosition(const glm::vec2& newValue) {
     auto* component =
@@ -169,12 +114,6 @@ void InputEntity::ReplaceTouchMovePosition(const glm::vec2& newValue) {
 
 void InputEntity::RemoveTouchMovePosition() { RemoveComponent(InputComponentsLookup::TouchMovePosition); }
 
-Core::Input::TouchPhaseComponent* InputEntity::touchPhase() const {
-    return static_cast<Core::Input::TouchPhaseComponent*>(GetComponent(InputComponentsLookup::TouchPhase));
-}
-
-bool InputEntity::hasTouchPhase() const { return HasComponent(InputComponentsLookup::TouchPhase); }
-
 void InputEntity::AddTouchPhase(platform::input::TouchPhase newValue) {
     auto* component = CreateComponent<Core::Input::TouchPhaseComponent>(InputComponentsLookup::TouchPhase);
     component->value = newValue;
@@ -188,13 +127,6 @@ void InputEntity::ReplaceTouchPhase(platform::input::TouchPhase newValue) {
 }
 
 void InputEntity::RemoveTouchPhase() { RemoveComponent(InputComponentsLookup::TouchPhase); }
-
-Core::Input::TouchSwipeDirectionComponent* InputEntity::touchSwipeDirection() const {
-    return static_cast<Core::Input::TouchSwipeDirectionComponent*>(
-        GetComponent(InputComponentsLookup::TouchSwipeDirection));
-}
-
-bool InputEntity::hasTouchSwipeDirection() const { return HasComponent(InputComponentsLookup::TouchSwipeDirection); }
 
 void InputEntity::AddTouchSwipeDirection(Core::Input::SwipeDirection newValue) {
     auto* component =
@@ -212,12 +144,6 @@ void InputEntity::ReplaceTouchSwipeDirection(Core::Input::SwipeDirection newValu
 
 void InputEntity::RemoveTouchSwipeDirection() { RemoveComponent(InputComponentsLookup::TouchSwipeDirection); }
 
-Core::Input::TouchUpPositionComponent* InputEntity::touchUpPosition() const {
-    return static_cast<Core::Input::TouchUpPositionComponent*>(GetComponent(InputComponentsLookup::TouchUpPosition));
-}
-
-bool InputEntity::hasTouchUpPosition() const { return HasComponent(InputComponentsLookup::TouchUpPosition); }
-
 void InputEntity::AddTouchUpPosition(const glm::vec2& newValue) {
     auto* component = CreateComponent<Core::Input::TouchUpPositionComponent>(InputComponentsLookup::TouchUpPosition);
     component->value = newValue;
@@ -231,15 +157,6 @@ void InputEntity::ReplaceTouchUpPosition(const glm::vec2& newValue) {
 }
 
 void InputEntity::RemoveTouchUpPosition() { RemoveComponent(InputComponentsLookup::TouchUpPosition); }
-
-TouchSwipeDirectionListenerComponent* InputEntity::touchSwipeDirectionListener() const {
-    return static_cast<TouchSwipeDirectionListenerComponent*>(
-        GetComponent(InputComponentsLookup::TouchSwipeDirectionListener));
-}
-
-bool InputEntity::hasTouchSwipeDirectionListener() const {
-    return HasComponent(InputComponentsLookup::TouchSwipeDirectionListener);
-}
 
 void InputEntity::AddTouchSwipeDirectionListener(const std::vector<ITouchSwipeDirectionListener*>& newValue) {
     auto* component =

@@ -25,77 +25,109 @@ public:
     static Core::Input::ButtonStartGameComponent buttonStartGameComponent;
     static Core::Input::TouchDataComponent touchDataComponent;
 
-    bool isButtonCompleteGame() const;
+    bool isButtonCompleteGame() const { return HasComponent(InputComponentsLookup::ButtonCompleteGame); }
     void isButtonCompleteGame(bool value);
 
-    bool isButtonGetMoneyRewardAtStore() const;
+    bool isButtonGetMoneyRewardAtStore() const {
+        return HasComponent(InputComponentsLookup::ButtonGetMoneyRewardAtStore);
+    }
     void isButtonGetMoneyRewardAtStore(bool value);
 
-    bool isButtonGetPremiumStoreRandomItemByAds() const;
+    bool isButtonGetPremiumStoreRandomItemByAds() const {
+        return HasComponent(InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds);
+    }
     void isButtonGetPremiumStoreRandomItemByAds(bool value);
 
-    bool isButtonGetRevivalLevelReward() const;
+    bool isButtonGetRevivalLevelReward() const {
+        return HasComponent(InputComponentsLookup::ButtonGetRevivalLevelReward);
+    }
     void isButtonGetRevivalLevelReward(bool value);
 
-    bool isButtonGetSimpleStoreRandomItemByMoney() const;
+    bool isButtonGetSimpleStoreRandomItemByMoney() const {
+        return HasComponent(InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney);
+    }
     void isButtonGetSimpleStoreRandomItemByMoney(bool value);
 
-    bool isButtonGetXRewardCompleteLevel() const;
+    bool isButtonGetXRewardCompleteLevel() const {
+        return HasComponent(InputComponentsLookup::ButtonGetXRewardCompleteLevel);
+    }
     void isButtonGetXRewardCompleteLevel(bool value);
 
-    bool isButtonOpenMainMenu() const;
+    bool isButtonOpenMainMenu() const { return HasComponent(InputComponentsLookup::ButtonOpenMainMenu); }
     void isButtonOpenMainMenu(bool value);
 
-    bool isButtonOpenStore() const;
+    bool isButtonOpenStore() const { return HasComponent(InputComponentsLookup::ButtonOpenStore); }
     void isButtonOpenStore(bool value);
 
-    bool isButtonRestartGame() const;
+    bool isButtonRestartGame() const { return HasComponent(InputComponentsLookup::ButtonRestartGame); }
     void isButtonRestartGame(bool value);
 
-    bool isButtonStartGame() const;
+    bool isButtonStartGame() const { return HasComponent(InputComponentsLookup::ButtonStartGame); }
     void isButtonStartGame(bool value);
 
-    bool isTouchData() const;
+    bool isTouchData() const { return HasComponent(InputComponentsLookup::TouchData); }
     void isTouchData(bool value);
 
-    Core::Input::TouchDownPositionComponent* touchDownPosition() const;
-    bool hasTouchDownPosition() const;
+    Core::Input::TouchDownPositionComponent* touchDownPosition() const {
+        return static_cast<Core::Input::TouchDownPositionComponent*>(
+            GetComponent(InputComponentsLookup::TouchDownPosition));
+    }
+    bool hasTouchDownPosition() const { return HasComponent(InputComponentsLookup::TouchDownPosition); }
     void AddTouchDownPosition(const glm::vec2& newValue);
     void ReplaceTouchDownPosition(const glm::vec2& newValue);
     void RemoveTouchDownPosition();
 
-    Core::Input::TouchJoystickDirectionComponent* touchJoystickDirection() const;
-    bool hasTouchJoystickDirection() const;
+    Core::Input::TouchJoystickDirectionComponent* touchJoystickDirection() const {
+        return static_cast<Core::Input::TouchJoystickDirectionComponent*>(
+            GetComponent(InputComponentsLookup::TouchJoystickDirection));
+    }
+    bool hasTouchJoystickDirection() const { return HasComponent(InputComponentsLookup::TouchJoystickDirection); }
     void AddTouchJoystickDirection(const glm::vec2& newValue);
     void ReplaceTouchJoystickDirection(const glm::vec2& newValue);
     void RemoveTouchJoystickDirection();
 
-    Core::Input::TouchMovePositionComponent* touchMovePosition() const;
-    bool hasTouchMovePosition() const;
+    Core::Input::TouchMovePositionComponent* touchMovePosition() const {
+        return static_cast<Core::Input::TouchMovePositionComponent*>(
+            GetComponent(InputComponentsLookup::TouchMovePosition));
+    }
+    bool hasTouchMovePosition() const { return HasComponent(InputComponentsLookup::TouchMovePosition); }
     void AddTouchMovePosition(const glm::vec2& newValue);
     void ReplaceTouchMovePosition(const glm::vec2& newValue);
     void RemoveTouchMovePosition();
 
-    Core::Input::TouchPhaseComponent* touchPhase() const;
-    bool hasTouchPhase() const;
+    Core::Input::TouchPhaseComponent* touchPhase() const {
+        return static_cast<Core::Input::TouchPhaseComponent*>(GetComponent(InputComponentsLookup::TouchPhase));
+    }
+    bool hasTouchPhase() const { return HasComponent(InputComponentsLookup::TouchPhase); }
     void AddTouchPhase(platform::input::TouchPhase newValue);
     void ReplaceTouchPhase(platform::input::TouchPhase newValue);
     void RemoveTouchPhase();
 
-    Core::Input::TouchSwipeDirectionComponent* touchSwipeDirection() const;
-    bool hasTouchSwipeDirection() const;
+    Core::Input::TouchSwipeDirectionComponent* touchSwipeDirection() const {
+        return static_cast<Core::Input::TouchSwipeDirectionComponent*>(
+            GetComponent(InputComponentsLookup::TouchSwipeDirection));
+    }
+    bool hasTouchSwipeDirection() const { return HasComponent(InputComponentsLookup::TouchSwipeDirection); }
     void AddTouchSwipeDirection(Core::Input::SwipeDirection newValue);
     void ReplaceTouchSwipeDirection(Core::Input::SwipeDirection newValue);
     void RemoveTouchSwipeDirection();
 
-    Core::Input::TouchUpPositionComponent* touchUpPosition() const;
-    bool hasTouchUpPosition() const;
+    Core::Input::TouchUpPositionComponent* touchUpPosition() const {
+        return static_cast<Core::Input::TouchUpPositionComponent*>(
+            GetComponent(InputComponentsLookup::TouchUpPosition));
+    }
+    bool hasTouchUpPosition() const { return HasComponent(InputComponentsLookup::TouchUpPosition); }
     void AddTouchUpPosition(const glm::vec2& newValue);
     void ReplaceTouchUpPosition(const glm::vec2& newValue);
     void RemoveTouchUpPosition();
 
-    TouchSwipeDirectionListenerComponent* touchSwipeDirectionListener() const;
-    bool hasTouchSwipeDirectionListener() const;
+    TouchSwipeDirectionListenerComponent* touchSwipeDirectionListener() const {
+        return static_cast<TouchSwipeDirectionListenerComponent*>(
+            GetComponent(InputComponentsLookup::TouchSwipeDirectionListener));
+    }
+    bool hasTouchSwipeDirectionListener() const {
+        return HasComponent(InputComponentsLookup::TouchSwipeDirectionListener);
+    }
     void AddTouchSwipeDirectionListener(const std::vector<ITouchSwipeDirectionListener*>& newValue);
     void ReplaceTouchSwipeDirectionListener(const std::vector<ITouchSwipeDirectionListener*>& newValue);
     void RemoveTouchSwipeDirectionListener();

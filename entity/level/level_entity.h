@@ -16,10 +16,12 @@ public:
     static Core::GameLevels::CleanUpGameLevelCompletedComponent cleanUpGameLevelCompletedComponent;
     static Core::GameLevels::LoadNextGameLevelComponent loadNextGameLevelComponent;
 
-    bool eventCleanUpGameLevelCompleted() const;
+    bool eventCleanUpGameLevelCompleted() const {
+        return HasComponent(LevelComponentsLookup::CleanUpGameLevelCompleted);
+    }
     void eventCleanUpGameLevelCompleted(bool value);
 
-    bool eventLoadNextGameLevel() const;
+    bool eventLoadNextGameLevel() const { return HasComponent(LevelComponentsLookup::LoadNextGameLevel); }
     void eventLoadNextGameLevel(bool value);
 
     // A record with default field values for a component index (pooled when one is free;

@@ -22,8 +22,13 @@ public:
     static Core::ApplicationStates::StoreComponent storeComponent;
     static Core::ApplicationStates::VictoryComponent victoryComponent;
 
-    AnyCompleteLevelAndGetRewardListenerComponent* anyCompleteLevelAndGetRewardListener() const;
-    bool hasAnyCompleteLevelAndGetRewardListener() const;
+    AnyCompleteLevelAndGetRewardListenerComponent* anyCompleteLevelAndGetRewardListener() const {
+        return static_cast<AnyCompleteLevelAndGetRewardListenerComponent*>(
+            GetComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener));
+    }
+    bool hasAnyCompleteLevelAndGetRewardListener() const {
+        return HasComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
+    }
     void AddAnyCompleteLevelAndGetRewardListener(const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue);
     void ReplaceAnyCompleteLevelAndGetRewardListener(
         const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue);
@@ -32,76 +37,91 @@ public:
     void RemoveAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAndGetRewardListener* value,
                                                     bool removeComponentWhenEmpty = true);
 
-    AnyDefeatListenerComponent* anyDefeatListener() const;
-    bool hasAnyDefeatListener() const;
+    AnyDefeatListenerComponent* anyDefeatListener() const {
+        return static_cast<AnyDefeatListenerComponent*>(GetComponent(StateComponentsLookup::AnyDefeatListener));
+    }
+    bool hasAnyDefeatListener() const { return HasComponent(StateComponentsLookup::AnyDefeatListener); }
     void AddAnyDefeatListener(const std::vector<IAnyDefeatListener*>& newValue);
     void ReplaceAnyDefeatListener(const std::vector<IAnyDefeatListener*>& newValue);
     void RemoveAnyDefeatListener();
     void AddAnyDefeatListener(IAnyDefeatListener* value);
     void RemoveAnyDefeatListener(IAnyDefeatListener* value, bool removeComponentWhenEmpty = true);
 
-    AnyGameListenerComponent* anyGameListener() const;
-    bool hasAnyGameListener() const;
+    AnyGameListenerComponent* anyGameListener() const {
+        return static_cast<AnyGameListenerComponent*>(GetComponent(StateComponentsLookup::AnyGameListener));
+    }
+    bool hasAnyGameListener() const { return HasComponent(StateComponentsLookup::AnyGameListener); }
     void AddAnyGameListener(const std::vector<IAnyGameListener*>& newValue);
     void ReplaceAnyGameListener(const std::vector<IAnyGameListener*>& newValue);
     void RemoveAnyGameListener();
     void AddAnyGameListener(IAnyGameListener* value);
     void RemoveAnyGameListener(IAnyGameListener* value, bool removeComponentWhenEmpty = true);
 
-    AnyMainMenuListenerComponent* anyMainMenuListener() const;
-    bool hasAnyMainMenuListener() const;
+    AnyMainMenuListenerComponent* anyMainMenuListener() const {
+        return static_cast<AnyMainMenuListenerComponent*>(GetComponent(StateComponentsLookup::AnyMainMenuListener));
+    }
+    bool hasAnyMainMenuListener() const { return HasComponent(StateComponentsLookup::AnyMainMenuListener); }
     void AddAnyMainMenuListener(const std::vector<IAnyMainMenuListener*>& newValue);
     void ReplaceAnyMainMenuListener(const std::vector<IAnyMainMenuListener*>& newValue);
     void RemoveAnyMainMenuListener();
     void AddAnyMainMenuListener(IAnyMainMenuListener* value);
     void RemoveAnyMainMenuListener(IAnyMainMenuListener* value, bool removeComponentWhenEmpty = true);
 
-    AnyRestartLevelListenerComponent* anyRestartLevelListener() const;
-    bool hasAnyRestartLevelListener() const;
+    AnyRestartLevelListenerComponent* anyRestartLevelListener() const {
+        return static_cast<AnyRestartLevelListenerComponent*>(
+            GetComponent(StateComponentsLookup::AnyRestartLevelListener));
+    }
+    bool hasAnyRestartLevelListener() const { return HasComponent(StateComponentsLookup::AnyRestartLevelListener); }
     void AddAnyRestartLevelListener(const std::vector<IAnyRestartLevelListener*>& newValue);
     void ReplaceAnyRestartLevelListener(const std::vector<IAnyRestartLevelListener*>& newValue);
     void RemoveAnyRestartLevelListener();
     void AddAnyRestartLevelListener(IAnyRestartLevelListener* value);
     void RemoveAnyRestartLevelListener(IAnyRestartLevelListener* value, bool removeComponentWhenEmpty = true);
 
-    AnyStoreListenerComponent* anyStoreListener() const;
-    bool hasAnyStoreListener() const;
+    AnyStoreListenerComponent* anyStoreListener() const {
+        return static_cast<AnyStoreListenerComponent*>(GetComponent(StateComponentsLookup::AnyStoreListener));
+    }
+    bool hasAnyStoreListener() const { return HasComponent(StateComponentsLookup::AnyStoreListener); }
     void AddAnyStoreListener(const std::vector<IAnyStoreListener*>& newValue);
     void ReplaceAnyStoreListener(const std::vector<IAnyStoreListener*>& newValue);
     void RemoveAnyStoreListener();
     void AddAnyStoreListener(IAnyStoreListener* value);
     void RemoveAnyStoreListener(IAnyStoreListener* value, bool removeComponentWhenEmpty = true);
 
-    AnyVictoryListenerComponent* anyVictoryListener() const;
-    bool hasAnyVictoryListener() const;
+    AnyVictoryListenerComponent* anyVictoryListener() const {
+        return static_cast<AnyVictoryListenerComponent*>(GetComponent(StateComponentsLookup::AnyVictoryListener));
+    }
+    bool hasAnyVictoryListener() const { return HasComponent(StateComponentsLookup::AnyVictoryListener); }
     void AddAnyVictoryListener(const std::vector<IAnyVictoryListener*>& newValue);
     void ReplaceAnyVictoryListener(const std::vector<IAnyVictoryListener*>& newValue);
     void RemoveAnyVictoryListener();
     void AddAnyVictoryListener(IAnyVictoryListener* value);
     void RemoveAnyVictoryListener(IAnyVictoryListener* value, bool removeComponentWhenEmpty = true);
 
-    bool isStaticAppState() const;
+    bool isStaticAppState() const { return HasComponent(StateComponentsLookup::AppState); }
     void isStaticAppState(bool value);
 
-    bool transitionCompleteLevelAndGetReward() const;
+    bool transitionCompleteLevelAndGetReward() const {
+        return HasComponent(StateComponentsLookup::CompleteLevelAndGetReward);
+    }
     void transitionCompleteLevelAndGetReward(bool value);
 
-    bool transitionDefeat() const;
+    bool transitionDefeat() const { return HasComponent(StateComponentsLookup::Defeat); }
     void transitionDefeat(bool value);
 
-    bool transitionGame() const;
+    bool transitionGame() const { return HasComponent(StateComponentsLookup::Game); }
     void transitionGame(bool value);
 
-    bool transitionMainMenu() const;
+    bool transitionMainMenu() const { return HasComponent(StateComponentsLookup::MainMenu); }
     void transitionMainMenu(bool value);
 
-    bool transitionRestartLevel() const;
+    bool transitionRestartLevel() const { return HasComponent(StateComponentsLookup::RestartLevel); }
     void transitionRestartLevel(bool value);
 
-    bool transitionStore() const;
+    bool transitionStore() const { return HasComponent(StateComponentsLookup::Store); }
     void transitionStore(bool value);
 
-    bool transitionVictory() const;
+    bool transitionVictory() const { return HasComponent(StateComponentsLookup::Victory); }
     void transitionVictory(bool value);
 
     // A record with default field values for a component index (pooled when one is free;

@@ -13,20 +13,26 @@ class UiEntity : public platform::ecs::Entity, public IHashCodeEntity {
 public:
     UiEntity() = default;
 
-    Core::Common::HashCodeComponent* hashCode() const override;
-    bool hasHashCode() const override;
+    Core::Common::HashCodeComponent* hashCode() const override {
+        return static_cast<Core::Common::HashCodeComponent*>(GetComponent(UiComponentsLookup::HashCode));
+    }
+    bool hasHashCode() const override { return HasComponent(UiComponentsLookup::HashCode); }
     void AddHashCode(int newValue) override;
     void ReplaceHashCode(int newValue) override;
     void RemoveHashCode() override;
 
-    Core::Common::RectTransformComponent* rectTransform() const;
-    bool hasRectTransform() const;
+    Core::Common::RectTransformComponent* rectTransform() const {
+        return static_cast<Core::Common::RectTransformComponent*>(GetComponent(UiComponentsLookup::RectTransform));
+    }
+    bool hasRectTransform() const { return HasComponent(UiComponentsLookup::RectTransform); }
     void AddRectTransform(platform::ui::RectTransform* newValue);
     void ReplaceRectTransform(platform::ui::RectTransform* newValue);
     void RemoveRectTransform();
 
-    Core::Common::UiRootSchemaComponent* uiRootSchema() const;
-    bool hasUiRootSchema() const;
+    Core::Common::UiRootSchemaComponent* uiRootSchema() const {
+        return static_cast<Core::Common::UiRootSchemaComponent*>(GetComponent(UiComponentsLookup::UiRootSchema));
+    }
+    bool hasUiRootSchema() const { return HasComponent(UiComponentsLookup::UiRootSchema); }
     void AddUiRootSchema(Core::Ui::UiRootSchema* newValue);
     void ReplaceUiRootSchema(Core::Ui::UiRootSchema* newValue);
     void RemoveUiRootSchema();

@@ -271,7 +271,7 @@ private:
                     std::unique_ptr<IRetainCounter> retainCounter);
     void Reactivate(int creationIndex);
     void InternalDestroy(std::exception_ptr& firstError);
-    void detach(int index, std::exception_ptr& firstError);
+    HEX_ECS_HOT void detach(int index, std::exception_ptr& firstError);
     void detachAll(std::exception_ptr& firstError);
     void checkIndex(int index, const char* action) const;
     enum class Refusal {
@@ -391,6 +391,7 @@ private:
     };
 
     Matcher matcher_;
+    int singleIndex_;  // the index of an AllOf(one index) matcher, else -1
     ContextBase* context_ = nullptr;
     std::vector<Entity*> entities_;
     std::vector<int> positionBySlot_;  // -1 when not a member
@@ -853,7 +854,7 @@ inline bool GroupBase::removeSilently(Entity* entity) {
 }
 
 inline void GroupBase::HandleEntity(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError) {
-    if (matcher_.Matches(*entity)) {
+    if (singleIndex_ >= 0 ? entity->HasComponent(singleIndex_) : matcher_.Matches(*entity)) {
         if (addSilently(entity) && !observers_.empty())
             notify(Note::Added, entity, index, nullptr, component, firstError);
     } else if (removeSilently(entity)) {
@@ -886,6 +887,14 @@ inline void ContextBase::OnComponentReplaced(Entity* e, int index, IComponent* p
                                              std::exception_ptr& firstError) {
     auto& groups = groupsForIndex_[static_cast<std::size_t>(index)];
     for (std::size_t i = 0; i < groups.size(); ++i) groups[i]->UpdateEntity(e, index, previous, current, firstError);
+}
+
+inline void Entity::detach(int index, std::exception_ptr& firstError) {
+    IComponent* previous = components_[index];
+    components_[index] = nullptr;
+    --attached_;
+    context_->OnComponentAddedOrRemoved(this, index, previous, firstError);
+    context_->GetComponentPool(index).push_back(previous);
 }
 
 inline void Entity::Release(const void* owner) {

@@ -97,14 +97,6 @@ void Entity::AddComponent(int index, IComponent* component) {
     if (firstError) std::rethrow_exception(firstError);
 }
 
-void Entity::detach(int index, std::exception_ptr& firstError) {
-    IComponent* previous = components_[index];
-    components_[index] = nullptr;
-    --attached_;
-    context_->OnComponentAddedOrRemoved(this, index, previous, firstError);
-    context_->GetComponentPool(index).push_back(previous);
-}
-
 void Entity::detachAll(std::exception_ptr& firstError) {
     // An observer may add components meanwhile: the count says when the last one is gone.
     for (int i = 0; i < totalComponents_ && attached_ > 0; ++i) {

@@ -884,14 +884,17 @@ def gen_entity_header(table):
         for c in sorted(flags, key=lambda c: c.stem.lower()):
             out("    static %s %sComponent;" % (c.qualified, c.stem))
         out()
+    # Reads are inline: systems read components of many entities every frame.
     for c in table.components:
+        idx = "%s::%s" % (table.lookup, c.name)
         if c.is_flag:
-            out("    bool %s() const;" % c.flag_property)
+            out("    bool %s() const { return HasComponent(%s); }" % (c.flag_property, idx))
             out("    void %s(bool value);" % c.flag_property)
         else:
             ov = " override" if c.entity_interface else ""
-            out("    %s* %s() const%s;" % (c.qualified, c.stem, ov))
-            out("    bool has%s() const%s;" % (c.name, ov))
+            out("    %s* %s() const%s { return static_cast<%s*>(GetComponent(%s)); }"
+                % (c.qualified, c.stem, ov, c.qualified, idx))
+            out("    bool has%s() const%s { return HasComponent(%s); }" % (c.name, ov, idx))
             out("    void Add%s(%s)%s;" % (c.name, params(table, c), ov))
             out("    void Replace%s(%s)%s;" % (c.name, params(table, c), ov))
             out("    void Remove%s()%s;" % (c.name, ov))
@@ -924,16 +927,10 @@ def gen_entity_source(table):
     for c in table.components:
         idx = "%s::%s" % (L, c.name)
         if c.is_flag:
-            out("bool %s::%s() const { return HasComponent(%s); }" % (E, c.flag_property, idx))
-            out()
             out("void %s::%s(bool value) { entity_support::WriteFlag(*this, %s, value, &%sComponent); }"
                 % (E, c.flag_property, idx, c.stem))
             out()
             continue
-        out("%s* %s::%s() const { return static_cast<%s*>(GetComponent(%s)); }" % (c.qualified, E, c.stem, c.qualified, idx))
-        out()
-        out("bool %s::has%s() const { return HasComponent(%s); }" % (E, c.name, idx))
-        out()
         for verb, helper in (("Add", "AddRecord"), ("Replace", "ReplaceRecord")):
             out("void %s::%s%s(%s) {" % (E, verb, c.name, params(table, c)))
             out("    auto* component = CreateComponent<%s>(%s);" % (c.qualified, idx))
@@ -1080,11 +1077,12 @@ def gen_context_header(table):
     out("class %s : public platform::ecs::Context<%s> {" % (table.ctx_class, table.entity))
     out("public:")
     out("    %s();" % table.ctx_class)
-    for c in table.components:
-        if not c.unique:
-            continue
+    uniques = [c for c in table.components if c.unique]
+    for c in uniques:
         out()
-        out("    %s* %sEntity();" % (table.entity, c.stem))
+        out("    %s* %sEntity() {" % (table.entity, c.stem))
+        out("        return (%sGroup_ != nullptr ? %sGroup_ : make%sGroup())->GetSingleEntity();" % (c.stem, c.stem, c.name))
+        out("    }")
         if c.is_flag:
             out("    bool %s();" % c.flag_property)
             out("    void %s(bool value);" % c.flag_property)
@@ -1094,6 +1092,14 @@ def gen_context_header(table):
             out("    %s* Set%s(%s);" % (table.entity, c.name, params(table, c)))
             out("    void Replace%s(%s);" % (c.name, params(table, c)))
             out("    void Remove%s();" % c.name)
+    if uniques:
+        out()
+        out("private:")
+        out("    // The groups of the unique components, kept once asked for: a context never drops a group.")
+        for c in uniques:
+            out("    platform::ecs::Group<%s>* make%sGroup();" % (table.entity, c.name))
+        for c in uniques:
+            out("    platform::ecs::Group<%s>* %sGroup_ = nullptr;" % (table.entity, c.stem))
     out("};")
     return out.text()
 
@@ -1136,7 +1142,10 @@ def gen_context_source(table):
         if not c.unique:
             continue
         out()
-        out("%s* %s::%sEntity() { return GetGroup(%s::%s())->GetSingleEntity(); }" % (E, C, c.stem, M, c.name))
+        out("platform::ecs::Group<%s>* %s::make%sGroup() {" % (E, C, c.name))
+        out("    %sGroup_ = GetGroup(%s::%s());" % (c.stem, M, c.name))
+        out("    return %sGroup_;" % c.stem)
+        out("}")
         out()
         if c.is_flag:
             out("bool %s::%s() { return %sEntity() != nullptr; }" % (C, c.flag_property, c.stem))
