@@ -121,11 +121,11 @@ private:
     [[noreturn]] void throwRetainedAlready() const;
     [[noreturn]] void throwNotRetained() const;
     void grow();
-    Entity* entity_;
     const void** owners_ = inPlace_;  // inPlace_ or more_'s storage
     int count_ = 0;
     int capacity_ = kInPlace;
     const void* inPlace_[kInPlace];
+    Entity* entity_;
     std::vector<const void*> more_;
 };
 std::unique_ptr<IRetainCounter> MakeOwnerCheckingRetainCounter(Entity* entity);
@@ -380,7 +380,7 @@ private:
     template <Note kNote>
     void tell(Entity* entity, int index, IComponent* previous, IComponent* current, std::exception_ptr& firstError);
     void endDispatch();
-    void collectOnly(Entity* entity, bool added, bool removed, std::exception_ptr& firstError);
+    HEX_ECS_HOT void collectOnly(Entity* entity, bool added, bool removed, std::exception_ptr& firstError);
 
     // A collector is told directly, and only of the events it collects from this group.
     struct ObserverEntry {
@@ -827,6 +827,19 @@ inline std::vector<IComponent*>& ContextBase::GetComponentPool(int index) {
     return pools_[static_cast<std::size_t>(index)];
 }
 
+// Only collectors: each collects the entity or not, and calls nothing back, so one pass tells
+// them all (a replace's removed and added notes collect an entity once either way).
+inline void GroupBase::collectOnly(Entity* entity, bool added, bool removed, std::exception_ptr& firstError) {
+    for (const ObserverEntry& o : observers_) {
+        if (o.observer == nullptr || !((added && o.collectsAdded) || (removed && o.collectsRemoved))) continue;
+        try {
+            o.collector->collect(entity);
+        } catch (...) {
+            if (!firstError) firstError = std::current_exception();
+        }
+    }
+}
+
 inline bool GroupBase::addSilently(Entity* entity) {
     if (!entity->isEnabled()) return false;
     const int slot = entity->slot();
@@ -855,10 +868,19 @@ inline bool GroupBase::removeSilently(Entity* entity) {
 
 inline void GroupBase::HandleEntity(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError) {
     if (singleIndex_ >= 0 ? entity->HasComponent(singleIndex_) : matcher_.Matches(*entity)) {
-        if (addSilently(entity) && !observers_.empty())
-            notify(Note::Added, entity, index, nullptr, component, firstError);
+        if (addSilently(entity) && !observers_.empty()) {
+            if (otherObservers_ == 0) {
+                collectOnly(entity, true, false, firstError);
+            } else {
+                notify(Note::Added, entity, index, nullptr, component, firstError);
+            }
+        }
     } else if (removeSilently(entity)) {
-        if (!observers_.empty()) notify(Note::Removed, entity, index, component, nullptr, firstError);
+        if (otherObservers_ == 0) {
+            collectOnly(entity, false, true, firstError);
+        } else {
+            notify(Note::Removed, entity, index, component, nullptr, firstError);
+        }
         // Released after the observers: they still see a retained entity.
         entity->Release(this);
     }
@@ -867,7 +889,11 @@ inline void GroupBase::HandleEntity(Entity* entity, int index, IComponent* compo
 inline void GroupBase::UpdateEntity(Entity* entity, int index, IComponent* previous, IComponent* current,
                                     std::exception_ptr& firstError) {
     if (observers_.empty() || !ContainsEntity(entity)) return;
-    notifyReplaced(entity, index, previous, current, firstError);
+    if (otherObservers_ == 0) {
+        collectOnly(entity, true, true, firstError);
+    } else {
+        notifyReplaced(entity, index, previous, current, firstError);
+    }
 }
 
 inline void ContextBase::OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c,

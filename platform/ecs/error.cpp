@@ -30,8 +30,9 @@ EntityError::EntityError(std::string message, std::string hint)
 
 void OwnerCheckingRetainCounter::grow() {
     // Kept when owners leave again: a steady frame allocates nothing.
-    more_.resize(static_cast<std::size_t>(capacity_) * 2);
-    std::copy(owners_, owners_ + count_, more_.begin());
+    const bool inPlace = owners_ == inPlace_;
+    more_.resize(static_cast<std::size_t>(capacity_) * 2);  // keeps what more_ held already
+    if (inPlace) std::copy(inPlace_, inPlace_ + count_, more_.begin());
     owners_ = more_.data();
     capacity_ *= 2;
 }

@@ -98,25 +98,8 @@ void GroupBase::tell(Entity* entity, int index, IComponent* previous, IComponent
     }
 }
 
-// Only collectors: each collects the entity or not, and calls nothing back, so one pass tells
-// them all (a replace's removed and added notes collect an entity once either way).
-void GroupBase::collectOnly(Entity* entity, bool added, bool removed, std::exception_ptr& firstError) {
-    for (const ObserverEntry& o : observers_) {
-        if (o.observer == nullptr || !((added && o.collectsAdded) || (removed && o.collectsRemoved))) continue;
-        try {
-            o.collector->collect(entity);
-        } catch (...) {
-            if (!firstError) firstError = std::current_exception();
-        }
-    }
-}
-
 void GroupBase::notify(Note note, Entity* entity, int index, IComponent* previous, IComponent* current,
                        std::exception_ptr& firstError) {
-    if (otherObservers_ == 0) {
-        collectOnly(entity, note == Note::Added, note == Note::Removed, firstError);
-        return;
-    }
     ++dispatching_;
     if (note == Note::Added) {
         tell<Note::Added>(entity, index, previous, current, firstError);
@@ -128,10 +111,6 @@ void GroupBase::notify(Note note, Entity* entity, int index, IComponent* previou
 
 void GroupBase::notifyReplaced(Entity* entity, int index, IComponent* previous, IComponent* current,
                                std::exception_ptr& firstError) {
-    if (otherObservers_ == 0) {
-        collectOnly(entity, true, true, firstError);
-        return;
-    }
     ++dispatching_;
     tell<Note::Removed>(entity, index, previous, nullptr, firstError);
     tell<Note::Added>(entity, index, nullptr, current, firstError);
