@@ -17,23 +17,6 @@ Core::Advertisement::LoadAdvertisementComponent AdvertisementEntity::loadAdverti
 Core::Advertisement::RewardedAdComponent AdvertisementEntity::rewardedAdComponent;
 Core::Advertisement::ShowAdvertisementComponent AdvertisementEntity::showAdvertisementComponent;
 
-void AdvertisementEntity::AddAdvertisementServiceInitializedListener(
-    const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
-    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
-        AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener, component);
-}
-
-void AdvertisementEntity::ReplaceAdvertisementServiceInitializedListener(
-    const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
-    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
-        AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener,
-                                  component);
-}
-
 void AdvertisementEntity::RemoveAdvertisementServiceInitializedListener() {
     RemoveComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
 }
@@ -70,20 +53,6 @@ void AdvertisementEntity::RemoveAdvertisementServiceInitializedListener(IAdverti
                                   component);
 }
 
-void AdvertisementEntity::AddAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue) {
-    auto* component =
-        CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
-}
-
-void AdvertisementEntity::ReplaceAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue) {
-    auto* component =
-        CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
-}
-
 void AdvertisementEntity::RemoveAdvertisementStateListener() {
     RemoveComponent(AdvertisementComponentsLookup::AdvertisementStateListener);
 }
@@ -118,83 +87,11 @@ void AdvertisementEntity::RemoveAdvertisementStateListener(IAdvertisementStateLi
     entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
 }
 
-void AdvertisementEntity::isAdvertisementServiceInitialized(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::AdvertisementServiceInitialized, value,
-                              &advertisementServiceInitializedComponent);
-}
-
-void AdvertisementEntity::AddAdvertisementState(Core::Advertisement::AdvertisementState newValue) {
-    auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(
-        AdvertisementComponentsLookup::AdvertisementState);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementState, component);
-}
-
-void AdvertisementEntity::ReplaceAdvertisementState(Core::Advertisement::AdvertisementState newValue) {
-    auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(
-        AdvertisementComponentsLookup::AdvertisementState);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementState, component);
-}
-
 void AdvertisementEntity::RemoveAdvertisementState() {
     RemoveComponent(AdvertisementComponentsLookup::AdvertisementState);
 }
 
-void AdvertisementEntity::isBannerAd(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerAd, value, &bannerAdComponent);
-}
-
-void AdvertisementEntity::requestBannerPositionOnBottom(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnBottom, value,
-                              &bannerPositionOnBottomComponent);
-}
-
-void AdvertisementEntity::requestBannerPositionOnTop(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnTop, value,
-                              &bannerPositionOnTopComponent);
-}
-
-void AdvertisementEntity::isDeactivatingAd(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DeactivatingAd, value, &deactivatingAdComponent);
-}
-
-void AdvertisementEntity::requestDisableAdvertisement(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DisableAdvertisement, value,
-                              &disableAdvertisementComponent);
-}
-
-void AdvertisementEntity::isInterstitialAd(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::InterstitialAd, value, &interstitialAdComponent);
-}
-
-void AdvertisementEntity::requestLoadAdvertisement(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::LoadAdvertisement, value,
-                              &loadAdvertisementComponent);
-}
-
-void AdvertisementEntity::isRewardedAd(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::RewardedAd, value, &rewardedAdComponent);
-}
-
-void AdvertisementEntity::AddService(Core::Advertisement::IAdvertisementService* newValue) {
-    auto* component = CreateComponent<Core::Advertisement::ServiceComponent>(AdvertisementComponentsLookup::Service);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AdvertisementComponentsLookup::Service, component);
-}
-
-void AdvertisementEntity::ReplaceService(Core::Advertisement::IAdvertisementService* newValue) {
-    auto* component = CreateComponent<Core::Advertisement::ServiceComponent>(AdvertisementComponentsLookup::Service);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::Service, component);
-}
-
 void AdvertisementEntity::RemoveService() { RemoveComponent(AdvertisementComponentsLookup::Service); }
-
-void AdvertisementEntity::requestShowAdvertisement(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::ShowAdvertisement, value,
-                              &showAdvertisementComponent);
-}
 
 platform::ecs::IComponent* AdvertisementEntity::CreateComponentAt(int index) {
     switch (index) {

@@ -6,6 +6,7 @@
 
 #include "entity/advertisement/advertisement_components.h"
 #include "entity/advertisement/advertisement_components_lookup.h"
+#include "entity/entity_support.h"
 #include "platform/ecs/ecs.h"
 
 class AdvertisementEntity : public platform::ecs::Entity {
@@ -32,9 +33,21 @@ public:
         return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
     }
     void AddAdvertisementServiceInitializedListener(
-        const std::vector<IAdvertisementServiceInitializedListener*>& newValue);
+        const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
+        auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
+            AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener,
+                                  component);
+    }
     void ReplaceAdvertisementServiceInitializedListener(
-        const std::vector<IAdvertisementServiceInitializedListener*>& newValue);
+        const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
+        auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
+            AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener,
+                                      component);
+    }
     void RemoveAdvertisementServiceInitializedListener();
     void AddAdvertisementServiceInitializedListener(IAdvertisementServiceInitializedListener* value);
     void RemoveAdvertisementServiceInitializedListener(IAdvertisementServiceInitializedListener* value,
@@ -47,8 +60,18 @@ public:
     bool hasAdvertisementStateListener() const {
         return HasComponent(AdvertisementComponentsLookup::AdvertisementStateListener);
     }
-    void AddAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue);
-    void ReplaceAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue);
+    void AddAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue) {
+        auto* component = CreateComponent<AdvertisementStateListenerComponent>(
+            AdvertisementComponentsLookup::AdvertisementStateListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
+    }
+    void ReplaceAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue) {
+        auto* component = CreateComponent<AdvertisementStateListenerComponent>(
+            AdvertisementComponentsLookup::AdvertisementStateListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
+    }
     void RemoveAdvertisementStateListener();
     void AddAdvertisementStateListener(IAdvertisementStateListener* value);
     void RemoveAdvertisementStateListener(IAdvertisementStateListener* value, bool removeComponentWhenEmpty = true);
@@ -56,56 +79,104 @@ public:
     bool isAdvertisementServiceInitialized() const {
         return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitialized);
     }
-    void isAdvertisementServiceInitialized(bool value);
+    void isAdvertisementServiceInitialized(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::AdvertisementServiceInitialized, value,
+                                  &advertisementServiceInitializedComponent);
+    }
 
     Core::Advertisement::AdvertisementStateComponent* advertisementState() const {
         return static_cast<Core::Advertisement::AdvertisementStateComponent*>(
             GetComponent(AdvertisementComponentsLookup::AdvertisementState));
     }
     bool hasAdvertisementState() const { return HasComponent(AdvertisementComponentsLookup::AdvertisementState); }
-    void AddAdvertisementState(Core::Advertisement::AdvertisementState newValue);
-    void ReplaceAdvertisementState(Core::Advertisement::AdvertisementState newValue);
+    void AddAdvertisementState(Core::Advertisement::AdvertisementState newValue) {
+        auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(
+            AdvertisementComponentsLookup::AdvertisementState);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementState, component);
+    }
+    void ReplaceAdvertisementState(Core::Advertisement::AdvertisementState newValue) {
+        auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(
+            AdvertisementComponentsLookup::AdvertisementState);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementState, component);
+    }
     void RemoveAdvertisementState();
 
     bool isBannerAd() const { return HasComponent(AdvertisementComponentsLookup::BannerAd); }
-    void isBannerAd(bool value);
+    void isBannerAd(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerAd, value, &bannerAdComponent);
+    }
 
     bool requestBannerPositionOnBottom() const {
         return HasComponent(AdvertisementComponentsLookup::BannerPositionOnBottom);
     }
-    void requestBannerPositionOnBottom(bool value);
+    void requestBannerPositionOnBottom(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnBottom, value,
+                                  &bannerPositionOnBottomComponent);
+    }
 
     bool requestBannerPositionOnTop() const { return HasComponent(AdvertisementComponentsLookup::BannerPositionOnTop); }
-    void requestBannerPositionOnTop(bool value);
+    void requestBannerPositionOnTop(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnTop, value,
+                                  &bannerPositionOnTopComponent);
+    }
 
     bool isDeactivatingAd() const { return HasComponent(AdvertisementComponentsLookup::DeactivatingAd); }
-    void isDeactivatingAd(bool value);
+    void isDeactivatingAd(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DeactivatingAd, value,
+                                  &deactivatingAdComponent);
+    }
 
     bool requestDisableAdvertisement() const {
         return HasComponent(AdvertisementComponentsLookup::DisableAdvertisement);
     }
-    void requestDisableAdvertisement(bool value);
+    void requestDisableAdvertisement(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DisableAdvertisement, value,
+                                  &disableAdvertisementComponent);
+    }
 
     bool isInterstitialAd() const { return HasComponent(AdvertisementComponentsLookup::InterstitialAd); }
-    void isInterstitialAd(bool value);
+    void isInterstitialAd(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::InterstitialAd, value,
+                                  &interstitialAdComponent);
+    }
 
     bool requestLoadAdvertisement() const { return HasComponent(AdvertisementComponentsLookup::LoadAdvertisement); }
-    void requestLoadAdvertisement(bool value);
+    void requestLoadAdvertisement(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::LoadAdvertisement, value,
+                                  &loadAdvertisementComponent);
+    }
 
     bool isRewardedAd() const { return HasComponent(AdvertisementComponentsLookup::RewardedAd); }
-    void isRewardedAd(bool value);
+    void isRewardedAd(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::RewardedAd, value, &rewardedAdComponent);
+    }
 
     Core::Advertisement::ServiceComponent* service() const {
         return static_cast<Core::Advertisement::ServiceComponent*>(
             GetComponent(AdvertisementComponentsLookup::Service));
     }
     bool hasService() const { return HasComponent(AdvertisementComponentsLookup::Service); }
-    void AddService(Core::Advertisement::IAdvertisementService* newValue);
-    void ReplaceService(Core::Advertisement::IAdvertisementService* newValue);
+    void AddService(Core::Advertisement::IAdvertisementService* newValue) {
+        auto* component =
+            CreateComponent<Core::Advertisement::ServiceComponent>(AdvertisementComponentsLookup::Service);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AdvertisementComponentsLookup::Service, component);
+    }
+    void ReplaceService(Core::Advertisement::IAdvertisementService* newValue) {
+        auto* component =
+            CreateComponent<Core::Advertisement::ServiceComponent>(AdvertisementComponentsLookup::Service);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::Service, component);
+    }
     void RemoveService();
 
     bool requestShowAdvertisement() const { return HasComponent(AdvertisementComponentsLookup::ShowAdvertisement); }
-    void requestShowAdvertisement(bool value);
+    void requestShowAdvertisement(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::ShowAdvertisement, value,
+                                  &showAdvertisementComponent);
+    }
 
     // A record with default field values for a component index (pooled when one is free;
     // a flag gives its shared record). The caller adds it to an entity of this context.

@@ -9,386 +9,63 @@ Core::Analytics::FirebaseServiceInitializedComponent AnalyticEntity::firebaseSer
 Core::Analytics::GameLevelFinishComponent AnalyticEntity::gameLevelFinishComponent;
 Core::Analytics::GameLevelStartComponent AnalyticEntity::gameLevelStartComponent;
 
-void AnalyticEntity::AddApplicationFocusEngineEvent(bool newValue) {
-    auto* component = CreateComponent<Core::Analytics::ApplicationFocusEngineEventComponent>(
-        AnalyticComponentsLookup::ApplicationFocusEngineEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::ApplicationFocusEngineEvent, component);
-}
-
-void AnalyticEntity::ReplaceApplicationFocusEngineEvent(bool newValue) {
-    auto* component = CreateComponent<Core::Analytics::ApplicationFocusEngineEventComponent>(
-        AnalyticComponentsLookup::ApplicationFocusEngineEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::ApplicationFocusEngineEvent, component);
-}
-
 void AnalyticEntity::RemoveApplicationFocusEngineEvent() {
     RemoveComponent(AnalyticComponentsLookup::ApplicationFocusEngineEvent);
-}
-
-void AnalyticEntity::AddApplicationPauseEngineEvent(bool newValue) {
-    auto* component = CreateComponent<Core::Analytics::ApplicationPauseEngineEventComponent>(
-        AnalyticComponentsLookup::ApplicationPauseEngineEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::ApplicationPauseEngineEvent, component);
-}
-
-void AnalyticEntity::ReplaceApplicationPauseEngineEvent(bool newValue) {
-    auto* component = CreateComponent<Core::Analytics::ApplicationPauseEngineEventComponent>(
-        AnalyticComponentsLookup::ApplicationPauseEngineEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::ApplicationPauseEngineEvent, component);
 }
 
 void AnalyticEntity::RemoveApplicationPauseEngineEvent() {
     RemoveComponent(AnalyticComponentsLookup::ApplicationPauseEngineEvent);
 }
 
-void AnalyticEntity::AddAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelFinishEventComponent>(
-        AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent, component);
-}
-
-void AnalyticEntity::ReplaceAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelFinishEventComponent>(
-        AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent, component);
-}
-
 void AnalyticEntity::RemoveAppMetricaGameLevelFinishEvent() {
     RemoveComponent(AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
-}
-
-void AnalyticEntity::AddAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelStartEventComponent>(
-        AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelStartEvent, component);
-}
-
-void AnalyticEntity::ReplaceAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelStartEventComponent>(
-        AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelStartEvent, component);
 }
 
 void AnalyticEntity::RemoveAppMetricaGameLevelStartEvent() {
     RemoveComponent(AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
 }
 
-void AnalyticEntity::AddAppMetricaService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::AppMetricaServiceComponent>(AnalyticComponentsLookup::AppMetricaService);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaService, component);
-}
-
-void AnalyticEntity::ReplaceAppMetricaService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::AppMetricaServiceComponent>(AnalyticComponentsLookup::AppMetricaService);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaService, component);
-}
-
 void AnalyticEntity::RemoveAppMetricaService() { RemoveComponent(AnalyticComponentsLookup::AppMetricaService); }
-
-void AnalyticEntity::AddFacebookService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::FacebookServiceComponent>(AnalyticComponentsLookup::FacebookService);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::FacebookService, component);
-}
-
-void AnalyticEntity::ReplaceFacebookService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::FacebookServiceComponent>(AnalyticComponentsLookup::FacebookService);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FacebookService, component);
-}
 
 void AnalyticEntity::RemoveFacebookService() { RemoveComponent(AnalyticComponentsLookup::FacebookService); }
 
-void AnalyticEntity::AddFirebaseService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::FirebaseServiceComponent>(AnalyticComponentsLookup::FirebaseService);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::FirebaseService, component);
-}
-
-void AnalyticEntity::ReplaceFirebaseService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::FirebaseServiceComponent>(AnalyticComponentsLookup::FirebaseService);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FirebaseService, component);
-}
-
 void AnalyticEntity::RemoveFirebaseService() { RemoveComponent(AnalyticComponentsLookup::FirebaseService); }
-
-void AnalyticEntity::isFirebaseServiceInitialized(bool value) {
-    entity_support::WriteFlag(*this, AnalyticComponentsLookup::FirebaseServiceInitialized, value,
-                              &firebaseServiceInitializedComponent);
-}
-
-void AnalyticEntity::AddGameLevelContinueForAd(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelContinueForAdComponent>(
-        AnalyticComponentsLookup::GameLevelContinueForAd);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelContinueForAd, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelContinueForAd(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelContinueForAdComponent>(
-        AnalyticComponentsLookup::GameLevelContinueForAd);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelContinueForAd, component);
-}
 
 void AnalyticEntity::RemoveGameLevelContinueForAd() {
     RemoveComponent(AnalyticComponentsLookup::GameLevelContinueForAd);
 }
 
-void AnalyticEntity::AddGameLevelCount(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelCountComponent>(AnalyticComponentsLookup::GameLevelCount);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelCount, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelCount(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelCountComponent>(AnalyticComponentsLookup::GameLevelCount);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelCount, component);
-}
-
 void AnalyticEntity::RemoveGameLevelCount() { RemoveComponent(AnalyticComponentsLookup::GameLevelCount); }
-
-void AnalyticEntity::AddGameLevelDiff(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelDiffComponent>(AnalyticComponentsLookup::GameLevelDiff);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelDiff, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelDiff(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelDiffComponent>(AnalyticComponentsLookup::GameLevelDiff);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelDiff, component);
-}
 
 void AnalyticEntity::RemoveGameLevelDiff() { RemoveComponent(AnalyticComponentsLookup::GameLevelDiff); }
 
-void AnalyticEntity::isGameLevelFinish(bool value) {
-    entity_support::WriteFlag(*this, AnalyticComponentsLookup::GameLevelFinish, value, &gameLevelFinishComponent);
-}
-
-void AnalyticEntity::AddGameLevelLoop(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelLoopComponent>(AnalyticComponentsLookup::GameLevelLoop);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelLoop, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelLoop(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelLoopComponent>(AnalyticComponentsLookup::GameLevelLoop);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelLoop, component);
-}
-
 void AnalyticEntity::RemoveGameLevelLoop() { RemoveComponent(AnalyticComponentsLookup::GameLevelLoop); }
-
-void AnalyticEntity::AddGameLevelMode(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelModeComponent>(AnalyticComponentsLookup::GameLevelMode);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelMode, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelMode(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelModeComponent>(AnalyticComponentsLookup::GameLevelMode);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelMode, component);
-}
 
 void AnalyticEntity::RemoveGameLevelMode() { RemoveComponent(AnalyticComponentsLookup::GameLevelMode); }
 
-void AnalyticEntity::AddGameLevelName(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelNameComponent>(AnalyticComponentsLookup::GameLevelName);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelName, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelName(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelNameComponent>(AnalyticComponentsLookup::GameLevelName);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelName, component);
-}
-
 void AnalyticEntity::RemoveGameLevelName() { RemoveComponent(AnalyticComponentsLookup::GameLevelName); }
-
-void AnalyticEntity::AddGameLevelNumber(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelNumberComponent>(AnalyticComponentsLookup::GameLevelNumber);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelNumber, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelNumber(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelNumberComponent>(AnalyticComponentsLookup::GameLevelNumber);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelNumber, component);
-}
 
 void AnalyticEntity::RemoveGameLevelNumber() { RemoveComponent(AnalyticComponentsLookup::GameLevelNumber); }
 
-void AnalyticEntity::AddGameLevelProgress(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelProgressComponent>(AnalyticComponentsLookup::GameLevelProgress);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelProgress, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelProgress(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelProgressComponent>(AnalyticComponentsLookup::GameLevelProgress);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelProgress, component);
-}
-
 void AnalyticEntity::RemoveGameLevelProgress() { RemoveComponent(AnalyticComponentsLookup::GameLevelProgress); }
-
-void AnalyticEntity::AddGameLevelRandom(bool newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelRandomComponent>(AnalyticComponentsLookup::GameLevelRandom);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelRandom, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelRandom(bool newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelRandomComponent>(AnalyticComponentsLookup::GameLevelRandom);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelRandom, component);
-}
 
 void AnalyticEntity::RemoveGameLevelRandom() { RemoveComponent(AnalyticComponentsLookup::GameLevelRandom); }
 
-void AnalyticEntity::AddGameLevelResult(const std::string& newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelResultComponent>(AnalyticComponentsLookup::GameLevelResult);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelResult, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelResult(const std::string& newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelResultComponent>(AnalyticComponentsLookup::GameLevelResult);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelResult, component);
-}
-
 void AnalyticEntity::RemoveGameLevelResult() { RemoveComponent(AnalyticComponentsLookup::GameLevelResult); }
-
-void AnalyticEntity::isGameLevelStart(bool value) {
-    entity_support::WriteFlag(*this, AnalyticComponentsLookup::GameLevelStart, value, &gameLevelStartComponent);
-}
-
-void AnalyticEntity::AddGameLevelTime(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelTimeComponent>(AnalyticComponentsLookup::GameLevelTime);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelTime, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelTime(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelTimeComponent>(AnalyticComponentsLookup::GameLevelTime);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelTime, component);
-}
 
 void AnalyticEntity::RemoveGameLevelTime() { RemoveComponent(AnalyticComponentsLookup::GameLevelTime); }
 
-void AnalyticEntity::AddGameLevelType(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelTypeComponent>(AnalyticComponentsLookup::GameLevelType);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelType, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelType(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelTypeComponent>(AnalyticComponentsLookup::GameLevelType);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelType, component);
-}
-
 void AnalyticEntity::RemoveGameLevelType() { RemoveComponent(AnalyticComponentsLookup::GameLevelType); }
-
-void AnalyticEntity::AddKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroGameLevelFinishEventComponent>(
-        AnalyticComponentsLookup::KestroGameLevelFinishEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroGameLevelFinishEvent, component);
-}
-
-void AnalyticEntity::ReplaceKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroGameLevelFinishEventComponent>(
-        AnalyticComponentsLookup::KestroGameLevelFinishEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroGameLevelFinishEvent, component);
-}
 
 void AnalyticEntity::RemoveKestroGameLevelFinishEvent() {
     RemoveComponent(AnalyticComponentsLookup::KestroGameLevelFinishEvent);
-}
-
-void AnalyticEntity::AddKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroGameLevelStartEventComponent>(
-        AnalyticComponentsLookup::KestroGameLevelStartEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroGameLevelStartEvent, component);
-}
-
-void AnalyticEntity::ReplaceKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroGameLevelStartEventComponent>(
-        AnalyticComponentsLookup::KestroGameLevelStartEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroGameLevelStartEvent, component);
 }
 
 void AnalyticEntity::RemoveKestroGameLevelStartEvent() {
     RemoveComponent(AnalyticComponentsLookup::KestroGameLevelStartEvent);
 }
 
-void AnalyticEntity::AddKestroService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroServiceComponent>(AnalyticComponentsLookup::KestroService);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroService, component);
-}
-
-void AnalyticEntity::ReplaceKestroService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroServiceComponent>(AnalyticComponentsLookup::KestroService);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroService, component);
-}
-
 void AnalyticEntity::RemoveKestroService() { RemoveComponent(AnalyticComponentsLookup::KestroService); }
-
-void AnalyticEntity::AddFirebaseServiceInitializedListener(
-    const std::vector<IFirebaseServiceInitializedListener*>& newValue) {
-    auto* component = CreateComponent<FirebaseServiceInitializedListenerComponent>(
-        AnalyticComponentsLookup::FirebaseServiceInitializedListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::FirebaseServiceInitializedListener, component);
-}
-
-void AnalyticEntity::ReplaceFirebaseServiceInitializedListener(
-    const std::vector<IFirebaseServiceInitializedListener*>& newValue) {
-    auto* component = CreateComponent<FirebaseServiceInitializedListenerComponent>(
-        AnalyticComponentsLookup::FirebaseServiceInitializedListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FirebaseServiceInitializedListener, component);
-}
 
 void AnalyticEntity::RemoveFirebaseServiceInitializedListener() {
     RemoveComponent(AnalyticComponentsLookup::FirebaseServiceInitializedListener);

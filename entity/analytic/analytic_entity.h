@@ -6,6 +6,7 @@
 
 #include "entity/analytic/analytic_components.h"
 #include "entity/analytic/analytic_components_lookup.h"
+#include "entity/entity_support.h"
 #include "platform/ecs/ecs.h"
 
 class AnalyticEntity : public platform::ecs::Entity {
@@ -24,8 +25,18 @@ public:
     bool hasApplicationFocusEngineEvent() const {
         return HasComponent(AnalyticComponentsLookup::ApplicationFocusEngineEvent);
     }
-    void AddApplicationFocusEngineEvent(bool newValue);
-    void ReplaceApplicationFocusEngineEvent(bool newValue);
+    void AddApplicationFocusEngineEvent(bool newValue) {
+        auto* component = CreateComponent<Core::Analytics::ApplicationFocusEngineEventComponent>(
+            AnalyticComponentsLookup::ApplicationFocusEngineEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::ApplicationFocusEngineEvent, component);
+    }
+    void ReplaceApplicationFocusEngineEvent(bool newValue) {
+        auto* component = CreateComponent<Core::Analytics::ApplicationFocusEngineEventComponent>(
+            AnalyticComponentsLookup::ApplicationFocusEngineEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::ApplicationFocusEngineEvent, component);
+    }
     void RemoveApplicationFocusEngineEvent();
 
     Core::Analytics::ApplicationPauseEngineEventComponent* applicationPauseEngineEvent() const {
@@ -35,8 +46,18 @@ public:
     bool hasApplicationPauseEngineEvent() const {
         return HasComponent(AnalyticComponentsLookup::ApplicationPauseEngineEvent);
     }
-    void AddApplicationPauseEngineEvent(bool newValue);
-    void ReplaceApplicationPauseEngineEvent(bool newValue);
+    void AddApplicationPauseEngineEvent(bool newValue) {
+        auto* component = CreateComponent<Core::Analytics::ApplicationPauseEngineEventComponent>(
+            AnalyticComponentsLookup::ApplicationPauseEngineEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::ApplicationPauseEngineEvent, component);
+    }
+    void ReplaceApplicationPauseEngineEvent(bool newValue) {
+        auto* component = CreateComponent<Core::Analytics::ApplicationPauseEngineEventComponent>(
+            AnalyticComponentsLookup::ApplicationPauseEngineEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::ApplicationPauseEngineEvent, component);
+    }
     void RemoveApplicationPauseEngineEvent();
 
     Core::Analytics::AppMetricaGameLevelFinishEventComponent* appMetricaGameLevelFinishEvent() const {
@@ -46,8 +67,18 @@ public:
     bool hasAppMetricaGameLevelFinishEvent() const {
         return HasComponent(AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
     }
-    void AddAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
-    void ReplaceAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
+    void AddAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelFinishEventComponent>(
+            AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent, component);
+    }
+    void ReplaceAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelFinishEventComponent>(
+            AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent, component);
+    }
     void RemoveAppMetricaGameLevelFinishEvent();
 
     Core::Analytics::AppMetricaGameLevelStartEventComponent* appMetricaGameLevelStartEvent() const {
@@ -57,8 +88,18 @@ public:
     bool hasAppMetricaGameLevelStartEvent() const {
         return HasComponent(AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
     }
-    void AddAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
-    void ReplaceAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
+    void AddAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelStartEventComponent>(
+            AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelStartEvent, component);
+    }
+    void ReplaceAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelStartEventComponent>(
+            AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelStartEvent, component);
+    }
     void RemoveAppMetricaGameLevelStartEvent();
 
     Core::Analytics::AppMetricaServiceComponent* appMetricaService() const {
@@ -66,8 +107,18 @@ public:
             GetComponent(AnalyticComponentsLookup::AppMetricaService));
     }
     bool hasAppMetricaService() const { return HasComponent(AnalyticComponentsLookup::AppMetricaService); }
-    void AddAppMetricaService(Core::Analytics::IAnalyticsService* newValue);
-    void ReplaceAppMetricaService(Core::Analytics::IAnalyticsService* newValue);
+    void AddAppMetricaService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::AppMetricaServiceComponent>(AnalyticComponentsLookup::AppMetricaService);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaService, component);
+    }
+    void ReplaceAppMetricaService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::AppMetricaServiceComponent>(AnalyticComponentsLookup::AppMetricaService);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaService, component);
+    }
     void RemoveAppMetricaService();
 
     Core::Analytics::FacebookServiceComponent* facebookService() const {
@@ -75,8 +126,18 @@ public:
             GetComponent(AnalyticComponentsLookup::FacebookService));
     }
     bool hasFacebookService() const { return HasComponent(AnalyticComponentsLookup::FacebookService); }
-    void AddFacebookService(Core::Analytics::IAnalyticsService* newValue);
-    void ReplaceFacebookService(Core::Analytics::IAnalyticsService* newValue);
+    void AddFacebookService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::FacebookServiceComponent>(AnalyticComponentsLookup::FacebookService);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::FacebookService, component);
+    }
+    void ReplaceFacebookService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::FacebookServiceComponent>(AnalyticComponentsLookup::FacebookService);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FacebookService, component);
+    }
     void RemoveFacebookService();
 
     Core::Analytics::FirebaseServiceComponent* firebaseService() const {
@@ -84,22 +145,45 @@ public:
             GetComponent(AnalyticComponentsLookup::FirebaseService));
     }
     bool hasFirebaseService() const { return HasComponent(AnalyticComponentsLookup::FirebaseService); }
-    void AddFirebaseService(Core::Analytics::IAnalyticsService* newValue);
-    void ReplaceFirebaseService(Core::Analytics::IAnalyticsService* newValue);
+    void AddFirebaseService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::FirebaseServiceComponent>(AnalyticComponentsLookup::FirebaseService);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::FirebaseService, component);
+    }
+    void ReplaceFirebaseService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::FirebaseServiceComponent>(AnalyticComponentsLookup::FirebaseService);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FirebaseService, component);
+    }
     void RemoveFirebaseService();
 
     bool isFirebaseServiceInitialized() const {
         return HasComponent(AnalyticComponentsLookup::FirebaseServiceInitialized);
     }
-    void isFirebaseServiceInitialized(bool value);
+    void isFirebaseServiceInitialized(bool value) {
+        entity_support::WriteFlag(*this, AnalyticComponentsLookup::FirebaseServiceInitialized, value,
+                                  &firebaseServiceInitializedComponent);
+    }
 
     Core::Analytics::GameLevelContinueForAdComponent* gameLevelContinueForAd() const {
         return static_cast<Core::Analytics::GameLevelContinueForAdComponent*>(
             GetComponent(AnalyticComponentsLookup::GameLevelContinueForAd));
     }
     bool hasGameLevelContinueForAd() const { return HasComponent(AnalyticComponentsLookup::GameLevelContinueForAd); }
-    void AddGameLevelContinueForAd(int newValue);
-    void ReplaceGameLevelContinueForAd(int newValue);
+    void AddGameLevelContinueForAd(int newValue) {
+        auto* component = CreateComponent<Core::Analytics::GameLevelContinueForAdComponent>(
+            AnalyticComponentsLookup::GameLevelContinueForAd);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelContinueForAd, component);
+    }
+    void ReplaceGameLevelContinueForAd(int newValue) {
+        auto* component = CreateComponent<Core::Analytics::GameLevelContinueForAdComponent>(
+            AnalyticComponentsLookup::GameLevelContinueForAd);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelContinueForAd, component);
+    }
     void RemoveGameLevelContinueForAd();
 
     Core::Analytics::GameLevelCountComponent* gameLevelCount() const {
@@ -107,8 +191,18 @@ public:
             GetComponent(AnalyticComponentsLookup::GameLevelCount));
     }
     bool hasGameLevelCount() const { return HasComponent(AnalyticComponentsLookup::GameLevelCount); }
-    void AddGameLevelCount(int newValue);
-    void ReplaceGameLevelCount(int newValue);
+    void AddGameLevelCount(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelCountComponent>(AnalyticComponentsLookup::GameLevelCount);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelCount, component);
+    }
+    void ReplaceGameLevelCount(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelCountComponent>(AnalyticComponentsLookup::GameLevelCount);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelCount, component);
+    }
     void RemoveGameLevelCount();
 
     Core::Analytics::GameLevelDiffComponent* gameLevelDiff() const {
@@ -116,20 +210,42 @@ public:
             GetComponent(AnalyticComponentsLookup::GameLevelDiff));
     }
     bool hasGameLevelDiff() const { return HasComponent(AnalyticComponentsLookup::GameLevelDiff); }
-    void AddGameLevelDiff(const std::string& newValue);
-    void ReplaceGameLevelDiff(const std::string& newValue);
+    void AddGameLevelDiff(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelDiffComponent>(AnalyticComponentsLookup::GameLevelDiff);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelDiff, component);
+    }
+    void ReplaceGameLevelDiff(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelDiffComponent>(AnalyticComponentsLookup::GameLevelDiff);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelDiff, component);
+    }
     void RemoveGameLevelDiff();
 
     bool isGameLevelFinish() const { return HasComponent(AnalyticComponentsLookup::GameLevelFinish); }
-    void isGameLevelFinish(bool value);
+    void isGameLevelFinish(bool value) {
+        entity_support::WriteFlag(*this, AnalyticComponentsLookup::GameLevelFinish, value, &gameLevelFinishComponent);
+    }
 
     Core::Analytics::GameLevelLoopComponent* gameLevelLoop() const {
         return static_cast<Core::Analytics::GameLevelLoopComponent*>(
             GetComponent(AnalyticComponentsLookup::GameLevelLoop));
     }
     bool hasGameLevelLoop() const { return HasComponent(AnalyticComponentsLookup::GameLevelLoop); }
-    void AddGameLevelLoop(int newValue);
-    void ReplaceGameLevelLoop(int newValue);
+    void AddGameLevelLoop(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelLoopComponent>(AnalyticComponentsLookup::GameLevelLoop);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelLoop, component);
+    }
+    void ReplaceGameLevelLoop(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelLoopComponent>(AnalyticComponentsLookup::GameLevelLoop);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelLoop, component);
+    }
     void RemoveGameLevelLoop();
 
     Core::Analytics::GameLevelModeComponent* gameLevelMode() const {
@@ -137,8 +253,18 @@ public:
             GetComponent(AnalyticComponentsLookup::GameLevelMode));
     }
     bool hasGameLevelMode() const { return HasComponent(AnalyticComponentsLookup::GameLevelMode); }
-    void AddGameLevelMode(const std::string& newValue);
-    void ReplaceGameLevelMode(const std::string& newValue);
+    void AddGameLevelMode(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelModeComponent>(AnalyticComponentsLookup::GameLevelMode);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelMode, component);
+    }
+    void ReplaceGameLevelMode(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelModeComponent>(AnalyticComponentsLookup::GameLevelMode);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelMode, component);
+    }
     void RemoveGameLevelMode();
 
     Core::Analytics::GameLevelNameComponent* gameLevelName() const {
@@ -146,8 +272,18 @@ public:
             GetComponent(AnalyticComponentsLookup::GameLevelName));
     }
     bool hasGameLevelName() const { return HasComponent(AnalyticComponentsLookup::GameLevelName); }
-    void AddGameLevelName(const std::string& newValue);
-    void ReplaceGameLevelName(const std::string& newValue);
+    void AddGameLevelName(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelNameComponent>(AnalyticComponentsLookup::GameLevelName);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelName, component);
+    }
+    void ReplaceGameLevelName(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelNameComponent>(AnalyticComponentsLookup::GameLevelName);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelName, component);
+    }
     void RemoveGameLevelName();
 
     Core::Analytics::GameLevelNumberComponent* gameLevelNumber() const {
@@ -155,8 +291,18 @@ public:
             GetComponent(AnalyticComponentsLookup::GameLevelNumber));
     }
     bool hasGameLevelNumber() const { return HasComponent(AnalyticComponentsLookup::GameLevelNumber); }
-    void AddGameLevelNumber(int newValue);
-    void ReplaceGameLevelNumber(int newValue);
+    void AddGameLevelNumber(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelNumberComponent>(AnalyticComponentsLookup::GameLevelNumber);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelNumber, component);
+    }
+    void ReplaceGameLevelNumber(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelNumberComponent>(AnalyticComponentsLookup::GameLevelNumber);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelNumber, component);
+    }
     void RemoveGameLevelNumber();
 
     Core::Analytics::GameLevelProgressComponent* gameLevelProgress() const {
@@ -164,8 +310,18 @@ public:
             GetComponent(AnalyticComponentsLookup::GameLevelProgress));
     }
     bool hasGameLevelProgress() const { return HasComponent(AnalyticComponentsLookup::GameLevelProgress); }
-    void AddGameLevelProgress(int newValue);
-    void ReplaceGameLevelProgress(int newValue);
+    void AddGameLevelProgress(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelProgressComponent>(AnalyticComponentsLookup::GameLevelProgress);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelProgress, component);
+    }
+    void ReplaceGameLevelProgress(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelProgressComponent>(AnalyticComponentsLookup::GameLevelProgress);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelProgress, component);
+    }
     void RemoveGameLevelProgress();
 
     Core::Analytics::GameLevelRandomComponent* gameLevelRandom() const {
@@ -173,8 +329,18 @@ public:
             GetComponent(AnalyticComponentsLookup::GameLevelRandom));
     }
     bool hasGameLevelRandom() const { return HasComponent(AnalyticComponentsLookup::GameLevelRandom); }
-    void AddGameLevelRandom(bool newValue);
-    void ReplaceGameLevelRandom(bool newValue);
+    void AddGameLevelRandom(bool newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelRandomComponent>(AnalyticComponentsLookup::GameLevelRandom);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelRandom, component);
+    }
+    void ReplaceGameLevelRandom(bool newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelRandomComponent>(AnalyticComponentsLookup::GameLevelRandom);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelRandom, component);
+    }
     void RemoveGameLevelRandom();
 
     Core::Analytics::GameLevelResultComponent* gameLevelResult() const {
@@ -182,20 +348,42 @@ public:
             GetComponent(AnalyticComponentsLookup::GameLevelResult));
     }
     bool hasGameLevelResult() const { return HasComponent(AnalyticComponentsLookup::GameLevelResult); }
-    void AddGameLevelResult(const std::string& newValue);
-    void ReplaceGameLevelResult(const std::string& newValue);
+    void AddGameLevelResult(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelResultComponent>(AnalyticComponentsLookup::GameLevelResult);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelResult, component);
+    }
+    void ReplaceGameLevelResult(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelResultComponent>(AnalyticComponentsLookup::GameLevelResult);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelResult, component);
+    }
     void RemoveGameLevelResult();
 
     bool isGameLevelStart() const { return HasComponent(AnalyticComponentsLookup::GameLevelStart); }
-    void isGameLevelStart(bool value);
+    void isGameLevelStart(bool value) {
+        entity_support::WriteFlag(*this, AnalyticComponentsLookup::GameLevelStart, value, &gameLevelStartComponent);
+    }
 
     Core::Analytics::GameLevelTimeComponent* gameLevelTime() const {
         return static_cast<Core::Analytics::GameLevelTimeComponent*>(
             GetComponent(AnalyticComponentsLookup::GameLevelTime));
     }
     bool hasGameLevelTime() const { return HasComponent(AnalyticComponentsLookup::GameLevelTime); }
-    void AddGameLevelTime(int newValue);
-    void ReplaceGameLevelTime(int newValue);
+    void AddGameLevelTime(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelTimeComponent>(AnalyticComponentsLookup::GameLevelTime);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelTime, component);
+    }
+    void ReplaceGameLevelTime(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelTimeComponent>(AnalyticComponentsLookup::GameLevelTime);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelTime, component);
+    }
     void RemoveGameLevelTime();
 
     Core::Analytics::GameLevelTypeComponent* gameLevelType() const {
@@ -203,8 +391,18 @@ public:
             GetComponent(AnalyticComponentsLookup::GameLevelType));
     }
     bool hasGameLevelType() const { return HasComponent(AnalyticComponentsLookup::GameLevelType); }
-    void AddGameLevelType(const std::string& newValue);
-    void ReplaceGameLevelType(const std::string& newValue);
+    void AddGameLevelType(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelTypeComponent>(AnalyticComponentsLookup::GameLevelType);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelType, component);
+    }
+    void ReplaceGameLevelType(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelTypeComponent>(AnalyticComponentsLookup::GameLevelType);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelType, component);
+    }
     void RemoveGameLevelType();
 
     Core::Analytics::KestroGameLevelFinishEventComponent* kestroGameLevelFinishEvent() const {
@@ -214,8 +412,18 @@ public:
     bool hasKestroGameLevelFinishEvent() const {
         return HasComponent(AnalyticComponentsLookup::KestroGameLevelFinishEvent);
     }
-    void AddKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
-    void ReplaceKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
+    void AddKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::KestroGameLevelFinishEventComponent>(
+            AnalyticComponentsLookup::KestroGameLevelFinishEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroGameLevelFinishEvent, component);
+    }
+    void ReplaceKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::KestroGameLevelFinishEventComponent>(
+            AnalyticComponentsLookup::KestroGameLevelFinishEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroGameLevelFinishEvent, component);
+    }
     void RemoveKestroGameLevelFinishEvent();
 
     Core::Analytics::KestroGameLevelStartEventComponent* kestroGameLevelStartEvent() const {
@@ -225,8 +433,18 @@ public:
     bool hasKestroGameLevelStartEvent() const {
         return HasComponent(AnalyticComponentsLookup::KestroGameLevelStartEvent);
     }
-    void AddKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
-    void ReplaceKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
+    void AddKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::KestroGameLevelStartEventComponent>(
+            AnalyticComponentsLookup::KestroGameLevelStartEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroGameLevelStartEvent, component);
+    }
+    void ReplaceKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::KestroGameLevelStartEventComponent>(
+            AnalyticComponentsLookup::KestroGameLevelStartEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroGameLevelStartEvent, component);
+    }
     void RemoveKestroGameLevelStartEvent();
 
     Core::Analytics::KestroServiceComponent* kestroService() const {
@@ -234,8 +452,18 @@ public:
             GetComponent(AnalyticComponentsLookup::KestroService));
     }
     bool hasKestroService() const { return HasComponent(AnalyticComponentsLookup::KestroService); }
-    void AddKestroService(Core::Analytics::IAnalyticsService* newValue);
-    void ReplaceKestroService(Core::Analytics::IAnalyticsService* newValue);
+    void AddKestroService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::KestroServiceComponent>(AnalyticComponentsLookup::KestroService);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroService, component);
+    }
+    void ReplaceKestroService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::KestroServiceComponent>(AnalyticComponentsLookup::KestroService);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroService, component);
+    }
     void RemoveKestroService();
 
     FirebaseServiceInitializedListenerComponent* firebaseServiceInitializedListener() const {
@@ -245,8 +473,18 @@ public:
     bool hasFirebaseServiceInitializedListener() const {
         return HasComponent(AnalyticComponentsLookup::FirebaseServiceInitializedListener);
     }
-    void AddFirebaseServiceInitializedListener(const std::vector<IFirebaseServiceInitializedListener*>& newValue);
-    void ReplaceFirebaseServiceInitializedListener(const std::vector<IFirebaseServiceInitializedListener*>& newValue);
+    void AddFirebaseServiceInitializedListener(const std::vector<IFirebaseServiceInitializedListener*>& newValue) {
+        auto* component = CreateComponent<FirebaseServiceInitializedListenerComponent>(
+            AnalyticComponentsLookup::FirebaseServiceInitializedListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::FirebaseServiceInitializedListener, component);
+    }
+    void ReplaceFirebaseServiceInitializedListener(const std::vector<IFirebaseServiceInitializedListener*>& newValue) {
+        auto* component = CreateComponent<FirebaseServiceInitializedListenerComponent>(
+            AnalyticComponentsLookup::FirebaseServiceInitializedListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FirebaseServiceInitializedListener, component);
+    }
     void RemoveFirebaseServiceInitializedListener();
     void AddFirebaseServiceInitializedListener(IFirebaseServiceInitializedListener* value);
     void RemoveFirebaseServiceInitializedListener(IFirebaseServiceInitializedListener* value,

@@ -9,327 +9,51 @@ Core::Audio::LoopComponent AudioEntity::loopComponent;
 Core::Audio::MainTrackMusicComponent AudioEntity::mainTrackMusicComponent;
 Core::Audio::SideTrackMusicComponent AudioEntity::sideTrackMusicComponent;
 
-void AudioEntity::AddAmbientChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::AmbientChannelComponent>(AudioComponentsLookup::AmbientChannel);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::AmbientChannel, component);
-}
-
-void AudioEntity::ReplaceAmbientChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::AmbientChannelComponent>(AudioComponentsLookup::AmbientChannel);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::AmbientChannel, component);
-}
-
 void AudioEntity::RemoveAmbientChannel() { RemoveComponent(AudioComponentsLookup::AmbientChannel); }
-
-void AudioEntity::AddAudioListener(platform::scene::GameObject* newValue) {
-    auto* component = CreateComponent<Core::Audio::AudioListenerComponent>(AudioComponentsLookup::AudioListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::AudioListener, component);
-}
-
-void AudioEntity::ReplaceAudioListener(platform::scene::GameObject* newValue) {
-    auto* component = CreateComponent<Core::Audio::AudioListenerComponent>(AudioComponentsLookup::AudioListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::AudioListener, component);
-}
 
 void AudioEntity::RemoveAudioListener() { RemoveComponent(AudioComponentsLookup::AudioListener); }
 
-void AudioEntity::AddClipLength(float newValue) {
-    auto* component = CreateComponent<Core::Audio::ClipLengthComponent>(AudioComponentsLookup::ClipLength);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::ClipLength, component);
-}
-
-void AudioEntity::ReplaceClipLength(float newValue) {
-    auto* component = CreateComponent<Core::Audio::ClipLengthComponent>(AudioComponentsLookup::ClipLength);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::ClipLength, component);
-}
-
 void AudioEntity::RemoveClipLength() { RemoveComponent(AudioComponentsLookup::ClipLength); }
-
-void AudioEntity::AddDelayPlay(float newValue) {
-    auto* component = CreateComponent<Core::Audio::DelayPlayComponent>(AudioComponentsLookup::DelayPlay);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::DelayPlay, component);
-}
-
-void AudioEntity::ReplaceDelayPlay(float newValue) {
-    auto* component = CreateComponent<Core::Audio::DelayPlayComponent>(AudioComponentsLookup::DelayPlay);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::DelayPlay, component);
-}
 
 void AudioEntity::RemoveDelayPlay() { RemoveComponent(AudioComponentsLookup::DelayPlay); }
 
-void AudioEntity::AddFadeVolume(float newStep, float newValue) {
-    auto* component = CreateComponent<Core::Audio::FadeVolumeComponent>(AudioComponentsLookup::FadeVolume);
-    component->step = newStep;
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::FadeVolume, component);
-}
-
-void AudioEntity::ReplaceFadeVolume(float newStep, float newValue) {
-    auto* component = CreateComponent<Core::Audio::FadeVolumeComponent>(AudioComponentsLookup::FadeVolume);
-    component->step = newStep;
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::FadeVolume, component);
-}
-
 void AudioEntity::RemoveFadeVolume() { RemoveComponent(AudioComponentsLookup::FadeVolume); }
-
-void AudioEntity::isLoop(bool value) {
-    entity_support::WriteFlag(*this, AudioComponentsLookup::Loop, value, &loopComponent);
-}
-
-void AudioEntity::isMainTrackMusic(bool value) {
-    entity_support::WriteFlag(*this, AudioComponentsLookup::MainTrackMusic, value, &mainTrackMusicComponent);
-}
-
-void AudioEntity::AddMusicChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::MusicChannelComponent>(AudioComponentsLookup::MusicChannel);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::MusicChannel, component);
-}
-
-void AudioEntity::ReplaceMusicChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::MusicChannelComponent>(AudioComponentsLookup::MusicChannel);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::MusicChannel, component);
-}
 
 void AudioEntity::RemoveMusicChannel() { RemoveComponent(AudioComponentsLookup::MusicChannel); }
 
-void AudioEntity::AddPitch(float newValue) {
-    auto* component = CreateComponent<Core::Audio::PitchComponent>(AudioComponentsLookup::Pitch);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::Pitch, component);
-}
-
-void AudioEntity::ReplacePitch(float newValue) {
-    auto* component = CreateComponent<Core::Audio::PitchComponent>(AudioComponentsLookup::Pitch);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::Pitch, component);
-}
-
 void AudioEntity::RemovePitch() { RemoveComponent(AudioComponentsLookup::Pitch); }
-
-void AudioEntity::AddRequestFadeVolume(float newFadeTime, float newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestFadeVolumeComponent>(AudioComponentsLookup::RequestFadeVolume);
-    component->fadeTime = newFadeTime;
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestFadeVolume, component);
-}
-
-void AudioEntity::ReplaceRequestFadeVolume(float newFadeTime, float newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestFadeVolumeComponent>(AudioComponentsLookup::RequestFadeVolume);
-    component->fadeTime = newFadeTime;
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestFadeVolume, component);
-}
 
 void AudioEntity::RemoveRequestFadeVolume() { RemoveComponent(AudioComponentsLookup::RequestFadeVolume); }
 
-void AudioEntity::AddRequestPlayAmbient(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestPlayAmbientComponent>(AudioComponentsLookup::RequestPlayAmbient);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlayAmbient, component);
-}
-
-void AudioEntity::ReplaceRequestPlayAmbient(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestPlayAmbientComponent>(AudioComponentsLookup::RequestPlayAmbient);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlayAmbient, component);
-}
-
 void AudioEntity::RemoveRequestPlayAmbient() { RemoveComponent(AudioComponentsLookup::RequestPlayAmbient); }
-
-void AudioEntity::AddRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlayMainTrackMusicComponent>(
-        AudioComponentsLookup::RequestPlayMainTrackMusic);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlayMainTrackMusic, component);
-}
-
-void AudioEntity::ReplaceRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlayMainTrackMusicComponent>(
-        AudioComponentsLookup::RequestPlayMainTrackMusic);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlayMainTrackMusic, component);
-}
 
 void AudioEntity::RemoveRequestPlayMainTrackMusic() {
     RemoveComponent(AudioComponentsLookup::RequestPlayMainTrackMusic);
-}
-
-void AudioEntity::AddRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlaySideTrackMusicComponent>(
-        AudioComponentsLookup::RequestPlaySideTrackMusic);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlaySideTrackMusic, component);
-}
-
-void AudioEntity::ReplaceRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlaySideTrackMusicComponent>(
-        AudioComponentsLookup::RequestPlaySideTrackMusic);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlaySideTrackMusic, component);
 }
 
 void AudioEntity::RemoveRequestPlaySideTrackMusic() {
     RemoveComponent(AudioComponentsLookup::RequestPlaySideTrackMusic);
 }
 
-void AudioEntity::AddRequestPlaySound(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlaySoundComponent>(AudioComponentsLookup::RequestPlaySound);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlaySound, component);
-}
-
-void AudioEntity::ReplaceRequestPlaySound(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlaySoundComponent>(AudioComponentsLookup::RequestPlaySound);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlaySound, component);
-}
-
 void AudioEntity::RemoveRequestPlaySound() { RemoveComponent(AudioComponentsLookup::RequestPlaySound); }
-
-void AudioEntity::AddRequestStopPlayAmbient(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestStopPlayAmbientComponent>(AudioComponentsLookup::RequestStopPlayAmbient);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlayAmbient, component);
-}
-
-void AudioEntity::ReplaceRequestStopPlayAmbient(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestStopPlayAmbientComponent>(AudioComponentsLookup::RequestStopPlayAmbient);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlayAmbient, component);
-}
 
 void AudioEntity::RemoveRequestStopPlayAmbient() { RemoveComponent(AudioComponentsLookup::RequestStopPlayAmbient); }
 
-void AudioEntity::AddRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestStopPlayMainTrackMusicComponent>(
-        AudioComponentsLookup::RequestStopPlayMainTrackMusic);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlayMainTrackMusic, component);
-}
-
-void AudioEntity::ReplaceRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestStopPlayMainTrackMusicComponent>(
-        AudioComponentsLookup::RequestStopPlayMainTrackMusic);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlayMainTrackMusic, component);
-}
-
 void AudioEntity::RemoveRequestStopPlayMainTrackMusic() {
     RemoveComponent(AudioComponentsLookup::RequestStopPlayMainTrackMusic);
-}
-
-void AudioEntity::AddRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestStopPlaySideTrackMusicComponent>(
-        AudioComponentsLookup::RequestStopPlaySideTrackMusic);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlaySideTrackMusic, component);
-}
-
-void AudioEntity::ReplaceRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestStopPlaySideTrackMusicComponent>(
-        AudioComponentsLookup::RequestStopPlaySideTrackMusic);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlaySideTrackMusic, component);
 }
 
 void AudioEntity::RemoveRequestStopPlaySideTrackMusic() {
     RemoveComponent(AudioComponentsLookup::RequestStopPlaySideTrackMusic);
 }
 
-void AudioEntity::AddRequestStopPlaySound(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestStopPlaySoundComponent>(AudioComponentsLookup::RequestStopPlaySound);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlaySound, component);
-}
-
-void AudioEntity::ReplaceRequestStopPlaySound(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestStopPlaySoundComponent>(AudioComponentsLookup::RequestStopPlaySound);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlaySound, component);
-}
-
 void AudioEntity::RemoveRequestStopPlaySound() { RemoveComponent(AudioComponentsLookup::RequestStopPlaySound); }
-
-void AudioEntity::AddSideMusicChannelIndex(int newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::SideMusicChannelIndexComponent>(AudioComponentsLookup::SideMusicChannelIndex);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::SideMusicChannelIndex, component);
-}
-
-void AudioEntity::ReplaceSideMusicChannelIndex(int newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::SideMusicChannelIndexComponent>(AudioComponentsLookup::SideMusicChannelIndex);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::SideMusicChannelIndex, component);
-}
 
 void AudioEntity::RemoveSideMusicChannelIndex() { RemoveComponent(AudioComponentsLookup::SideMusicChannelIndex); }
 
-void AudioEntity::isSideTrackMusic(bool value) {
-    entity_support::WriteFlag(*this, AudioComponentsLookup::SideTrackMusic, value, &sideTrackMusicComponent);
-}
-
-void AudioEntity::AddSoundChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::SoundChannelComponent>(AudioComponentsLookup::SoundChannel);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::SoundChannel, component);
-}
-
-void AudioEntity::ReplaceSoundChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::SoundChannelComponent>(AudioComponentsLookup::SoundChannel);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::SoundChannel, component);
-}
-
 void AudioEntity::RemoveSoundChannel() { RemoveComponent(AudioComponentsLookup::SoundChannel); }
 
-void AudioEntity::AddSoundChannelIndex(int newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::SoundChannelIndexComponent>(AudioComponentsLookup::SoundChannelIndex);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::SoundChannelIndex, component);
-}
-
-void AudioEntity::ReplaceSoundChannelIndex(int newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::SoundChannelIndexComponent>(AudioComponentsLookup::SoundChannelIndex);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::SoundChannelIndex, component);
-}
-
 void AudioEntity::RemoveSoundChannelIndex() { RemoveComponent(AudioComponentsLookup::SoundChannelIndex); }
-
-void AudioEntity::AddVolume(float newValue) {
-    auto* component = CreateComponent<Core::Audio::VolumeComponent>(AudioComponentsLookup::Volume);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::Volume, component);
-}
-
-void AudioEntity::ReplaceVolume(float newValue) {
-    auto* component = CreateComponent<Core::Audio::VolumeComponent>(AudioComponentsLookup::Volume);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::Volume, component);
-}
 
 void AudioEntity::RemoveVolume() { RemoveComponent(AudioComponentsLookup::Volume); }
 

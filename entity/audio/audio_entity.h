@@ -6,6 +6,7 @@
 
 #include "entity/audio/audio_components.h"
 #include "entity/audio/audio_components_lookup.h"
+#include "entity/entity_support.h"
 #include "platform/ecs/ecs.h"
 
 class AudioEntity : public platform::ecs::Entity {
@@ -21,62 +22,122 @@ public:
         return static_cast<Core::Audio::AmbientChannelComponent*>(GetComponent(AudioComponentsLookup::AmbientChannel));
     }
     bool hasAmbientChannel() const { return HasComponent(AudioComponentsLookup::AmbientChannel); }
-    void AddAmbientChannel(platform::audio::AudioSource* newValue);
-    void ReplaceAmbientChannel(platform::audio::AudioSource* newValue);
+    void AddAmbientChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::AmbientChannelComponent>(AudioComponentsLookup::AmbientChannel);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::AmbientChannel, component);
+    }
+    void ReplaceAmbientChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::AmbientChannelComponent>(AudioComponentsLookup::AmbientChannel);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::AmbientChannel, component);
+    }
     void RemoveAmbientChannel();
 
     Core::Audio::AudioListenerComponent* audioListener() const {
         return static_cast<Core::Audio::AudioListenerComponent*>(GetComponent(AudioComponentsLookup::AudioListener));
     }
     bool hasAudioListener() const { return HasComponent(AudioComponentsLookup::AudioListener); }
-    void AddAudioListener(platform::scene::GameObject* newValue);
-    void ReplaceAudioListener(platform::scene::GameObject* newValue);
+    void AddAudioListener(platform::scene::GameObject* newValue) {
+        auto* component = CreateComponent<Core::Audio::AudioListenerComponent>(AudioComponentsLookup::AudioListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::AudioListener, component);
+    }
+    void ReplaceAudioListener(platform::scene::GameObject* newValue) {
+        auto* component = CreateComponent<Core::Audio::AudioListenerComponent>(AudioComponentsLookup::AudioListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::AudioListener, component);
+    }
     void RemoveAudioListener();
 
     Core::Audio::ClipLengthComponent* clipLength() const {
         return static_cast<Core::Audio::ClipLengthComponent*>(GetComponent(AudioComponentsLookup::ClipLength));
     }
     bool hasClipLength() const { return HasComponent(AudioComponentsLookup::ClipLength); }
-    void AddClipLength(float newValue);
-    void ReplaceClipLength(float newValue);
+    void AddClipLength(float newValue) {
+        auto* component = CreateComponent<Core::Audio::ClipLengthComponent>(AudioComponentsLookup::ClipLength);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::ClipLength, component);
+    }
+    void ReplaceClipLength(float newValue) {
+        auto* component = CreateComponent<Core::Audio::ClipLengthComponent>(AudioComponentsLookup::ClipLength);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::ClipLength, component);
+    }
     void RemoveClipLength();
 
     Core::Audio::DelayPlayComponent* delayPlay() const {
         return static_cast<Core::Audio::DelayPlayComponent*>(GetComponent(AudioComponentsLookup::DelayPlay));
     }
     bool hasDelayPlay() const { return HasComponent(AudioComponentsLookup::DelayPlay); }
-    void AddDelayPlay(float newValue);
-    void ReplaceDelayPlay(float newValue);
+    void AddDelayPlay(float newValue) {
+        auto* component = CreateComponent<Core::Audio::DelayPlayComponent>(AudioComponentsLookup::DelayPlay);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::DelayPlay, component);
+    }
+    void ReplaceDelayPlay(float newValue) {
+        auto* component = CreateComponent<Core::Audio::DelayPlayComponent>(AudioComponentsLookup::DelayPlay);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::DelayPlay, component);
+    }
     void RemoveDelayPlay();
 
     Core::Audio::FadeVolumeComponent* fadeVolume() const {
         return static_cast<Core::Audio::FadeVolumeComponent*>(GetComponent(AudioComponentsLookup::FadeVolume));
     }
     bool hasFadeVolume() const { return HasComponent(AudioComponentsLookup::FadeVolume); }
-    void AddFadeVolume(float newStep, float newValue);
-    void ReplaceFadeVolume(float newStep, float newValue);
+    void AddFadeVolume(float newStep, float newValue) {
+        auto* component = CreateComponent<Core::Audio::FadeVolumeComponent>(AudioComponentsLookup::FadeVolume);
+        component->step = newStep;
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::FadeVolume, component);
+    }
+    void ReplaceFadeVolume(float newStep, float newValue) {
+        auto* component = CreateComponent<Core::Audio::FadeVolumeComponent>(AudioComponentsLookup::FadeVolume);
+        component->step = newStep;
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::FadeVolume, component);
+    }
     void RemoveFadeVolume();
 
     bool isLoop() const { return HasComponent(AudioComponentsLookup::Loop); }
-    void isLoop(bool value);
+    void isLoop(bool value) { entity_support::WriteFlag(*this, AudioComponentsLookup::Loop, value, &loopComponent); }
 
     bool isMainTrackMusic() const { return HasComponent(AudioComponentsLookup::MainTrackMusic); }
-    void isMainTrackMusic(bool value);
+    void isMainTrackMusic(bool value) {
+        entity_support::WriteFlag(*this, AudioComponentsLookup::MainTrackMusic, value, &mainTrackMusicComponent);
+    }
 
     Core::Audio::MusicChannelComponent* musicChannel() const {
         return static_cast<Core::Audio::MusicChannelComponent*>(GetComponent(AudioComponentsLookup::MusicChannel));
     }
     bool hasMusicChannel() const { return HasComponent(AudioComponentsLookup::MusicChannel); }
-    void AddMusicChannel(platform::audio::AudioSource* newValue);
-    void ReplaceMusicChannel(platform::audio::AudioSource* newValue);
+    void AddMusicChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::MusicChannelComponent>(AudioComponentsLookup::MusicChannel);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::MusicChannel, component);
+    }
+    void ReplaceMusicChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::MusicChannelComponent>(AudioComponentsLookup::MusicChannel);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::MusicChannel, component);
+    }
     void RemoveMusicChannel();
 
     Core::Audio::PitchComponent* pitch() const {
         return static_cast<Core::Audio::PitchComponent*>(GetComponent(AudioComponentsLookup::Pitch));
     }
     bool hasPitch() const { return HasComponent(AudioComponentsLookup::Pitch); }
-    void AddPitch(float newValue);
-    void ReplacePitch(float newValue);
+    void AddPitch(float newValue) {
+        auto* component = CreateComponent<Core::Audio::PitchComponent>(AudioComponentsLookup::Pitch);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::Pitch, component);
+    }
+    void ReplacePitch(float newValue) {
+        auto* component = CreateComponent<Core::Audio::PitchComponent>(AudioComponentsLookup::Pitch);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::Pitch, component);
+    }
     void RemovePitch();
 
     Core::Audio::RequestFadeVolumeComponent* requestFadeVolume() const {
@@ -84,8 +145,20 @@ public:
             GetComponent(AudioComponentsLookup::RequestFadeVolume));
     }
     bool hasRequestFadeVolume() const { return HasComponent(AudioComponentsLookup::RequestFadeVolume); }
-    void AddRequestFadeVolume(float newFadeTime, float newValue);
-    void ReplaceRequestFadeVolume(float newFadeTime, float newValue);
+    void AddRequestFadeVolume(float newFadeTime, float newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestFadeVolumeComponent>(AudioComponentsLookup::RequestFadeVolume);
+        component->fadeTime = newFadeTime;
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestFadeVolume, component);
+    }
+    void ReplaceRequestFadeVolume(float newFadeTime, float newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestFadeVolumeComponent>(AudioComponentsLookup::RequestFadeVolume);
+        component->fadeTime = newFadeTime;
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestFadeVolume, component);
+    }
     void RemoveRequestFadeVolume();
 
     Core::Audio::RequestPlayAmbientComponent* requestPlayAmbient() const {
@@ -93,8 +166,18 @@ public:
             GetComponent(AudioComponentsLookup::RequestPlayAmbient));
     }
     bool hasRequestPlayAmbient() const { return HasComponent(AudioComponentsLookup::RequestPlayAmbient); }
-    void AddRequestPlayAmbient(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestPlayAmbient(const platform::audio::AudioClip* newValue);
+    void AddRequestPlayAmbient(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestPlayAmbientComponent>(AudioComponentsLookup::RequestPlayAmbient);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlayAmbient, component);
+    }
+    void ReplaceRequestPlayAmbient(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestPlayAmbientComponent>(AudioComponentsLookup::RequestPlayAmbient);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlayAmbient, component);
+    }
     void RemoveRequestPlayAmbient();
 
     Core::Audio::RequestPlayMainTrackMusicComponent* requestPlayMainTrackMusic() const {
@@ -102,8 +185,18 @@ public:
             GetComponent(AudioComponentsLookup::RequestPlayMainTrackMusic));
     }
     bool hasRequestPlayMainTrackMusic() const { return HasComponent(AudioComponentsLookup::RequestPlayMainTrackMusic); }
-    void AddRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
+    void AddRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestPlayMainTrackMusicComponent>(
+            AudioComponentsLookup::RequestPlayMainTrackMusic);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlayMainTrackMusic, component);
+    }
+    void ReplaceRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestPlayMainTrackMusicComponent>(
+            AudioComponentsLookup::RequestPlayMainTrackMusic);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlayMainTrackMusic, component);
+    }
     void RemoveRequestPlayMainTrackMusic();
 
     Core::Audio::RequestPlaySideTrackMusicComponent* requestPlaySideTrackMusic() const {
@@ -111,8 +204,18 @@ public:
             GetComponent(AudioComponentsLookup::RequestPlaySideTrackMusic));
     }
     bool hasRequestPlaySideTrackMusic() const { return HasComponent(AudioComponentsLookup::RequestPlaySideTrackMusic); }
-    void AddRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
+    void AddRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestPlaySideTrackMusicComponent>(
+            AudioComponentsLookup::RequestPlaySideTrackMusic);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlaySideTrackMusic, component);
+    }
+    void ReplaceRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestPlaySideTrackMusicComponent>(
+            AudioComponentsLookup::RequestPlaySideTrackMusic);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlaySideTrackMusic, component);
+    }
     void RemoveRequestPlaySideTrackMusic();
 
     Core::Audio::RequestPlaySoundComponent* requestPlaySound() const {
@@ -120,8 +223,18 @@ public:
             GetComponent(AudioComponentsLookup::RequestPlaySound));
     }
     bool hasRequestPlaySound() const { return HasComponent(AudioComponentsLookup::RequestPlaySound); }
-    void AddRequestPlaySound(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestPlaySound(const platform::audio::AudioClip* newValue);
+    void AddRequestPlaySound(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestPlaySoundComponent>(AudioComponentsLookup::RequestPlaySound);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlaySound, component);
+    }
+    void ReplaceRequestPlaySound(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestPlaySoundComponent>(AudioComponentsLookup::RequestPlaySound);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlaySound, component);
+    }
     void RemoveRequestPlaySound();
 
     Core::Audio::RequestStopPlayAmbientComponent* requestStopPlayAmbient() const {
@@ -129,8 +242,18 @@ public:
             GetComponent(AudioComponentsLookup::RequestStopPlayAmbient));
     }
     bool hasRequestStopPlayAmbient() const { return HasComponent(AudioComponentsLookup::RequestStopPlayAmbient); }
-    void AddRequestStopPlayAmbient(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestStopPlayAmbient(const platform::audio::AudioClip* newValue);
+    void AddRequestStopPlayAmbient(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlayAmbientComponent>(
+            AudioComponentsLookup::RequestStopPlayAmbient);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlayAmbient, component);
+    }
+    void ReplaceRequestStopPlayAmbient(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlayAmbientComponent>(
+            AudioComponentsLookup::RequestStopPlayAmbient);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlayAmbient, component);
+    }
     void RemoveRequestStopPlayAmbient();
 
     Core::Audio::RequestStopPlayMainTrackMusicComponent* requestStopPlayMainTrackMusic() const {
@@ -140,8 +263,18 @@ public:
     bool hasRequestStopPlayMainTrackMusic() const {
         return HasComponent(AudioComponentsLookup::RequestStopPlayMainTrackMusic);
     }
-    void AddRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
+    void AddRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlayMainTrackMusicComponent>(
+            AudioComponentsLookup::RequestStopPlayMainTrackMusic);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlayMainTrackMusic, component);
+    }
+    void ReplaceRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlayMainTrackMusicComponent>(
+            AudioComponentsLookup::RequestStopPlayMainTrackMusic);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlayMainTrackMusic, component);
+    }
     void RemoveRequestStopPlayMainTrackMusic();
 
     Core::Audio::RequestStopPlaySideTrackMusicComponent* requestStopPlaySideTrackMusic() const {
@@ -151,8 +284,18 @@ public:
     bool hasRequestStopPlaySideTrackMusic() const {
         return HasComponent(AudioComponentsLookup::RequestStopPlaySideTrackMusic);
     }
-    void AddRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
+    void AddRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlaySideTrackMusicComponent>(
+            AudioComponentsLookup::RequestStopPlaySideTrackMusic);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlaySideTrackMusic, component);
+    }
+    void ReplaceRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlaySideTrackMusicComponent>(
+            AudioComponentsLookup::RequestStopPlaySideTrackMusic);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlaySideTrackMusic, component);
+    }
     void RemoveRequestStopPlaySideTrackMusic();
 
     Core::Audio::RequestStopPlaySoundComponent* requestStopPlaySound() const {
@@ -160,8 +303,18 @@ public:
             GetComponent(AudioComponentsLookup::RequestStopPlaySound));
     }
     bool hasRequestStopPlaySound() const { return HasComponent(AudioComponentsLookup::RequestStopPlaySound); }
-    void AddRequestStopPlaySound(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestStopPlaySound(const platform::audio::AudioClip* newValue);
+    void AddRequestStopPlaySound(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestStopPlaySoundComponent>(AudioComponentsLookup::RequestStopPlaySound);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlaySound, component);
+    }
+    void ReplaceRequestStopPlaySound(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestStopPlaySoundComponent>(AudioComponentsLookup::RequestStopPlaySound);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlaySound, component);
+    }
     void RemoveRequestStopPlaySound();
 
     Core::Audio::SideMusicChannelIndexComponent* sideMusicChannelIndex() const {
@@ -169,19 +322,39 @@ public:
             GetComponent(AudioComponentsLookup::SideMusicChannelIndex));
     }
     bool hasSideMusicChannelIndex() const { return HasComponent(AudioComponentsLookup::SideMusicChannelIndex); }
-    void AddSideMusicChannelIndex(int newValue);
-    void ReplaceSideMusicChannelIndex(int newValue);
+    void AddSideMusicChannelIndex(int newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::SideMusicChannelIndexComponent>(AudioComponentsLookup::SideMusicChannelIndex);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::SideMusicChannelIndex, component);
+    }
+    void ReplaceSideMusicChannelIndex(int newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::SideMusicChannelIndexComponent>(AudioComponentsLookup::SideMusicChannelIndex);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::SideMusicChannelIndex, component);
+    }
     void RemoveSideMusicChannelIndex();
 
     bool isSideTrackMusic() const { return HasComponent(AudioComponentsLookup::SideTrackMusic); }
-    void isSideTrackMusic(bool value);
+    void isSideTrackMusic(bool value) {
+        entity_support::WriteFlag(*this, AudioComponentsLookup::SideTrackMusic, value, &sideTrackMusicComponent);
+    }
 
     Core::Audio::SoundChannelComponent* soundChannel() const {
         return static_cast<Core::Audio::SoundChannelComponent*>(GetComponent(AudioComponentsLookup::SoundChannel));
     }
     bool hasSoundChannel() const { return HasComponent(AudioComponentsLookup::SoundChannel); }
-    void AddSoundChannel(platform::audio::AudioSource* newValue);
-    void ReplaceSoundChannel(platform::audio::AudioSource* newValue);
+    void AddSoundChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::SoundChannelComponent>(AudioComponentsLookup::SoundChannel);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::SoundChannel, component);
+    }
+    void ReplaceSoundChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::SoundChannelComponent>(AudioComponentsLookup::SoundChannel);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::SoundChannel, component);
+    }
     void RemoveSoundChannel();
 
     Core::Audio::SoundChannelIndexComponent* soundChannelIndex() const {
@@ -189,16 +362,34 @@ public:
             GetComponent(AudioComponentsLookup::SoundChannelIndex));
     }
     bool hasSoundChannelIndex() const { return HasComponent(AudioComponentsLookup::SoundChannelIndex); }
-    void AddSoundChannelIndex(int newValue);
-    void ReplaceSoundChannelIndex(int newValue);
+    void AddSoundChannelIndex(int newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::SoundChannelIndexComponent>(AudioComponentsLookup::SoundChannelIndex);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::SoundChannelIndex, component);
+    }
+    void ReplaceSoundChannelIndex(int newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::SoundChannelIndexComponent>(AudioComponentsLookup::SoundChannelIndex);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::SoundChannelIndex, component);
+    }
     void RemoveSoundChannelIndex();
 
     Core::Audio::VolumeComponent* volume() const {
         return static_cast<Core::Audio::VolumeComponent*>(GetComponent(AudioComponentsLookup::Volume));
     }
     bool hasVolume() const { return HasComponent(AudioComponentsLookup::Volume); }
-    void AddVolume(float newValue);
-    void ReplaceVolume(float newValue);
+    void AddVolume(float newValue) {
+        auto* component = CreateComponent<Core::Audio::VolumeComponent>(AudioComponentsLookup::Volume);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::Volume, component);
+    }
+    void ReplaceVolume(float newValue) {
+        auto* component = CreateComponent<Core::Audio::VolumeComponent>(AudioComponentsLookup::Volume);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::Volume, component);
+    }
     void RemoveVolume();
 
     // A record with default field values for a component index (pooled when one is free;

@@ -29,18 +29,6 @@ Core::GameStore::StoreTryPurchaseRandomStoreItemComponent GameEntity::storeTryPu
 Core::GameStore::StoreTrySelectStoreItemComponent GameEntity::storeTrySelectStoreItemComponent;
 Core::GameStore::StoreUnlockItemComponent GameEntity::storeUnlockItemComponent;
 
-void GameEntity::AddAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue) {
-    auto* component = CreateComponent<AdsActiveStateListenerComponent>(GameComponentsLookup::AdsActiveStateListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
-}
-
-void GameEntity::ReplaceAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue) {
-    auto* component = CreateComponent<AdsActiveStateListenerComponent>(GameComponentsLookup::AdsActiveStateListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
-}
-
 void GameEntity::RemoveAdsActiveStateListener() { RemoveComponent(GameComponentsLookup::AdsActiveStateListener); }
 
 void GameEntity::AddAdsActiveStateListener(IAdsActiveStateListener* value) {
@@ -68,18 +56,6 @@ void GameEntity::RemoveAdsActiveStateListener(IAdsActiveStateListener* value, bo
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
-}
-
-void GameEntity::AddAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue) {
-    auto* component = CreateComponent<AdsRewardResultListenerComponent>(GameComponentsLookup::AdsRewardResultListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
-}
-
-void GameEntity::ReplaceAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue) {
-    auto* component = CreateComponent<AdsRewardResultListenerComponent>(GameComponentsLookup::AdsRewardResultListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
 }
 
 void GameEntity::RemoveAdsRewardResultListener() { RemoveComponent(GameComponentsLookup::AdsRewardResultListener); }
@@ -111,18 +87,6 @@ void GameEntity::RemoveAdsRewardResultListener(IAdsRewardResultListener* value, 
     entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
 }
 
-void GameEntity::AddColliderListener(const std::vector<IColliderListener*>& newValue) {
-    auto* component = CreateComponent<ColliderListenerComponent>(GameComponentsLookup::ColliderListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::ColliderListener, component);
-}
-
-void GameEntity::ReplaceColliderListener(const std::vector<IColliderListener*>& newValue) {
-    auto* component = CreateComponent<ColliderListenerComponent>(GameComponentsLookup::ColliderListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::ColliderListener, component);
-}
-
 void GameEntity::RemoveColliderListener() { RemoveComponent(GameComponentsLookup::ColliderListener); }
 
 void GameEntity::AddColliderListener(IColliderListener* value) {
@@ -152,599 +116,71 @@ void GameEntity::RemoveColliderListener(IColliderListener* value, bool removeCom
     entity_support::ReplaceRecord(*this, GameComponentsLookup::ColliderListener, component);
 }
 
-void GameEntity::AddAdsActiveState(bool newValue) {
-    auto* component = CreateComponent<Core::Common::AdsActiveStateComponent>(GameComponentsLookup::AdsActiveState);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::AdsActiveState, component);
-}
-
-void GameEntity::ReplaceAdsActiveState(bool newValue) {
-    auto* component = CreateComponent<Core::Common::AdsActiveStateComponent>(GameComponentsLookup::AdsActiveState);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveState, component);
-}
-
 void GameEntity::RemoveAdsActiveState() { RemoveComponent(GameComponentsLookup::AdsActiveState); }
-
-void GameEntity::isStaticAdsCompleteLevelReward(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::AdsCompleteLevelReward, value,
-                              &adsCompleteLevelRewardComponent);
-}
-
-void GameEntity::isAdsGameShowRequest(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::AdsGameShowRequest, value, &adsGameShowRequestComponent);
-}
-
-void GameEntity::isStaticAdsPartStoreItemReward(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::AdsPartStoreItemReward, value,
-                              &adsPartStoreItemRewardComponent);
-}
-
-void GameEntity::isStaticAdsRevivalReward(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::AdsRevivalReward, value, &adsRevivalRewardComponent);
-}
-
-void GameEntity::AddAdsRewardResult(bool newValue) {
-    auto* component = CreateComponent<Core::Common::AdsRewardResultComponent>(GameComponentsLookup::AdsRewardResult);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::AdsRewardResult, component);
-}
-
-void GameEntity::ReplaceAdsRewardResult(bool newValue) {
-    auto* component = CreateComponent<Core::Common::AdsRewardResultComponent>(GameComponentsLookup::AdsRewardResult);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResult, component);
-}
 
 void GameEntity::RemoveAdsRewardResult() { RemoveComponent(GameComponentsLookup::AdsRewardResult); }
 
-void GameEntity::AddAdsShowCounter(int newValue) {
-    auto* component = CreateComponent<Core::Common::AdsShowCounterComponent>(GameComponentsLookup::AdsShowCounter);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::AdsShowCounter, component);
-}
-
-void GameEntity::ReplaceAdsShowCounter(int newValue) {
-    auto* component = CreateComponent<Core::Common::AdsShowCounterComponent>(GameComponentsLookup::AdsShowCounter);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsShowCounter, component);
-}
-
 void GameEntity::RemoveAdsShowCounter() { RemoveComponent(GameComponentsLookup::AdsShowCounter); }
-
-void GameEntity::isStaticAdsStoreReward(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::AdsStoreReward, value, &adsStoreRewardComponent);
-}
-
-void GameEntity::AddCollider(platform::physics::Collider* newValue) {
-    auto* component = CreateComponent<Core::Common::ColliderComponent>(GameComponentsLookup::Collider);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Collider, component);
-}
-
-void GameEntity::ReplaceCollider(platform::physics::Collider* newValue) {
-    auto* component = CreateComponent<Core::Common::ColliderComponent>(GameComponentsLookup::Collider);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Collider, component);
-}
 
 void GameEntity::RemoveCollider() { RemoveComponent(GameComponentsLookup::Collider); }
 
-void GameEntity::isStaticCurrentGame(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGame, value, &currentGameComponent);
-}
-
-void GameEntity::isGameStarted(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::GameStarted, value, &gameStartedComponent);
-}
-
-void GameEntity::AddHashCode(int newValue) {
-    auto* component = CreateComponent<Core::Common::HashCodeComponent>(GameComponentsLookup::HashCode);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::HashCode, component);
-}
-
-void GameEntity::ReplaceHashCode(int newValue) {
-    auto* component = CreateComponent<Core::Common::HashCodeComponent>(GameComponentsLookup::HashCode);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::HashCode, component);
-}
-
 void GameEntity::RemoveHashCode() { RemoveComponent(GameComponentsLookup::HashCode); }
-
-void GameEntity::isPoolObject(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::PoolObject, value, &poolObjectComponent);
-}
-
-void GameEntity::AddPosition(const glm::vec3& newValue) {
-    auto* component = CreateComponent<Core::Common::PositionComponent>(GameComponentsLookup::Position);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Position, component);
-}
-
-void GameEntity::ReplacePosition(const glm::vec3& newValue) {
-    auto* component = CreateComponent<Core::Common::PositionComponent>(GameComponentsLookup::Position);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Position, component);
-}
 
 void GameEntity::RemovePosition() { RemoveComponent(GameComponentsLookup::Position); }
 
-void GameEntity::AddRect(const platform::math::Rect& newValue) {
-    auto* component = CreateComponent<Core::Common::RectComponent>(GameComponentsLookup::Rect);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Rect, component);
-}
-
-void GameEntity::ReplaceRect(const platform::math::Rect& newValue) {
-    auto* component = CreateComponent<Core::Common::RectComponent>(GameComponentsLookup::Rect);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Rect, component);
-}
-
 void GameEntity::RemoveRect() { RemoveComponent(GameComponentsLookup::Rect); }
-
-void GameEntity::AddRigidbody(platform::physics::Rigidbody* newValue) {
-    auto* component = CreateComponent<Core::Common::RigidbodyComponent>(GameComponentsLookup::Rigidbody);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Rigidbody, component);
-}
-
-void GameEntity::ReplaceRigidbody(platform::physics::Rigidbody* newValue) {
-    auto* component = CreateComponent<Core::Common::RigidbodyComponent>(GameComponentsLookup::Rigidbody);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Rigidbody, component);
-}
 
 void GameEntity::RemoveRigidbody() { RemoveComponent(GameComponentsLookup::Rigidbody); }
 
-void GameEntity::AddRotation(const glm::quat& newValue) {
-    auto* component = CreateComponent<Core::Common::RotationComponent>(GameComponentsLookup::Rotation);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Rotation, component);
-}
-
-void GameEntity::ReplaceRotation(const glm::quat& newValue) {
-    auto* component = CreateComponent<Core::Common::RotationComponent>(GameComponentsLookup::Rotation);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Rotation, component);
-}
-
 void GameEntity::RemoveRotation() { RemoveComponent(GameComponentsLookup::Rotation); }
-
-void GameEntity::AddScale(const glm::vec3& newValue) {
-    auto* component = CreateComponent<Core::Common::ScaleComponent>(GameComponentsLookup::Scale);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Scale, component);
-}
-
-void GameEntity::ReplaceScale(const glm::vec3& newValue) {
-    auto* component = CreateComponent<Core::Common::ScaleComponent>(GameComponentsLookup::Scale);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Scale, component);
-}
 
 void GameEntity::RemoveScale() { RemoveComponent(GameComponentsLookup::Scale); }
 
-void GameEntity::AddTransform(platform::scene::Transform* newValue) {
-    auto* component = CreateComponent<Core::Common::TransformComponent>(GameComponentsLookup::Transform);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Transform, component);
-}
-
-void GameEntity::ReplaceTransform(platform::scene::Transform* newValue) {
-    auto* component = CreateComponent<Core::Common::TransformComponent>(GameComponentsLookup::Transform);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Transform, component);
-}
-
 void GameEntity::RemoveTransform() { RemoveComponent(GameComponentsLookup::Transform); }
-
-void GameEntity::AddDataKey(const std::string& newValue) {
-    auto* component = CreateComponent<Core::DataStorage::DataKeyComponent>(GameComponentsLookup::DataKey);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::DataKey, component);
-}
-
-void GameEntity::ReplaceDataKey(const std::string& newValue) {
-    auto* component = CreateComponent<Core::DataStorage::DataKeyComponent>(GameComponentsLookup::DataKey);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::DataKey, component);
-}
 
 void GameEntity::RemoveDataKey() { RemoveComponent(GameComponentsLookup::DataKey); }
 
-void GameEntity::systemTriggerLoadData(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::LoadData, value, &loadDataComponent);
-}
-
-void GameEntity::systemTriggerLoadingDataFailed(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDataFailed, value, &loadingDataFailedComponent);
-}
-
-void GameEntity::systemTriggerLoadingDatasuccessful(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDatasuccessful, value,
-                              &loadingDatasuccessfulComponent);
-}
-
-void GameEntity::systemTriggerSaveData(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::SaveData, value, &saveDataComponent);
-}
-
-void GameEntity::isStaticCurrentGameLevel(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGameLevel, value, &currentGameLevelComponent);
-}
-
-void GameEntity::isGameLevelCleanup(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::GameLevelCleanup, value, &gameLevelCleanupComponent);
-}
-
-void GameEntity::AddGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue) {
-    auto* component =
-        CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::GameLevelsLoadRule, component);
-}
-
-void GameEntity::ReplaceGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue) {
-    auto* component =
-        CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::GameLevelsLoadRule, component);
-}
-
 void GameEntity::RemoveGameLevelsLoadRule() { RemoveComponent(GameComponentsLookup::GameLevelsLoadRule); }
-
-void GameEntity::AddStoreCatalogPrice(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreCatalogPrice>(GameComponentsLookup::StoreCatalogPrice);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreCatalogPrice, component);
-}
-
-void GameEntity::ReplaceStoreCatalogPrice(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreCatalogPrice>(GameComponentsLookup::StoreCatalogPrice);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPrice, component);
-}
 
 void GameEntity::RemoveStoreCatalogPrice() { RemoveComponent(GameComponentsLookup::StoreCatalogPrice); }
 
-void GameEntity::AddStoreItemPrice(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreItemPriceComponent>(GameComponentsLookup::StoreItemPrice);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemPrice, component);
-}
-
-void GameEntity::ReplaceStoreItemPrice(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreItemPriceComponent>(GameComponentsLookup::StoreItemPrice);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPrice, component);
-}
-
 void GameEntity::RemoveStoreItemPrice() { RemoveComponent(GameComponentsLookup::StoreItemPrice); }
-
-void GameEntity::isStoreItemRouleteVisual(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StoreItemRouleteVisual, value,
-                              &storeItemRouleteVisualComponent);
-}
-
-void GameEntity::AddStoreItemSelected(bool newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSelected, component);
-}
-
-void GameEntity::ReplaceStoreItemSelected(bool newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelected, component);
-}
 
 void GameEntity::RemoveStoreItemSelected() { RemoveComponent(GameComponentsLookup::StoreItemSelected); }
 
-void GameEntity::AddStoreItemSold(bool newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreItemSoldComponent>(GameComponentsLookup::StoreItemSold);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSold, component);
-}
-
-void GameEntity::ReplaceStoreItemSold(bool newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreItemSoldComponent>(GameComponentsLookup::StoreItemSold);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSold, component);
-}
-
 void GameEntity::RemoveStoreItemSold() { RemoveComponent(GameComponentsLookup::StoreItemSold); }
-
-void GameEntity::isStaticStorePremiumCatalog(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StorePremiumCatalog, value, &storePremiumCatalogComponent);
-}
-
-void GameEntity::AddStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItem, component);
-}
-
-void GameEntity::ReplaceStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItem, component);
-}
 
 void GameEntity::RemoveStorePremiumItem() { RemoveComponent(GameComponentsLookup::StorePremiumItem); }
 
-void GameEntity::AddStorePremiumItemOpenParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(
-        GameComponentsLookup::StorePremiumItemOpenParts);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemOpenParts, component);
-}
-
-void GameEntity::ReplaceStorePremiumItemOpenParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(
-        GameComponentsLookup::StorePremiumItemOpenParts);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenParts, component);
-}
-
 void GameEntity::RemoveStorePremiumItemOpenParts() { RemoveComponent(GameComponentsLookup::StorePremiumItemOpenParts); }
-
-void GameEntity::AddStorePremiumItemTotalParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(
-        GameComponentsLookup::StorePremiumItemTotalParts);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemTotalParts, component);
-}
-
-void GameEntity::ReplaceStorePremiumItemTotalParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(
-        GameComponentsLookup::StorePremiumItemTotalParts);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalParts, component);
-}
 
 void GameEntity::RemoveStorePremiumItemTotalParts() {
     RemoveComponent(GameComponentsLookup::StorePremiumItemTotalParts);
 }
 
-void GameEntity::isStaticStoreSimpleCatalog(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StoreSimpleCatalog, value, &storeSimpleCatalogComponent);
-}
-
-void GameEntity::AddStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreSimpleItemComponent>(GameComponentsLookup::StoreSimpleItem);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreSimpleItem, component);
-}
-
-void GameEntity::ReplaceStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreSimpleItemComponent>(GameComponentsLookup::StoreSimpleItem);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreSimpleItem, component);
-}
-
 void GameEntity::RemoveStoreSimpleItem() { RemoveComponent(GameComponentsLookup::StoreSimpleItem); }
-
-void GameEntity::requestStoreTryPurchaseRandomStoreItem(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StoreTryPurchaseRandomStoreItem, value,
-                              &storeTryPurchaseRandomStoreItemComponent);
-}
-
-void GameEntity::requestStoreTrySelectStoreItem(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StoreTrySelectStoreItem, value,
-                              &storeTrySelectStoreItemComponent);
-}
-
-void GameEntity::AddStoreTryUnlockItem(bool newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreTryUnlockItem, component);
-}
-
-void GameEntity::ReplaceStoreTryUnlockItem(bool newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItem, component);
-}
 
 void GameEntity::RemoveStoreTryUnlockItem() { RemoveComponent(GameComponentsLookup::StoreTryUnlockItem); }
 
-void GameEntity::isStoreUnlockItem(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StoreUnlockItem, value, &storeUnlockItemComponent);
-}
-
-void GameEntity::isStaticCurrentPlayerData(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::CurrentPlayerData, value, &currentPlayerDataComponent);
-}
-
-void GameEntity::AddPlayerCurrentGameLevel(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(
-        GameComponentsLookup::PlayerCurrentGameLevel);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentGameLevel, component);
-}
-
-void GameEntity::ReplacePlayerCurrentGameLevel(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(
-        GameComponentsLookup::PlayerCurrentGameLevel);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevel, component);
-}
-
 void GameEntity::RemovePlayerCurrentGameLevel() { RemoveComponent(GameComponentsLookup::PlayerCurrentGameLevel); }
-
-void GameEntity::AddPlayerCurrentScore(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentScore, component);
-}
-
-void GameEntity::ReplacePlayerCurrentScore(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScore, component);
-}
 
 void GameEntity::RemovePlayerCurrentScore() { RemoveComponent(GameComponentsLookup::PlayerCurrentScore); }
 
-void GameEntity::AddPlayerGameLevelCount(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(GameComponentsLookup::PlayerGameLevelCount);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelCount, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelCount(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(GameComponentsLookup::PlayerGameLevelCount);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCount, component);
-}
-
 void GameEntity::RemovePlayerGameLevelCount() { RemoveComponent(GameComponentsLookup::PlayerGameLevelCount); }
-
-void GameEntity::AddPlayerGameLevelLoop(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelLoop, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelLoop(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoop, component);
-}
 
 void GameEntity::RemovePlayerGameLevelLoop() { RemoveComponent(GameComponentsLookup::PlayerGameLevelLoop); }
 
-void GameEntity::AddPlayerGameLevelPlayTime(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(
-        GameComponentsLookup::PlayerGameLevelPlayTime);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTime, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelPlayTime(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(
-        GameComponentsLookup::PlayerGameLevelPlayTime);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTime, component);
-}
-
 void GameEntity::RemovePlayerGameLevelPlayTime() { RemoveComponent(GameComponentsLookup::PlayerGameLevelPlayTime); }
-
-void GameEntity::AddPlayerGameLevelProgress(float newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(
-        GameComponentsLookup::PlayerGameLevelProgress);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelProgress, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelProgress(float newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(
-        GameComponentsLookup::PlayerGameLevelProgress);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgress, component);
-}
 
 void GameEntity::RemovePlayerGameLevelProgress() { RemoveComponent(GameComponentsLookup::PlayerGameLevelProgress); }
 
-void GameEntity::isPlayerGameLevelRandom(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::PlayerGameLevelRandom, value,
-                              &playerGameLevelRandomComponent);
-}
-
-void GameEntity::AddPlayerMoney(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerMoneyComponent>(GameComponentsLookup::PlayerMoney);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoney, component);
-}
-
-void GameEntity::ReplacePlayerMoney(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerMoneyComponent>(GameComponentsLookup::PlayerMoney);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoney, component);
-}
-
 void GameEntity::RemovePlayerMoney() { RemoveComponent(GameComponentsLookup::PlayerMoney); }
-
-void GameEntity::AddPlayerMoneyReward(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyReward, component);
-}
-
-void GameEntity::ReplacePlayerMoneyReward(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyReward, component);
-}
 
 void GameEntity::RemovePlayerMoneyReward() { RemoveComponent(GameComponentsLookup::PlayerMoneyReward); }
 
-void GameEntity::isPlayerMoneyRewardRequest(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::PlayerMoneyRewardRequest, value,
-                              &playerMoneyRewardRequestComponent);
-}
-
-void GameEntity::AddPlayerRewardMultiply(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(GameComponentsLookup::PlayerRewardMultiply);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerRewardMultiply, component);
-}
-
-void GameEntity::ReplacePlayerRewardMultiply(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(GameComponentsLookup::PlayerRewardMultiply);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiply, component);
-}
-
 void GameEntity::RemovePlayerRewardMultiply() { RemoveComponent(GameComponentsLookup::PlayerRewardMultiply); }
 
-void GameEntity::AddPlayerTotalScore(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerTotalScore, component);
-}
-
-void GameEntity::ReplacePlayerTotalScore(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScore, component);
-}
-
 void GameEntity::RemovePlayerTotalScore() { RemoveComponent(GameComponentsLookup::PlayerTotalScore); }
-
-void GameEntity::AddPlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
-}
-
-void GameEntity::ReplacePlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
-}
 
 void GameEntity::RemovePlayerCurrentGameLevelListener() {
     RemoveComponent(GameComponentsLookup::PlayerCurrentGameLevelListener);
@@ -780,20 +216,6 @@ void GameEntity::RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelLis
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
 }
 
-void GameEntity::AddPlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
-}
-
-void GameEntity::ReplacePlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
-}
-
 void GameEntity::RemovePlayerCurrentScoreListener() {
     RemoveComponent(GameComponentsLookup::PlayerCurrentScoreListener);
 }
@@ -825,20 +247,6 @@ void GameEntity::RemovePlayerCurrentScoreListener(IPlayerCurrentScoreListener* v
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
-}
-
-void GameEntity::AddPlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
 }
 
 void GameEntity::RemovePlayerGameLevelCountListener() {
@@ -875,20 +283,6 @@ void GameEntity::RemovePlayerGameLevelCountListener(IPlayerGameLevelCountListene
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
 }
 
-void GameEntity::AddPlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
-}
-
 void GameEntity::RemovePlayerGameLevelLoopListener() {
     RemoveComponent(GameComponentsLookup::PlayerGameLevelLoopListener);
 }
@@ -920,21 +314,6 @@ void GameEntity::RemovePlayerGameLevelLoopListener(IPlayerGameLevelLoopListener*
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
-}
-
-void GameEntity::AddPlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
-        GameComponentsLookup::PlayerGameLevelPlayTimeListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelPlayTimeListener(
-    const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
-        GameComponentsLookup::PlayerGameLevelPlayTimeListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
 }
 
 void GameEntity::RemovePlayerGameLevelPlayTimeListener() {
@@ -971,21 +350,6 @@ void GameEntity::RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeL
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
 }
 
-void GameEntity::AddPlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
-        GameComponentsLookup::PlayerGameLevelProgressListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelProgressListener(
-    const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
-        GameComponentsLookup::PlayerGameLevelProgressListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
-}
-
 void GameEntity::RemovePlayerGameLevelProgressListener() {
     RemoveComponent(GameComponentsLookup::PlayerGameLevelProgressListener);
 }
@@ -1020,18 +384,6 @@ void GameEntity::RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressL
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
 }
 
-void GameEntity::AddPlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue) {
-    auto* component = CreateComponent<PlayerMoneyListenerComponent>(GameComponentsLookup::PlayerMoneyListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
-}
-
-void GameEntity::ReplacePlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue) {
-    auto* component = CreateComponent<PlayerMoneyListenerComponent>(GameComponentsLookup::PlayerMoneyListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
-}
-
 void GameEntity::RemovePlayerMoneyListener() { RemoveComponent(GameComponentsLookup::PlayerMoneyListener); }
 
 void GameEntity::AddPlayerMoneyListener(IPlayerMoneyListener* value) {
@@ -1059,20 +411,6 @@ void GameEntity::RemovePlayerMoneyListener(IPlayerMoneyListener* value, bool rem
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
-}
-
-void GameEntity::AddPlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
-}
-
-void GameEntity::ReplacePlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
 }
 
 void GameEntity::RemovePlayerMoneyRewardListener() { RemoveComponent(GameComponentsLookup::PlayerMoneyRewardListener); }
@@ -1104,20 +442,6 @@ void GameEntity::RemovePlayerMoneyRewardListener(IPlayerMoneyRewardListener* val
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
-}
-
-void GameEntity::AddPlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
-}
-
-void GameEntity::ReplacePlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
 }
 
 void GameEntity::RemovePlayerRewardMultiplyListener() {
@@ -1154,20 +478,6 @@ void GameEntity::RemovePlayerRewardMultiplyListener(IPlayerRewardMultiplyListene
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
 }
 
-void GameEntity::AddPlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
-}
-
-void GameEntity::ReplacePlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
-}
-
 void GameEntity::RemovePlayerTotalScoreListener() { RemoveComponent(GameComponentsLookup::PlayerTotalScoreListener); }
 
 void GameEntity::AddPlayerTotalScoreListener(IPlayerTotalScoreListener* value) {
@@ -1199,18 +509,6 @@ void GameEntity::RemovePlayerTotalScoreListener(IPlayerTotalScoreListener* value
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
 }
 
-void GameEntity::AddPositionListener(const std::vector<IPositionListener*>& newValue) {
-    auto* component = CreateComponent<PositionListenerComponent>(GameComponentsLookup::PositionListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PositionListener, component);
-}
-
-void GameEntity::ReplacePositionListener(const std::vector<IPositionListener*>& newValue) {
-    auto* component = CreateComponent<PositionListenerComponent>(GameComponentsLookup::PositionListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PositionListener, component);
-}
-
 void GameEntity::RemovePositionListener() { RemoveComponent(GameComponentsLookup::PositionListener); }
 
 void GameEntity::AddPositionListener(IPositionListener* value) {
@@ -1238,18 +536,6 @@ void GameEntity::RemovePositionListener(IPositionListener* value, bool removeCom
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PositionListener, component);
-}
-
-void GameEntity::AddRectListener(const std::vector<IRectListener*>& newValue) {
-    auto* component = CreateComponent<RectListenerComponent>(GameComponentsLookup::RectListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::RectListener, component);
-}
-
-void GameEntity::ReplaceRectListener(const std::vector<IRectListener*>& newValue) {
-    auto* component = CreateComponent<RectListenerComponent>(GameComponentsLookup::RectListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::RectListener, component);
 }
 
 void GameEntity::RemoveRectListener() { RemoveComponent(GameComponentsLookup::RectListener); }
@@ -1281,18 +567,6 @@ void GameEntity::RemoveRectListener(IRectListener* value, bool removeComponentWh
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RectListener, component);
 }
 
-void GameEntity::AddRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue) {
-    auto* component = CreateComponent<RigidbodyListenerComponent>(GameComponentsLookup::RigidbodyListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::RigidbodyListener, component);
-}
-
-void GameEntity::ReplaceRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue) {
-    auto* component = CreateComponent<RigidbodyListenerComponent>(GameComponentsLookup::RigidbodyListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::RigidbodyListener, component);
-}
-
 void GameEntity::RemoveRigidbodyListener() { RemoveComponent(GameComponentsLookup::RigidbodyListener); }
 
 void GameEntity::AddRigidbodyListener(IRigidbodyListener* value) {
@@ -1320,18 +594,6 @@ void GameEntity::RemoveRigidbodyListener(IRigidbodyListener* value, bool removeC
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RigidbodyListener, component);
-}
-
-void GameEntity::AddRotationListener(const std::vector<IRotationListener*>& newValue) {
-    auto* component = CreateComponent<RotationListenerComponent>(GameComponentsLookup::RotationListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::RotationListener, component);
-}
-
-void GameEntity::ReplaceRotationListener(const std::vector<IRotationListener*>& newValue) {
-    auto* component = CreateComponent<RotationListenerComponent>(GameComponentsLookup::RotationListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::RotationListener, component);
 }
 
 void GameEntity::RemoveRotationListener() { RemoveComponent(GameComponentsLookup::RotationListener); }
@@ -1363,18 +625,6 @@ void GameEntity::RemoveRotationListener(IRotationListener* value, bool removeCom
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RotationListener, component);
 }
 
-void GameEntity::AddScaleListener(const std::vector<IScaleListener*>& newValue) {
-    auto* component = CreateComponent<ScaleListenerComponent>(GameComponentsLookup::ScaleListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::ScaleListener, component);
-}
-
-void GameEntity::ReplaceScaleListener(const std::vector<IScaleListener*>& newValue) {
-    auto* component = CreateComponent<ScaleListenerComponent>(GameComponentsLookup::ScaleListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::ScaleListener, component);
-}
-
 void GameEntity::RemoveScaleListener() { RemoveComponent(GameComponentsLookup::ScaleListener); }
 
 void GameEntity::AddScaleListener(IScaleListener* value) {
@@ -1402,20 +652,6 @@ void GameEntity::RemoveScaleListener(IScaleListener* value, bool removeComponent
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::ScaleListener, component);
-}
-
-void GameEntity::AddStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
-}
-
-void GameEntity::ReplaceStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
 }
 
 void GameEntity::RemoveStoreCatalogPriceListener() { RemoveComponent(GameComponentsLookup::StoreCatalogPriceListener); }
@@ -1449,18 +685,6 @@ void GameEntity::RemoveStoreCatalogPriceListener(IStoreCatalogPriceListener* val
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
 }
 
-void GameEntity::AddStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue) {
-    auto* component = CreateComponent<StoreItemPriceListenerComponent>(GameComponentsLookup::StoreItemPriceListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
-}
-
-void GameEntity::ReplaceStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue) {
-    auto* component = CreateComponent<StoreItemPriceListenerComponent>(GameComponentsLookup::StoreItemPriceListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
-}
-
 void GameEntity::RemoveStoreItemPriceListener() { RemoveComponent(GameComponentsLookup::StoreItemPriceListener); }
 
 void GameEntity::AddStoreItemPriceListener(IStoreItemPriceListener* value) {
@@ -1488,20 +712,6 @@ void GameEntity::RemoveStoreItemPriceListener(IStoreItemPriceListener* value, bo
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
-}
-
-void GameEntity::AddStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
-}
-
-void GameEntity::ReplaceStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
 }
 
 void GameEntity::RemoveStoreItemSelectedListener() { RemoveComponent(GameComponentsLookup::StoreItemSelectedListener); }
@@ -1535,18 +745,6 @@ void GameEntity::RemoveStoreItemSelectedListener(IStoreItemSelectedListener* val
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
 }
 
-void GameEntity::AddStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue) {
-    auto* component = CreateComponent<StoreItemSoldListenerComponent>(GameComponentsLookup::StoreItemSoldListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
-}
-
-void GameEntity::ReplaceStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue) {
-    auto* component = CreateComponent<StoreItemSoldListenerComponent>(GameComponentsLookup::StoreItemSoldListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
-}
-
 void GameEntity::RemoveStoreItemSoldListener() { RemoveComponent(GameComponentsLookup::StoreItemSoldListener); }
 
 void GameEntity::AddStoreItemSoldListener(IStoreItemSoldListener* value) {
@@ -1574,22 +772,6 @@ void GameEntity::RemoveStoreItemSoldListener(IStoreItemSoldListener* value, bool
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
-}
-
-void GameEntity::AddStorePremiumItemOpenPartsListener(
-    const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
-        GameComponentsLookup::StorePremiumItemOpenPartsListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
-}
-
-void GameEntity::ReplaceStorePremiumItemOpenPartsListener(
-    const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
-        GameComponentsLookup::StorePremiumItemOpenPartsListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
 }
 
 void GameEntity::RemoveStorePremiumItemOpenPartsListener() {
@@ -1626,22 +808,6 @@ void GameEntity::RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPa
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
 }
 
-void GameEntity::AddStorePremiumItemTotalPartsListener(
-    const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
-        GameComponentsLookup::StorePremiumItemTotalPartsListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
-}
-
-void GameEntity::ReplaceStorePremiumItemTotalPartsListener(
-    const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
-        GameComponentsLookup::StorePremiumItemTotalPartsListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
-}
-
 void GameEntity::RemoveStorePremiumItemTotalPartsListener() {
     RemoveComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener);
 }
@@ -1676,20 +842,6 @@ void GameEntity::RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotal
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
 }
 
-void GameEntity::AddStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
-}
-
-void GameEntity::ReplaceStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
-}
-
 void GameEntity::RemoveStoreTryUnlockItemListener() {
     RemoveComponent(GameComponentsLookup::StoreTryUnlockItemListener);
 }
@@ -1721,18 +873,6 @@ void GameEntity::RemoveStoreTryUnlockItemListener(IStoreTryUnlockItemListener* v
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
-}
-
-void GameEntity::AddStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue) {
-    auto* component = CreateComponent<StoreUnlockItemListenerComponent>(GameComponentsLookup::StoreUnlockItemListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreUnlockItemListener, component);
-}
-
-void GameEntity::ReplaceStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue) {
-    auto* component = CreateComponent<StoreUnlockItemListenerComponent>(GameComponentsLookup::StoreUnlockItemListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreUnlockItemListener, component);
 }
 
 void GameEntity::RemoveStoreUnlockItemListener() { RemoveComponent(GameComponentsLookup::StoreUnlockItemListener); }

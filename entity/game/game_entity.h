@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "entity/entity_support.h"
 #include "entity/game/game_components.h"
 #include "entity/game/game_components_lookup.h"
 #include "entity/hash_code_entity.h"
@@ -43,8 +44,18 @@ public:
             GetComponent(GameComponentsLookup::AdsActiveStateListener));
     }
     bool hasAdsActiveStateListener() const { return HasComponent(GameComponentsLookup::AdsActiveStateListener); }
-    void AddAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue);
-    void ReplaceAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue);
+    void AddAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue) {
+        auto* component =
+            CreateComponent<AdsActiveStateListenerComponent>(GameComponentsLookup::AdsActiveStateListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
+    }
+    void ReplaceAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue) {
+        auto* component =
+            CreateComponent<AdsActiveStateListenerComponent>(GameComponentsLookup::AdsActiveStateListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
+    }
     void RemoveAdsActiveStateListener();
     void AddAdsActiveStateListener(IAdsActiveStateListener* value);
     void RemoveAdsActiveStateListener(IAdsActiveStateListener* value, bool removeComponentWhenEmpty = true);
@@ -54,8 +65,18 @@ public:
             GetComponent(GameComponentsLookup::AdsRewardResultListener));
     }
     bool hasAdsRewardResultListener() const { return HasComponent(GameComponentsLookup::AdsRewardResultListener); }
-    void AddAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue);
-    void ReplaceAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue);
+    void AddAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue) {
+        auto* component =
+            CreateComponent<AdsRewardResultListenerComponent>(GameComponentsLookup::AdsRewardResultListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
+    }
+    void ReplaceAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue) {
+        auto* component =
+            CreateComponent<AdsRewardResultListenerComponent>(GameComponentsLookup::AdsRewardResultListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
+    }
     void RemoveAdsRewardResultListener();
     void AddAdsRewardResultListener(IAdsRewardResultListener* value);
     void RemoveAdsRewardResultListener(IAdsRewardResultListener* value, bool removeComponentWhenEmpty = true);
@@ -64,8 +85,16 @@ public:
         return static_cast<ColliderListenerComponent*>(GetComponent(GameComponentsLookup::ColliderListener));
     }
     bool hasColliderListener() const { return HasComponent(GameComponentsLookup::ColliderListener); }
-    void AddColliderListener(const std::vector<IColliderListener*>& newValue);
-    void ReplaceColliderListener(const std::vector<IColliderListener*>& newValue);
+    void AddColliderListener(const std::vector<IColliderListener*>& newValue) {
+        auto* component = CreateComponent<ColliderListenerComponent>(GameComponentsLookup::ColliderListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::ColliderListener, component);
+    }
+    void ReplaceColliderListener(const std::vector<IColliderListener*>& newValue) {
+        auto* component = CreateComponent<ColliderListenerComponent>(GameComponentsLookup::ColliderListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::ColliderListener, component);
+    }
     void RemoveColliderListener();
     void AddColliderListener(IColliderListener* value);
     void RemoveColliderListener(IColliderListener* value, bool removeComponentWhenEmpty = true);
@@ -74,158 +103,305 @@ public:
         return static_cast<Core::Common::AdsActiveStateComponent*>(GetComponent(GameComponentsLookup::AdsActiveState));
     }
     bool hasAdsActiveState() const { return HasComponent(GameComponentsLookup::AdsActiveState); }
-    void AddAdsActiveState(bool newValue);
-    void ReplaceAdsActiveState(bool newValue);
+    void AddAdsActiveState(bool newValue) {
+        auto* component = CreateComponent<Core::Common::AdsActiveStateComponent>(GameComponentsLookup::AdsActiveState);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::AdsActiveState, component);
+    }
+    void ReplaceAdsActiveState(bool newValue) {
+        auto* component = CreateComponent<Core::Common::AdsActiveStateComponent>(GameComponentsLookup::AdsActiveState);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveState, component);
+    }
     void RemoveAdsActiveState();
 
     bool isStaticAdsCompleteLevelReward() const { return HasComponent(GameComponentsLookup::AdsCompleteLevelReward); }
-    void isStaticAdsCompleteLevelReward(bool value);
+    void isStaticAdsCompleteLevelReward(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::AdsCompleteLevelReward, value,
+                                  &adsCompleteLevelRewardComponent);
+    }
 
     bool isAdsGameShowRequest() const { return HasComponent(GameComponentsLookup::AdsGameShowRequest); }
-    void isAdsGameShowRequest(bool value);
+    void isAdsGameShowRequest(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::AdsGameShowRequest, value, &adsGameShowRequestComponent);
+    }
 
     bool isStaticAdsPartStoreItemReward() const { return HasComponent(GameComponentsLookup::AdsPartStoreItemReward); }
-    void isStaticAdsPartStoreItemReward(bool value);
+    void isStaticAdsPartStoreItemReward(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::AdsPartStoreItemReward, value,
+                                  &adsPartStoreItemRewardComponent);
+    }
 
     bool isStaticAdsRevivalReward() const { return HasComponent(GameComponentsLookup::AdsRevivalReward); }
-    void isStaticAdsRevivalReward(bool value);
+    void isStaticAdsRevivalReward(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::AdsRevivalReward, value, &adsRevivalRewardComponent);
+    }
 
     Core::Common::AdsRewardResultComponent* adsRewardResult() const {
         return static_cast<Core::Common::AdsRewardResultComponent*>(
             GetComponent(GameComponentsLookup::AdsRewardResult));
     }
     bool hasAdsRewardResult() const { return HasComponent(GameComponentsLookup::AdsRewardResult); }
-    void AddAdsRewardResult(bool newValue);
-    void ReplaceAdsRewardResult(bool newValue);
+    void AddAdsRewardResult(bool newValue) {
+        auto* component =
+            CreateComponent<Core::Common::AdsRewardResultComponent>(GameComponentsLookup::AdsRewardResult);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::AdsRewardResult, component);
+    }
+    void ReplaceAdsRewardResult(bool newValue) {
+        auto* component =
+            CreateComponent<Core::Common::AdsRewardResultComponent>(GameComponentsLookup::AdsRewardResult);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResult, component);
+    }
     void RemoveAdsRewardResult();
 
     Core::Common::AdsShowCounterComponent* adsShowCounter() const {
         return static_cast<Core::Common::AdsShowCounterComponent*>(GetComponent(GameComponentsLookup::AdsShowCounter));
     }
     bool hasAdsShowCounter() const { return HasComponent(GameComponentsLookup::AdsShowCounter); }
-    void AddAdsShowCounter(int newValue);
-    void ReplaceAdsShowCounter(int newValue);
+    void AddAdsShowCounter(int newValue) {
+        auto* component = CreateComponent<Core::Common::AdsShowCounterComponent>(GameComponentsLookup::AdsShowCounter);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::AdsShowCounter, component);
+    }
+    void ReplaceAdsShowCounter(int newValue) {
+        auto* component = CreateComponent<Core::Common::AdsShowCounterComponent>(GameComponentsLookup::AdsShowCounter);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsShowCounter, component);
+    }
     void RemoveAdsShowCounter();
 
     bool isStaticAdsStoreReward() const { return HasComponent(GameComponentsLookup::AdsStoreReward); }
-    void isStaticAdsStoreReward(bool value);
+    void isStaticAdsStoreReward(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::AdsStoreReward, value, &adsStoreRewardComponent);
+    }
 
     Core::Common::ColliderComponent* collider() const {
         return static_cast<Core::Common::ColliderComponent*>(GetComponent(GameComponentsLookup::Collider));
     }
     bool hasCollider() const { return HasComponent(GameComponentsLookup::Collider); }
-    void AddCollider(platform::physics::Collider* newValue);
-    void ReplaceCollider(platform::physics::Collider* newValue);
+    void AddCollider(platform::physics::Collider* newValue) {
+        auto* component = CreateComponent<Core::Common::ColliderComponent>(GameComponentsLookup::Collider);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Collider, component);
+    }
+    void ReplaceCollider(platform::physics::Collider* newValue) {
+        auto* component = CreateComponent<Core::Common::ColliderComponent>(GameComponentsLookup::Collider);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Collider, component);
+    }
     void RemoveCollider();
 
     bool isStaticCurrentGame() const { return HasComponent(GameComponentsLookup::CurrentGame); }
-    void isStaticCurrentGame(bool value);
+    void isStaticCurrentGame(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGame, value, &currentGameComponent);
+    }
 
     bool isGameStarted() const { return HasComponent(GameComponentsLookup::GameStarted); }
-    void isGameStarted(bool value);
+    void isGameStarted(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::GameStarted, value, &gameStartedComponent);
+    }
 
     Core::Common::HashCodeComponent* hashCode() const override {
         return static_cast<Core::Common::HashCodeComponent*>(GetComponent(GameComponentsLookup::HashCode));
     }
     bool hasHashCode() const override { return HasComponent(GameComponentsLookup::HashCode); }
-    void AddHashCode(int newValue) override;
-    void ReplaceHashCode(int newValue) override;
+    void AddHashCode(int newValue) override {
+        auto* component = CreateComponent<Core::Common::HashCodeComponent>(GameComponentsLookup::HashCode);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::HashCode, component);
+    }
+    void ReplaceHashCode(int newValue) override {
+        auto* component = CreateComponent<Core::Common::HashCodeComponent>(GameComponentsLookup::HashCode);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::HashCode, component);
+    }
     void RemoveHashCode() override;
 
     bool isPoolObject() const { return HasComponent(GameComponentsLookup::PoolObject); }
-    void isPoolObject(bool value);
+    void isPoolObject(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::PoolObject, value, &poolObjectComponent);
+    }
 
     Core::Common::PositionComponent* position() const {
         return static_cast<Core::Common::PositionComponent*>(GetComponent(GameComponentsLookup::Position));
     }
     bool hasPosition() const { return HasComponent(GameComponentsLookup::Position); }
-    void AddPosition(const glm::vec3& newValue);
-    void ReplacePosition(const glm::vec3& newValue);
+    void AddPosition(const glm::vec3& newValue) {
+        auto* component = CreateComponent<Core::Common::PositionComponent>(GameComponentsLookup::Position);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Position, component);
+    }
+    void ReplacePosition(const glm::vec3& newValue) {
+        auto* component = CreateComponent<Core::Common::PositionComponent>(GameComponentsLookup::Position);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Position, component);
+    }
     void RemovePosition();
 
     Core::Common::RectComponent* rect() const {
         return static_cast<Core::Common::RectComponent*>(GetComponent(GameComponentsLookup::Rect));
     }
     bool hasRect() const { return HasComponent(GameComponentsLookup::Rect); }
-    void AddRect(const platform::math::Rect& newValue);
-    void ReplaceRect(const platform::math::Rect& newValue);
+    void AddRect(const platform::math::Rect& newValue) {
+        auto* component = CreateComponent<Core::Common::RectComponent>(GameComponentsLookup::Rect);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Rect, component);
+    }
+    void ReplaceRect(const platform::math::Rect& newValue) {
+        auto* component = CreateComponent<Core::Common::RectComponent>(GameComponentsLookup::Rect);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Rect, component);
+    }
     void RemoveRect();
 
     Core::Common::RigidbodyComponent* rigidbody() const {
         return static_cast<Core::Common::RigidbodyComponent*>(GetComponent(GameComponentsLookup::Rigidbody));
     }
     bool hasRigidbody() const { return HasComponent(GameComponentsLookup::Rigidbody); }
-    void AddRigidbody(platform::physics::Rigidbody* newValue);
-    void ReplaceRigidbody(platform::physics::Rigidbody* newValue);
+    void AddRigidbody(platform::physics::Rigidbody* newValue) {
+        auto* component = CreateComponent<Core::Common::RigidbodyComponent>(GameComponentsLookup::Rigidbody);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Rigidbody, component);
+    }
+    void ReplaceRigidbody(platform::physics::Rigidbody* newValue) {
+        auto* component = CreateComponent<Core::Common::RigidbodyComponent>(GameComponentsLookup::Rigidbody);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Rigidbody, component);
+    }
     void RemoveRigidbody();
 
     Core::Common::RotationComponent* rotation() const {
         return static_cast<Core::Common::RotationComponent*>(GetComponent(GameComponentsLookup::Rotation));
     }
     bool hasRotation() const { return HasComponent(GameComponentsLookup::Rotation); }
-    void AddRotation(const glm::quat& newValue);
-    void ReplaceRotation(const glm::quat& newValue);
+    void AddRotation(const glm::quat& newValue) {
+        auto* component = CreateComponent<Core::Common::RotationComponent>(GameComponentsLookup::Rotation);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Rotation, component);
+    }
+    void ReplaceRotation(const glm::quat& newValue) {
+        auto* component = CreateComponent<Core::Common::RotationComponent>(GameComponentsLookup::Rotation);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Rotation, component);
+    }
     void RemoveRotation();
 
     Core::Common::ScaleComponent* scale() const {
         return static_cast<Core::Common::ScaleComponent*>(GetComponent(GameComponentsLookup::Scale));
     }
     bool hasScale() const { return HasComponent(GameComponentsLookup::Scale); }
-    void AddScale(const glm::vec3& newValue);
-    void ReplaceScale(const glm::vec3& newValue);
+    void AddScale(const glm::vec3& newValue) {
+        auto* component = CreateComponent<Core::Common::ScaleComponent>(GameComponentsLookup::Scale);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Scale, component);
+    }
+    void ReplaceScale(const glm::vec3& newValue) {
+        auto* component = CreateComponent<Core::Common::ScaleComponent>(GameComponentsLookup::Scale);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Scale, component);
+    }
     void RemoveScale();
 
     Core::Common::TransformComponent* transform() const {
         return static_cast<Core::Common::TransformComponent*>(GetComponent(GameComponentsLookup::Transform));
     }
     bool hasTransform() const { return HasComponent(GameComponentsLookup::Transform); }
-    void AddTransform(platform::scene::Transform* newValue);
-    void ReplaceTransform(platform::scene::Transform* newValue);
+    void AddTransform(platform::scene::Transform* newValue) {
+        auto* component = CreateComponent<Core::Common::TransformComponent>(GameComponentsLookup::Transform);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Transform, component);
+    }
+    void ReplaceTransform(platform::scene::Transform* newValue) {
+        auto* component = CreateComponent<Core::Common::TransformComponent>(GameComponentsLookup::Transform);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Transform, component);
+    }
     void RemoveTransform();
 
     Core::DataStorage::DataKeyComponent* dataKey() const {
         return static_cast<Core::DataStorage::DataKeyComponent*>(GetComponent(GameComponentsLookup::DataKey));
     }
     bool hasDataKey() const { return HasComponent(GameComponentsLookup::DataKey); }
-    void AddDataKey(const std::string& newValue);
-    void ReplaceDataKey(const std::string& newValue);
+    void AddDataKey(const std::string& newValue) {
+        auto* component = CreateComponent<Core::DataStorage::DataKeyComponent>(GameComponentsLookup::DataKey);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::DataKey, component);
+    }
+    void ReplaceDataKey(const std::string& newValue) {
+        auto* component = CreateComponent<Core::DataStorage::DataKeyComponent>(GameComponentsLookup::DataKey);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::DataKey, component);
+    }
     void RemoveDataKey();
 
     bool systemTriggerLoadData() const { return HasComponent(GameComponentsLookup::LoadData); }
-    void systemTriggerLoadData(bool value);
+    void systemTriggerLoadData(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::LoadData, value, &loadDataComponent);
+    }
 
     bool systemTriggerLoadingDataFailed() const { return HasComponent(GameComponentsLookup::LoadingDataFailed); }
-    void systemTriggerLoadingDataFailed(bool value);
+    void systemTriggerLoadingDataFailed(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDataFailed, value, &loadingDataFailedComponent);
+    }
 
     bool systemTriggerLoadingDatasuccessful() const {
         return HasComponent(GameComponentsLookup::LoadingDatasuccessful);
     }
-    void systemTriggerLoadingDatasuccessful(bool value);
+    void systemTriggerLoadingDatasuccessful(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDatasuccessful, value,
+                                  &loadingDatasuccessfulComponent);
+    }
 
     bool systemTriggerSaveData() const { return HasComponent(GameComponentsLookup::SaveData); }
-    void systemTriggerSaveData(bool value);
+    void systemTriggerSaveData(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::SaveData, value, &saveDataComponent);
+    }
 
     bool isStaticCurrentGameLevel() const { return HasComponent(GameComponentsLookup::CurrentGameLevel); }
-    void isStaticCurrentGameLevel(bool value);
+    void isStaticCurrentGameLevel(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGameLevel, value, &currentGameLevelComponent);
+    }
 
     bool isGameLevelCleanup() const { return HasComponent(GameComponentsLookup::GameLevelCleanup); }
-    void isGameLevelCleanup(bool value);
+    void isGameLevelCleanup(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::GameLevelCleanup, value, &gameLevelCleanupComponent);
+    }
 
     Core::GameLevels::GameLevelsLoadRuleComponent* gameLevelsLoadRule() const {
         return static_cast<Core::GameLevels::GameLevelsLoadRuleComponent*>(
             GetComponent(GameComponentsLookup::GameLevelsLoadRule));
     }
     bool hasGameLevelsLoadRule() const { return HasComponent(GameComponentsLookup::GameLevelsLoadRule); }
-    void AddGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue);
-    void ReplaceGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue);
+    void AddGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue) {
+        auto* component =
+            CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::GameLevelsLoadRule, component);
+    }
+    void ReplaceGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue) {
+        auto* component =
+            CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::GameLevelsLoadRule, component);
+    }
     void RemoveGameLevelsLoadRule();
 
     Core::GameStore::StoreCatalogPrice* storeCatalogPrice() const {
         return static_cast<Core::GameStore::StoreCatalogPrice*>(GetComponent(GameComponentsLookup::StoreCatalogPrice));
     }
     bool hasStoreCatalogPrice() const { return HasComponent(GameComponentsLookup::StoreCatalogPrice); }
-    void AddStoreCatalogPrice(int newValue);
-    void ReplaceStoreCatalogPrice(int newValue);
+    void AddStoreCatalogPrice(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StoreCatalogPrice>(GameComponentsLookup::StoreCatalogPrice);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreCatalogPrice, component);
+    }
+    void ReplaceStoreCatalogPrice(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StoreCatalogPrice>(GameComponentsLookup::StoreCatalogPrice);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPrice, component);
+    }
     void RemoveStoreCatalogPrice();
 
     Core::GameStore::StoreItemPriceComponent* storeItemPrice() const {
@@ -233,40 +409,84 @@ public:
             GetComponent(GameComponentsLookup::StoreItemPrice));
     }
     bool hasStoreItemPrice() const { return HasComponent(GameComponentsLookup::StoreItemPrice); }
-    void AddStoreItemPrice(int newValue);
-    void ReplaceStoreItemPrice(int newValue);
+    void AddStoreItemPrice(int newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreItemPriceComponent>(GameComponentsLookup::StoreItemPrice);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemPrice, component);
+    }
+    void ReplaceStoreItemPrice(int newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreItemPriceComponent>(GameComponentsLookup::StoreItemPrice);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPrice, component);
+    }
     void RemoveStoreItemPrice();
 
     bool isStoreItemRouleteVisual() const { return HasComponent(GameComponentsLookup::StoreItemRouleteVisual); }
-    void isStoreItemRouleteVisual(bool value);
+    void isStoreItemRouleteVisual(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StoreItemRouleteVisual, value,
+                                  &storeItemRouleteVisualComponent);
+    }
 
     Core::GameStore::StoreItemSelectedComponent* storeItemSelected() const {
         return static_cast<Core::GameStore::StoreItemSelectedComponent*>(
             GetComponent(GameComponentsLookup::StoreItemSelected));
     }
     bool hasStoreItemSelected() const { return HasComponent(GameComponentsLookup::StoreItemSelected); }
-    void AddStoreItemSelected(bool newValue);
-    void ReplaceStoreItemSelected(bool newValue);
+    void AddStoreItemSelected(bool newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSelected, component);
+    }
+    void ReplaceStoreItemSelected(bool newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelected, component);
+    }
     void RemoveStoreItemSelected();
 
     Core::GameStore::StoreItemSoldComponent* storeItemSold() const {
         return static_cast<Core::GameStore::StoreItemSoldComponent*>(GetComponent(GameComponentsLookup::StoreItemSold));
     }
     bool hasStoreItemSold() const { return HasComponent(GameComponentsLookup::StoreItemSold); }
-    void AddStoreItemSold(bool newValue);
-    void ReplaceStoreItemSold(bool newValue);
+    void AddStoreItemSold(bool newValue) {
+        auto* component = CreateComponent<Core::GameStore::StoreItemSoldComponent>(GameComponentsLookup::StoreItemSold);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSold, component);
+    }
+    void ReplaceStoreItemSold(bool newValue) {
+        auto* component = CreateComponent<Core::GameStore::StoreItemSoldComponent>(GameComponentsLookup::StoreItemSold);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSold, component);
+    }
     void RemoveStoreItemSold();
 
     bool isStaticStorePremiumCatalog() const { return HasComponent(GameComponentsLookup::StorePremiumCatalog); }
-    void isStaticStorePremiumCatalog(bool value);
+    void isStaticStorePremiumCatalog(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StorePremiumCatalog, value,
+                                  &storePremiumCatalogComponent);
+    }
 
     Core::GameStore::StorePremiumItemComponent* storePremiumItem() const {
         return static_cast<Core::GameStore::StorePremiumItemComponent*>(
             GetComponent(GameComponentsLookup::StorePremiumItem));
     }
     bool hasStorePremiumItem() const { return HasComponent(GameComponentsLookup::StorePremiumItem); }
-    void AddStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue);
-    void ReplaceStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue);
+    void AddStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItem, component);
+    }
+    void ReplaceStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItem, component);
+    }
     void RemoveStorePremiumItem();
 
     Core::GameStore::StorePremiumItemOpenPartsComponent* storePremiumItemOpenParts() const {
@@ -274,8 +494,18 @@ public:
             GetComponent(GameComponentsLookup::StorePremiumItemOpenParts));
     }
     bool hasStorePremiumItemOpenParts() const { return HasComponent(GameComponentsLookup::StorePremiumItemOpenParts); }
-    void AddStorePremiumItemOpenParts(int newValue);
-    void ReplaceStorePremiumItemOpenParts(int newValue);
+    void AddStorePremiumItemOpenParts(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(
+            GameComponentsLookup::StorePremiumItemOpenParts);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemOpenParts, component);
+    }
+    void ReplaceStorePremiumItemOpenParts(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(
+            GameComponentsLookup::StorePremiumItemOpenParts);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenParts, component);
+    }
     void RemoveStorePremiumItemOpenParts();
 
     Core::GameStore::StorePremiumItemTotalPartsComponent* storePremiumItemTotalParts() const {
@@ -285,52 +515,104 @@ public:
     bool hasStorePremiumItemTotalParts() const {
         return HasComponent(GameComponentsLookup::StorePremiumItemTotalParts);
     }
-    void AddStorePremiumItemTotalParts(int newValue);
-    void ReplaceStorePremiumItemTotalParts(int newValue);
+    void AddStorePremiumItemTotalParts(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(
+            GameComponentsLookup::StorePremiumItemTotalParts);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemTotalParts, component);
+    }
+    void ReplaceStorePremiumItemTotalParts(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(
+            GameComponentsLookup::StorePremiumItemTotalParts);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalParts, component);
+    }
     void RemoveStorePremiumItemTotalParts();
 
     bool isStaticStoreSimpleCatalog() const { return HasComponent(GameComponentsLookup::StoreSimpleCatalog); }
-    void isStaticStoreSimpleCatalog(bool value);
+    void isStaticStoreSimpleCatalog(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StoreSimpleCatalog, value, &storeSimpleCatalogComponent);
+    }
 
     Core::GameStore::StoreSimpleItemComponent* storeSimpleItem() const {
         return static_cast<Core::GameStore::StoreSimpleItemComponent*>(
             GetComponent(GameComponentsLookup::StoreSimpleItem));
     }
     bool hasStoreSimpleItem() const { return HasComponent(GameComponentsLookup::StoreSimpleItem); }
-    void AddStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue);
-    void ReplaceStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue);
+    void AddStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreSimpleItemComponent>(GameComponentsLookup::StoreSimpleItem);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreSimpleItem, component);
+    }
+    void ReplaceStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreSimpleItemComponent>(GameComponentsLookup::StoreSimpleItem);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreSimpleItem, component);
+    }
     void RemoveStoreSimpleItem();
 
     bool requestStoreTryPurchaseRandomStoreItem() const {
         return HasComponent(GameComponentsLookup::StoreTryPurchaseRandomStoreItem);
     }
-    void requestStoreTryPurchaseRandomStoreItem(bool value);
+    void requestStoreTryPurchaseRandomStoreItem(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StoreTryPurchaseRandomStoreItem, value,
+                                  &storeTryPurchaseRandomStoreItemComponent);
+    }
 
     bool requestStoreTrySelectStoreItem() const { return HasComponent(GameComponentsLookup::StoreTrySelectStoreItem); }
-    void requestStoreTrySelectStoreItem(bool value);
+    void requestStoreTrySelectStoreItem(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StoreTrySelectStoreItem, value,
+                                  &storeTrySelectStoreItemComponent);
+    }
 
     Core::GameStore::StoreTryUnlockItemComponent* storeTryUnlockItem() const {
         return static_cast<Core::GameStore::StoreTryUnlockItemComponent*>(
             GetComponent(GameComponentsLookup::StoreTryUnlockItem));
     }
     bool hasStoreTryUnlockItem() const { return HasComponent(GameComponentsLookup::StoreTryUnlockItem); }
-    void AddStoreTryUnlockItem(bool newValue);
-    void ReplaceStoreTryUnlockItem(bool newValue);
+    void AddStoreTryUnlockItem(bool newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreTryUnlockItem, component);
+    }
+    void ReplaceStoreTryUnlockItem(bool newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItem, component);
+    }
     void RemoveStoreTryUnlockItem();
 
     bool isStoreUnlockItem() const { return HasComponent(GameComponentsLookup::StoreUnlockItem); }
-    void isStoreUnlockItem(bool value);
+    void isStoreUnlockItem(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StoreUnlockItem, value, &storeUnlockItemComponent);
+    }
 
     bool isStaticCurrentPlayerData() const { return HasComponent(GameComponentsLookup::CurrentPlayerData); }
-    void isStaticCurrentPlayerData(bool value);
+    void isStaticCurrentPlayerData(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::CurrentPlayerData, value, &currentPlayerDataComponent);
+    }
 
     Core::PlayerData::PlayerCurrentGameLevelComponent* playerCurrentGameLevel() const {
         return static_cast<Core::PlayerData::PlayerCurrentGameLevelComponent*>(
             GetComponent(GameComponentsLookup::PlayerCurrentGameLevel));
     }
     bool hasPlayerCurrentGameLevel() const { return HasComponent(GameComponentsLookup::PlayerCurrentGameLevel); }
-    void AddPlayerCurrentGameLevel(int newValue);
-    void ReplacePlayerCurrentGameLevel(int newValue);
+    void AddPlayerCurrentGameLevel(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(
+            GameComponentsLookup::PlayerCurrentGameLevel);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentGameLevel, component);
+    }
+    void ReplacePlayerCurrentGameLevel(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(
+            GameComponentsLookup::PlayerCurrentGameLevel);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevel, component);
+    }
     void RemovePlayerCurrentGameLevel();
 
     Core::PlayerData::PlayerCurrentScoreComponent* playerCurrentScore() const {
@@ -338,8 +620,18 @@ public:
             GetComponent(GameComponentsLookup::PlayerCurrentScore));
     }
     bool hasPlayerCurrentScore() const { return HasComponent(GameComponentsLookup::PlayerCurrentScore); }
-    void AddPlayerCurrentScore(int newValue);
-    void ReplacePlayerCurrentScore(int newValue);
+    void AddPlayerCurrentScore(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentScore, component);
+    }
+    void ReplacePlayerCurrentScore(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScore, component);
+    }
     void RemovePlayerCurrentScore();
 
     Core::PlayerData::PlayerGameLevelCountComponent* playerGameLevelCount() const {
@@ -347,8 +639,18 @@ public:
             GetComponent(GameComponentsLookup::PlayerGameLevelCount));
     }
     bool hasPlayerGameLevelCount() const { return HasComponent(GameComponentsLookup::PlayerGameLevelCount); }
-    void AddPlayerGameLevelCount(int newValue);
-    void ReplacePlayerGameLevelCount(int newValue);
+    void AddPlayerGameLevelCount(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(
+            GameComponentsLookup::PlayerGameLevelCount);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelCount, component);
+    }
+    void ReplacePlayerGameLevelCount(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(
+            GameComponentsLookup::PlayerGameLevelCount);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCount, component);
+    }
     void RemovePlayerGameLevelCount();
 
     Core::PlayerData::PlayerGameLevelLoopComponent* playerGameLevelLoop() const {
@@ -356,8 +658,18 @@ public:
             GetComponent(GameComponentsLookup::PlayerGameLevelLoop));
     }
     bool hasPlayerGameLevelLoop() const { return HasComponent(GameComponentsLookup::PlayerGameLevelLoop); }
-    void AddPlayerGameLevelLoop(int newValue);
-    void ReplacePlayerGameLevelLoop(int newValue);
+    void AddPlayerGameLevelLoop(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelLoop, component);
+    }
+    void ReplacePlayerGameLevelLoop(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoop, component);
+    }
     void RemovePlayerGameLevelLoop();
 
     Core::PlayerData::PlayerGameLevelPlayTimeComponent* playerGameLevelPlayTime() const {
@@ -365,8 +677,18 @@ public:
             GetComponent(GameComponentsLookup::PlayerGameLevelPlayTime));
     }
     bool hasPlayerGameLevelPlayTime() const { return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTime); }
-    void AddPlayerGameLevelPlayTime(int newValue);
-    void ReplacePlayerGameLevelPlayTime(int newValue);
+    void AddPlayerGameLevelPlayTime(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(
+            GameComponentsLookup::PlayerGameLevelPlayTime);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTime, component);
+    }
+    void ReplacePlayerGameLevelPlayTime(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(
+            GameComponentsLookup::PlayerGameLevelPlayTime);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTime, component);
+    }
     void RemovePlayerGameLevelPlayTime();
 
     Core::PlayerData::PlayerGameLevelProgressComponent* playerGameLevelProgress() const {
@@ -374,19 +696,40 @@ public:
             GetComponent(GameComponentsLookup::PlayerGameLevelProgress));
     }
     bool hasPlayerGameLevelProgress() const { return HasComponent(GameComponentsLookup::PlayerGameLevelProgress); }
-    void AddPlayerGameLevelProgress(float newValue);
-    void ReplacePlayerGameLevelProgress(float newValue);
+    void AddPlayerGameLevelProgress(float newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(
+            GameComponentsLookup::PlayerGameLevelProgress);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelProgress, component);
+    }
+    void ReplacePlayerGameLevelProgress(float newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(
+            GameComponentsLookup::PlayerGameLevelProgress);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgress, component);
+    }
     void RemovePlayerGameLevelProgress();
 
     bool isPlayerGameLevelRandom() const { return HasComponent(GameComponentsLookup::PlayerGameLevelRandom); }
-    void isPlayerGameLevelRandom(bool value);
+    void isPlayerGameLevelRandom(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::PlayerGameLevelRandom, value,
+                                  &playerGameLevelRandomComponent);
+    }
 
     Core::PlayerData::PlayerMoneyComponent* playerMoney() const {
         return static_cast<Core::PlayerData::PlayerMoneyComponent*>(GetComponent(GameComponentsLookup::PlayerMoney));
     }
     bool hasPlayerMoney() const { return HasComponent(GameComponentsLookup::PlayerMoney); }
-    void AddPlayerMoney(int newValue);
-    void ReplacePlayerMoney(int newValue);
+    void AddPlayerMoney(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerMoneyComponent>(GameComponentsLookup::PlayerMoney);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoney, component);
+    }
+    void ReplacePlayerMoney(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerMoneyComponent>(GameComponentsLookup::PlayerMoney);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoney, component);
+    }
     void RemovePlayerMoney();
 
     Core::PlayerData::PlayerMoneyRewardComponent* playerMoneyReward() const {
@@ -394,20 +737,43 @@ public:
             GetComponent(GameComponentsLookup::PlayerMoneyReward));
     }
     bool hasPlayerMoneyReward() const { return HasComponent(GameComponentsLookup::PlayerMoneyReward); }
-    void AddPlayerMoneyReward(int newValue);
-    void ReplacePlayerMoneyReward(int newValue);
+    void AddPlayerMoneyReward(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyReward, component);
+    }
+    void ReplacePlayerMoneyReward(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyReward, component);
+    }
     void RemovePlayerMoneyReward();
 
     bool isPlayerMoneyRewardRequest() const { return HasComponent(GameComponentsLookup::PlayerMoneyRewardRequest); }
-    void isPlayerMoneyRewardRequest(bool value);
+    void isPlayerMoneyRewardRequest(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::PlayerMoneyRewardRequest, value,
+                                  &playerMoneyRewardRequestComponent);
+    }
 
     Core::PlayerData::PlayerRewardMultiplyComponent* playerRewardMultiply() const {
         return static_cast<Core::PlayerData::PlayerRewardMultiplyComponent*>(
             GetComponent(GameComponentsLookup::PlayerRewardMultiply));
     }
     bool hasPlayerRewardMultiply() const { return HasComponent(GameComponentsLookup::PlayerRewardMultiply); }
-    void AddPlayerRewardMultiply(int newValue);
-    void ReplacePlayerRewardMultiply(int newValue);
+    void AddPlayerRewardMultiply(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(
+            GameComponentsLookup::PlayerRewardMultiply);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerRewardMultiply, component);
+    }
+    void ReplacePlayerRewardMultiply(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(
+            GameComponentsLookup::PlayerRewardMultiply);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiply, component);
+    }
     void RemovePlayerRewardMultiply();
 
     Core::PlayerData::PlayerTotalScoreComponent* playerTotalScore() const {
@@ -415,8 +781,18 @@ public:
             GetComponent(GameComponentsLookup::PlayerTotalScore));
     }
     bool hasPlayerTotalScore() const { return HasComponent(GameComponentsLookup::PlayerTotalScore); }
-    void AddPlayerTotalScore(int newValue);
-    void ReplacePlayerTotalScore(int newValue);
+    void AddPlayerTotalScore(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerTotalScore, component);
+    }
+    void ReplacePlayerTotalScore(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScore, component);
+    }
     void RemovePlayerTotalScore();
 
     PlayerCurrentGameLevelListenerComponent* playerCurrentGameLevelListener() const {
@@ -426,8 +802,18 @@ public:
     bool hasPlayerCurrentGameLevelListener() const {
         return HasComponent(GameComponentsLookup::PlayerCurrentGameLevelListener);
     }
-    void AddPlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue);
-    void ReplacePlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue);
+    void AddPlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue) {
+        auto* component = CreateComponent<PlayerCurrentGameLevelListenerComponent>(
+            GameComponentsLookup::PlayerCurrentGameLevelListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
+    }
+    void ReplacePlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue) {
+        auto* component = CreateComponent<PlayerCurrentGameLevelListenerComponent>(
+            GameComponentsLookup::PlayerCurrentGameLevelListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
+    }
     void RemovePlayerCurrentGameLevelListener();
     void AddPlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListener* value);
     void RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListener* value,
@@ -440,8 +826,18 @@ public:
     bool hasPlayerCurrentScoreListener() const {
         return HasComponent(GameComponentsLookup::PlayerCurrentScoreListener);
     }
-    void AddPlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue);
-    void ReplacePlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue);
+    void AddPlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
+    }
+    void ReplacePlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
+    }
     void RemovePlayerCurrentScoreListener();
     void AddPlayerCurrentScoreListener(IPlayerCurrentScoreListener* value);
     void RemovePlayerCurrentScoreListener(IPlayerCurrentScoreListener* value, bool removeComponentWhenEmpty = true);
@@ -453,8 +849,18 @@ public:
     bool hasPlayerGameLevelCountListener() const {
         return HasComponent(GameComponentsLookup::PlayerGameLevelCountListener);
     }
-    void AddPlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue);
-    void ReplacePlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue);
+    void AddPlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
+    }
+    void ReplacePlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
+    }
     void RemovePlayerGameLevelCountListener();
     void AddPlayerGameLevelCountListener(IPlayerGameLevelCountListener* value);
     void RemovePlayerGameLevelCountListener(IPlayerGameLevelCountListener* value, bool removeComponentWhenEmpty = true);
@@ -466,8 +872,18 @@ public:
     bool hasPlayerGameLevelLoopListener() const {
         return HasComponent(GameComponentsLookup::PlayerGameLevelLoopListener);
     }
-    void AddPlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue);
-    void ReplacePlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue);
+    void AddPlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
+    }
+    void ReplacePlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
+    }
     void RemovePlayerGameLevelLoopListener();
     void AddPlayerGameLevelLoopListener(IPlayerGameLevelLoopListener* value);
     void RemovePlayerGameLevelLoopListener(IPlayerGameLevelLoopListener* value, bool removeComponentWhenEmpty = true);
@@ -479,8 +895,18 @@ public:
     bool hasPlayerGameLevelPlayTimeListener() const {
         return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
     }
-    void AddPlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue);
-    void ReplacePlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue);
+    void AddPlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
+        auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
+            GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
+    }
+    void ReplacePlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
+        auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
+            GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
+    }
     void RemovePlayerGameLevelPlayTimeListener();
     void AddPlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeListener* value);
     void RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeListener* value,
@@ -493,8 +919,18 @@ public:
     bool hasPlayerGameLevelProgressListener() const {
         return HasComponent(GameComponentsLookup::PlayerGameLevelProgressListener);
     }
-    void AddPlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue);
-    void ReplacePlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue);
+    void AddPlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
+        auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
+            GameComponentsLookup::PlayerGameLevelProgressListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
+    }
+    void ReplacePlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
+        auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
+            GameComponentsLookup::PlayerGameLevelProgressListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
+    }
     void RemovePlayerGameLevelProgressListener();
     void AddPlayerGameLevelProgressListener(IPlayerGameLevelProgressListener* value);
     void RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressListener* value,
@@ -504,8 +940,16 @@ public:
         return static_cast<PlayerMoneyListenerComponent*>(GetComponent(GameComponentsLookup::PlayerMoneyListener));
     }
     bool hasPlayerMoneyListener() const { return HasComponent(GameComponentsLookup::PlayerMoneyListener); }
-    void AddPlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue);
-    void ReplacePlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue);
+    void AddPlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue) {
+        auto* component = CreateComponent<PlayerMoneyListenerComponent>(GameComponentsLookup::PlayerMoneyListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
+    }
+    void ReplacePlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue) {
+        auto* component = CreateComponent<PlayerMoneyListenerComponent>(GameComponentsLookup::PlayerMoneyListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
+    }
     void RemovePlayerMoneyListener();
     void AddPlayerMoneyListener(IPlayerMoneyListener* value);
     void RemovePlayerMoneyListener(IPlayerMoneyListener* value, bool removeComponentWhenEmpty = true);
@@ -515,8 +959,18 @@ public:
             GetComponent(GameComponentsLookup::PlayerMoneyRewardListener));
     }
     bool hasPlayerMoneyRewardListener() const { return HasComponent(GameComponentsLookup::PlayerMoneyRewardListener); }
-    void AddPlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue);
-    void ReplacePlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue);
+    void AddPlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
+    }
+    void ReplacePlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
+    }
     void RemovePlayerMoneyRewardListener();
     void AddPlayerMoneyRewardListener(IPlayerMoneyRewardListener* value);
     void RemovePlayerMoneyRewardListener(IPlayerMoneyRewardListener* value, bool removeComponentWhenEmpty = true);
@@ -528,8 +982,18 @@ public:
     bool hasPlayerRewardMultiplyListener() const {
         return HasComponent(GameComponentsLookup::PlayerRewardMultiplyListener);
     }
-    void AddPlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue);
-    void ReplacePlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue);
+    void AddPlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
+    }
+    void ReplacePlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
+    }
     void RemovePlayerRewardMultiplyListener();
     void AddPlayerRewardMultiplyListener(IPlayerRewardMultiplyListener* value);
     void RemovePlayerRewardMultiplyListener(IPlayerRewardMultiplyListener* value, bool removeComponentWhenEmpty = true);
@@ -539,8 +1003,18 @@ public:
             GetComponent(GameComponentsLookup::PlayerTotalScoreListener));
     }
     bool hasPlayerTotalScoreListener() const { return HasComponent(GameComponentsLookup::PlayerTotalScoreListener); }
-    void AddPlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue);
-    void ReplacePlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue);
+    void AddPlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
+    }
+    void ReplacePlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
+    }
     void RemovePlayerTotalScoreListener();
     void AddPlayerTotalScoreListener(IPlayerTotalScoreListener* value);
     void RemovePlayerTotalScoreListener(IPlayerTotalScoreListener* value, bool removeComponentWhenEmpty = true);
@@ -549,8 +1023,16 @@ public:
         return static_cast<PositionListenerComponent*>(GetComponent(GameComponentsLookup::PositionListener));
     }
     bool hasPositionListener() const { return HasComponent(GameComponentsLookup::PositionListener); }
-    void AddPositionListener(const std::vector<IPositionListener*>& newValue);
-    void ReplacePositionListener(const std::vector<IPositionListener*>& newValue);
+    void AddPositionListener(const std::vector<IPositionListener*>& newValue) {
+        auto* component = CreateComponent<PositionListenerComponent>(GameComponentsLookup::PositionListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PositionListener, component);
+    }
+    void ReplacePositionListener(const std::vector<IPositionListener*>& newValue) {
+        auto* component = CreateComponent<PositionListenerComponent>(GameComponentsLookup::PositionListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PositionListener, component);
+    }
     void RemovePositionListener();
     void AddPositionListener(IPositionListener* value);
     void RemovePositionListener(IPositionListener* value, bool removeComponentWhenEmpty = true);
@@ -559,8 +1041,16 @@ public:
         return static_cast<RectListenerComponent*>(GetComponent(GameComponentsLookup::RectListener));
     }
     bool hasRectListener() const { return HasComponent(GameComponentsLookup::RectListener); }
-    void AddRectListener(const std::vector<IRectListener*>& newValue);
-    void ReplaceRectListener(const std::vector<IRectListener*>& newValue);
+    void AddRectListener(const std::vector<IRectListener*>& newValue) {
+        auto* component = CreateComponent<RectListenerComponent>(GameComponentsLookup::RectListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::RectListener, component);
+    }
+    void ReplaceRectListener(const std::vector<IRectListener*>& newValue) {
+        auto* component = CreateComponent<RectListenerComponent>(GameComponentsLookup::RectListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::RectListener, component);
+    }
     void RemoveRectListener();
     void AddRectListener(IRectListener* value);
     void RemoveRectListener(IRectListener* value, bool removeComponentWhenEmpty = true);
@@ -569,8 +1059,16 @@ public:
         return static_cast<RigidbodyListenerComponent*>(GetComponent(GameComponentsLookup::RigidbodyListener));
     }
     bool hasRigidbodyListener() const { return HasComponent(GameComponentsLookup::RigidbodyListener); }
-    void AddRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue);
-    void ReplaceRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue);
+    void AddRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue) {
+        auto* component = CreateComponent<RigidbodyListenerComponent>(GameComponentsLookup::RigidbodyListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::RigidbodyListener, component);
+    }
+    void ReplaceRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue) {
+        auto* component = CreateComponent<RigidbodyListenerComponent>(GameComponentsLookup::RigidbodyListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::RigidbodyListener, component);
+    }
     void RemoveRigidbodyListener();
     void AddRigidbodyListener(IRigidbodyListener* value);
     void RemoveRigidbodyListener(IRigidbodyListener* value, bool removeComponentWhenEmpty = true);
@@ -579,8 +1077,16 @@ public:
         return static_cast<RotationListenerComponent*>(GetComponent(GameComponentsLookup::RotationListener));
     }
     bool hasRotationListener() const { return HasComponent(GameComponentsLookup::RotationListener); }
-    void AddRotationListener(const std::vector<IRotationListener*>& newValue);
-    void ReplaceRotationListener(const std::vector<IRotationListener*>& newValue);
+    void AddRotationListener(const std::vector<IRotationListener*>& newValue) {
+        auto* component = CreateComponent<RotationListenerComponent>(GameComponentsLookup::RotationListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::RotationListener, component);
+    }
+    void ReplaceRotationListener(const std::vector<IRotationListener*>& newValue) {
+        auto* component = CreateComponent<RotationListenerComponent>(GameComponentsLookup::RotationListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::RotationListener, component);
+    }
     void RemoveRotationListener();
     void AddRotationListener(IRotationListener* value);
     void RemoveRotationListener(IRotationListener* value, bool removeComponentWhenEmpty = true);
@@ -589,8 +1095,16 @@ public:
         return static_cast<ScaleListenerComponent*>(GetComponent(GameComponentsLookup::ScaleListener));
     }
     bool hasScaleListener() const { return HasComponent(GameComponentsLookup::ScaleListener); }
-    void AddScaleListener(const std::vector<IScaleListener*>& newValue);
-    void ReplaceScaleListener(const std::vector<IScaleListener*>& newValue);
+    void AddScaleListener(const std::vector<IScaleListener*>& newValue) {
+        auto* component = CreateComponent<ScaleListenerComponent>(GameComponentsLookup::ScaleListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::ScaleListener, component);
+    }
+    void ReplaceScaleListener(const std::vector<IScaleListener*>& newValue) {
+        auto* component = CreateComponent<ScaleListenerComponent>(GameComponentsLookup::ScaleListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::ScaleListener, component);
+    }
     void RemoveScaleListener();
     void AddScaleListener(IScaleListener* value);
     void RemoveScaleListener(IScaleListener* value, bool removeComponentWhenEmpty = true);
@@ -600,8 +1114,18 @@ public:
             GetComponent(GameComponentsLookup::StoreCatalogPriceListener));
     }
     bool hasStoreCatalogPriceListener() const { return HasComponent(GameComponentsLookup::StoreCatalogPriceListener); }
-    void AddStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue);
-    void ReplaceStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue);
+    void AddStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
+    }
+    void ReplaceStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
+    }
     void RemoveStoreCatalogPriceListener();
     void AddStoreCatalogPriceListener(IStoreCatalogPriceListener* value);
     void RemoveStoreCatalogPriceListener(IStoreCatalogPriceListener* value, bool removeComponentWhenEmpty = true);
@@ -611,8 +1135,18 @@ public:
             GetComponent(GameComponentsLookup::StoreItemPriceListener));
     }
     bool hasStoreItemPriceListener() const { return HasComponent(GameComponentsLookup::StoreItemPriceListener); }
-    void AddStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue);
-    void ReplaceStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue);
+    void AddStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreItemPriceListenerComponent>(GameComponentsLookup::StoreItemPriceListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
+    }
+    void ReplaceStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreItemPriceListenerComponent>(GameComponentsLookup::StoreItemPriceListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
+    }
     void RemoveStoreItemPriceListener();
     void AddStoreItemPriceListener(IStoreItemPriceListener* value);
     void RemoveStoreItemPriceListener(IStoreItemPriceListener* value, bool removeComponentWhenEmpty = true);
@@ -622,8 +1156,18 @@ public:
             GetComponent(GameComponentsLookup::StoreItemSelectedListener));
     }
     bool hasStoreItemSelectedListener() const { return HasComponent(GameComponentsLookup::StoreItemSelectedListener); }
-    void AddStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue);
-    void ReplaceStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue);
+    void AddStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
+    }
+    void ReplaceStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
+    }
     void RemoveStoreItemSelectedListener();
     void AddStoreItemSelectedListener(IStoreItemSelectedListener* value);
     void RemoveStoreItemSelectedListener(IStoreItemSelectedListener* value, bool removeComponentWhenEmpty = true);
@@ -632,8 +1176,16 @@ public:
         return static_cast<StoreItemSoldListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemSoldListener));
     }
     bool hasStoreItemSoldListener() const { return HasComponent(GameComponentsLookup::StoreItemSoldListener); }
-    void AddStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue);
-    void ReplaceStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue);
+    void AddStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue) {
+        auto* component = CreateComponent<StoreItemSoldListenerComponent>(GameComponentsLookup::StoreItemSoldListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
+    }
+    void ReplaceStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue) {
+        auto* component = CreateComponent<StoreItemSoldListenerComponent>(GameComponentsLookup::StoreItemSoldListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
+    }
     void RemoveStoreItemSoldListener();
     void AddStoreItemSoldListener(IStoreItemSoldListener* value);
     void RemoveStoreItemSoldListener(IStoreItemSoldListener* value, bool removeComponentWhenEmpty = true);
@@ -645,8 +1197,18 @@ public:
     bool hasStorePremiumItemOpenPartsListener() const {
         return HasComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener);
     }
-    void AddStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue);
-    void ReplaceStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue);
+    void AddStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
+        auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
+            GameComponentsLookup::StorePremiumItemOpenPartsListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
+    }
+    void ReplaceStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
+        auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
+            GameComponentsLookup::StorePremiumItemOpenPartsListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
+    }
     void RemoveStorePremiumItemOpenPartsListener();
     void AddStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPartsListener* value);
     void RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPartsListener* value,
@@ -659,8 +1221,18 @@ public:
     bool hasStorePremiumItemTotalPartsListener() const {
         return HasComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener);
     }
-    void AddStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue);
-    void ReplaceStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue);
+    void AddStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
+        auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
+            GameComponentsLookup::StorePremiumItemTotalPartsListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
+    }
+    void ReplaceStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
+        auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
+            GameComponentsLookup::StorePremiumItemTotalPartsListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
+    }
     void RemoveStorePremiumItemTotalPartsListener();
     void AddStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPartsListener* value);
     void RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPartsListener* value,
@@ -673,8 +1245,18 @@ public:
     bool hasStoreTryUnlockItemListener() const {
         return HasComponent(GameComponentsLookup::StoreTryUnlockItemListener);
     }
-    void AddStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue);
-    void ReplaceStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue);
+    void AddStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
+    }
+    void ReplaceStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
+    }
     void RemoveStoreTryUnlockItemListener();
     void AddStoreTryUnlockItemListener(IStoreTryUnlockItemListener* value);
     void RemoveStoreTryUnlockItemListener(IStoreTryUnlockItemListener* value, bool removeComponentWhenEmpty = true);
@@ -684,8 +1266,18 @@ public:
             GetComponent(GameComponentsLookup::StoreUnlockItemListener));
     }
     bool hasStoreUnlockItemListener() const { return HasComponent(GameComponentsLookup::StoreUnlockItemListener); }
-    void AddStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue);
-    void ReplaceStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue);
+    void AddStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreUnlockItemListenerComponent>(GameComponentsLookup::StoreUnlockItemListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreUnlockItemListener, component);
+    }
+    void ReplaceStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreUnlockItemListenerComponent>(GameComponentsLookup::StoreUnlockItemListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreUnlockItemListener, component);
+    }
     void RemoveStoreUnlockItemListener();
     void AddStoreUnlockItemListener(IStoreUnlockItemListener* value);
     void RemoveStoreUnlockItemListener(IStoreUnlockItemListener* value, bool removeComponentWhenEmpty = true);

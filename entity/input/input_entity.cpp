@@ -17,160 +17,17 @@ Core::Input::ButtonRestartGameComponent InputEntity::buttonRestartGameComponent;
 Core::Input::ButtonStartGameComponent InputEntity::buttonStartGameComponent;
 Core::Input::TouchDataComponent InputEntity::touchDataComponent;
 
-void InputEntity::isButtonCompleteGame(bool value) {
-    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonCompleteGame, value, &buttonCompleteGameComponent);
-}
-
-void InputEntity::isButtonGetMoneyRewardAtStore(bool value) {
-    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetMoneyRewardAtStore, value,
-                              &buttonGetMoneyRewardAtStoreComponent);
-}
-
-void InputEntity::isButtonGetPremiumStoreRandomItemByAds(bool value) {
-    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds, value,
-                              &buttonGetPremiumStoreRandomItemByAdsComponent);
-}
-
-void InputEntity::isButtonGetRevivalLevelReward(bool value) {
-    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetRevivalLevelReward, value,
-                              &buttonGetRevivalLevelRewardComponent);
-}
-
-void InputEntity::isButtonGetSimpleStoreRandomItemByMoney(bool value) {
-    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney, value,
-                              &buttonGetSimpleStoreRandomItemByMoneyComponent);
-}
-
-void InputEntity::isButtonGetXRewardCompleteLevel(bool value) {
-    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetXRewardCompleteLevel, value,
-                              &buttonGetXRewardCompleteLevelComponent);
-}
-
-void InputEntity::isButtonOpenMainMenu(bool value) {
-    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonOpenMainMenu, value, &buttonOpenMainMenuComponent);
-}
-
-void InputEntity::isButtonOpenStore(bool value) {
-    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonOpenStore, value, &buttonOpenStoreComponent);
-}
-
-void InputEntity::isButtonRestartGame(bool value) {
-    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonRestartGame, value, &buttonRestartGameComponent);
-}
-
-void InputEntity::isButtonStartGame(bool value) {
-    entity_support::WriteFlag(*this, InputComponentsLookup::ButtonStartGame, value, &buttonStartGameComponent);
-}
-
-void InputEntity::isTouchData(bool value) {
-    entity_support::WriteFlag(*this, InputComponentsLookup::TouchData, value, &touchDataComponent);
-}
-
-void InputEntity::AddTouchDownPosition(const glm::vec2& newValue) {
-    auto* component =
-        CreateComponent<Core::Input::TouchDownPositionComponent>(InputComponentsLookup::TouchDownPosition);
-    component->value = newValue;
-    entity_support::AddRecord(*this, InputComponentsLookup::TouchDownPosition, component);
-}
-
-void InputEntity::ReplaceTouchDownPosition(const glm::vec2& newValue) {
-    auto* component =
-        CreateComponent<Core::Input::TouchDownPositionComponent>(InputComponentsLookup::TouchDownPosition);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchDownPosition, component);
-}
-
 void InputEntity::RemoveTouchDownPosition() { RemoveComponent(InputComponentsLookup::TouchDownPosition); }
-
-void InputEntity::AddTouchJoystickDirection(const glm::vec2& newValue) {
-    auto* component =
-        CreateComponent<Core::Input::TouchJoystickDirectionComponent>(InputComponentsLookup::TouchJoystickDirection);
-    component->value = newValue;
-    entity_support::AddRecord(*this, InputComponentsLookup::TouchJoystickDirection, component);
-}
-
-void InputEntity::ReplaceTouchJoystickDirection(const glm::vec2& newValue) {
-    auto* component =
-        CreateComponent<Core::Input::TouchJoystickDirectionComponent>(InputComponentsLookup::TouchJoystickDirection);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchJoystickDirection, component);
-}
 
 void InputEntity::RemoveTouchJoystickDirection() { RemoveComponent(InputComponentsLookup::TouchJoystickDirection); }
 
-void InputEntity::AddTouchMovePosition(const glm::vec2& newValue) {
-    auto* component =
-        CreateComponent<Core::Input::TouchMovePositionComponent>(InputComponentsLookup::TouchMovePosition);
-    component->value = newValue;
-    entity_support::AddRecord(*this, InputComponentsLookup::TouchMovePosition, component);
-}
-
-void InputEntity::ReplaceTouchMovePosition(const glm::vec2& newValue) {
-    auto* component =
-        CreateComponent<Core::Input::TouchMovePositionComponent>(InputComponentsLookup::TouchMovePosition);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchMovePosition, component);
-}
-
 void InputEntity::RemoveTouchMovePosition() { RemoveComponent(InputComponentsLookup::TouchMovePosition); }
-
-void InputEntity::AddTouchPhase(platform::input::TouchPhase newValue) {
-    auto* component = CreateComponent<Core::Input::TouchPhaseComponent>(InputComponentsLookup::TouchPhase);
-    component->value = newValue;
-    entity_support::AddRecord(*this, InputComponentsLookup::TouchPhase, component);
-}
-
-void InputEntity::ReplaceTouchPhase(platform::input::TouchPhase newValue) {
-    auto* component = CreateComponent<Core::Input::TouchPhaseComponent>(InputComponentsLookup::TouchPhase);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchPhase, component);
-}
 
 void InputEntity::RemoveTouchPhase() { RemoveComponent(InputComponentsLookup::TouchPhase); }
 
-void InputEntity::AddTouchSwipeDirection(Core::Input::SwipeDirection newValue) {
-    auto* component =
-        CreateComponent<Core::Input::TouchSwipeDirectionComponent>(InputComponentsLookup::TouchSwipeDirection);
-    component->value = newValue;
-    entity_support::AddRecord(*this, InputComponentsLookup::TouchSwipeDirection, component);
-}
-
-void InputEntity::ReplaceTouchSwipeDirection(Core::Input::SwipeDirection newValue) {
-    auto* component =
-        CreateComponent<Core::Input::TouchSwipeDirectionComponent>(InputComponentsLookup::TouchSwipeDirection);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchSwipeDirection, component);
-}
-
 void InputEntity::RemoveTouchSwipeDirection() { RemoveComponent(InputComponentsLookup::TouchSwipeDirection); }
 
-void InputEntity::AddTouchUpPosition(const glm::vec2& newValue) {
-    auto* component = CreateComponent<Core::Input::TouchUpPositionComponent>(InputComponentsLookup::TouchUpPosition);
-    component->value = newValue;
-    entity_support::AddRecord(*this, InputComponentsLookup::TouchUpPosition, component);
-}
-
-void InputEntity::ReplaceTouchUpPosition(const glm::vec2& newValue) {
-    auto* component = CreateComponent<Core::Input::TouchUpPositionComponent>(InputComponentsLookup::TouchUpPosition);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchUpPosition, component);
-}
-
 void InputEntity::RemoveTouchUpPosition() { RemoveComponent(InputComponentsLookup::TouchUpPosition); }
-
-void InputEntity::AddTouchSwipeDirectionListener(const std::vector<ITouchSwipeDirectionListener*>& newValue) {
-    auto* component =
-        CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, InputComponentsLookup::TouchSwipeDirectionListener, component);
-}
-
-void InputEntity::ReplaceTouchSwipeDirectionListener(const std::vector<ITouchSwipeDirectionListener*>& newValue) {
-    auto* component =
-        CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchSwipeDirectionListener, component);
-}
 
 void InputEntity::RemoveTouchSwipeDirectionListener() {
     RemoveComponent(InputComponentsLookup::TouchSwipeDirectionListener);

@@ -8,15 +8,6 @@
 Core::GameLevels::CleanUpGameLevelCompletedComponent LevelEntity::cleanUpGameLevelCompletedComponent;
 Core::GameLevels::LoadNextGameLevelComponent LevelEntity::loadNextGameLevelComponent;
 
-void LevelEntity::eventCleanUpGameLevelCompleted(bool value) {
-    entity_support::WriteFlag(*this, LevelComponentsLookup::CleanUpGameLevelCompleted, value,
-                              &cleanUpGameLevelCompletedComponent);
-}
-
-void LevelEntity::eventLoadNextGameLevel(bool value) {
-    entity_support::WriteFlag(*this, LevelComponentsLookup::LoadNextGameLevel, value, &loadNextGameLevelComponent);
-}
-
 platform::ecs::IComponent* LevelEntity::CreateComponentAt(int index) {
     switch (index) {
         case LevelComponentsLookup::CleanUpGameLevelCompleted:

@@ -14,22 +14,6 @@ Core::ApplicationStates::RestartLevelComponent StateEntity::restartLevelComponen
 Core::ApplicationStates::StoreComponent StateEntity::storeComponent;
 Core::ApplicationStates::VictoryComponent StateEntity::victoryComponent;
 
-void StateEntity::AddAnyCompleteLevelAndGetRewardListener(
-    const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue) {
-    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(
-        StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
-}
-
-void StateEntity::ReplaceAnyCompleteLevelAndGetRewardListener(
-    const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue) {
-    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(
-        StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
-}
-
 void StateEntity::RemoveAnyCompleteLevelAndGetRewardListener() {
     RemoveComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
 }
@@ -64,18 +48,6 @@ void StateEntity::RemoveAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAn
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
 }
 
-void StateEntity::AddAnyDefeatListener(const std::vector<IAnyDefeatListener*>& newValue) {
-    auto* component = CreateComponent<AnyDefeatListenerComponent>(StateComponentsLookup::AnyDefeatListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyDefeatListener, component);
-}
-
-void StateEntity::ReplaceAnyDefeatListener(const std::vector<IAnyDefeatListener*>& newValue) {
-    auto* component = CreateComponent<AnyDefeatListenerComponent>(StateComponentsLookup::AnyDefeatListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyDefeatListener, component);
-}
-
 void StateEntity::RemoveAnyDefeatListener() { RemoveComponent(StateComponentsLookup::AnyDefeatListener); }
 
 void StateEntity::AddAnyDefeatListener(IAnyDefeatListener* value) {
@@ -103,18 +75,6 @@ void StateEntity::RemoveAnyDefeatListener(IAnyDefeatListener* value, bool remove
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyDefeatListener, component);
-}
-
-void StateEntity::AddAnyGameListener(const std::vector<IAnyGameListener*>& newValue) {
-    auto* component = CreateComponent<AnyGameListenerComponent>(StateComponentsLookup::AnyGameListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyGameListener, component);
-}
-
-void StateEntity::ReplaceAnyGameListener(const std::vector<IAnyGameListener*>& newValue) {
-    auto* component = CreateComponent<AnyGameListenerComponent>(StateComponentsLookup::AnyGameListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyGameListener, component);
 }
 
 void StateEntity::RemoveAnyGameListener() { RemoveComponent(StateComponentsLookup::AnyGameListener); }
@@ -146,18 +106,6 @@ void StateEntity::RemoveAnyGameListener(IAnyGameListener* value, bool removeComp
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyGameListener, component);
 }
 
-void StateEntity::AddAnyMainMenuListener(const std::vector<IAnyMainMenuListener*>& newValue) {
-    auto* component = CreateComponent<AnyMainMenuListenerComponent>(StateComponentsLookup::AnyMainMenuListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyMainMenuListener, component);
-}
-
-void StateEntity::ReplaceAnyMainMenuListener(const std::vector<IAnyMainMenuListener*>& newValue) {
-    auto* component = CreateComponent<AnyMainMenuListenerComponent>(StateComponentsLookup::AnyMainMenuListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyMainMenuListener, component);
-}
-
 void StateEntity::RemoveAnyMainMenuListener() { RemoveComponent(StateComponentsLookup::AnyMainMenuListener); }
 
 void StateEntity::AddAnyMainMenuListener(IAnyMainMenuListener* value) {
@@ -185,18 +133,6 @@ void StateEntity::RemoveAnyMainMenuListener(IAnyMainMenuListener* value, bool re
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyMainMenuListener, component);
-}
-
-void StateEntity::AddAnyRestartLevelListener(const std::vector<IAnyRestartLevelListener*>& newValue) {
-    auto* component = CreateComponent<AnyRestartLevelListenerComponent>(StateComponentsLookup::AnyRestartLevelListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyRestartLevelListener, component);
-}
-
-void StateEntity::ReplaceAnyRestartLevelListener(const std::vector<IAnyRestartLevelListener*>& newValue) {
-    auto* component = CreateComponent<AnyRestartLevelListenerComponent>(StateComponentsLookup::AnyRestartLevelListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyRestartLevelListener, component);
 }
 
 void StateEntity::RemoveAnyRestartLevelListener() { RemoveComponent(StateComponentsLookup::AnyRestartLevelListener); }
@@ -228,18 +164,6 @@ void StateEntity::RemoveAnyRestartLevelListener(IAnyRestartLevelListener* value,
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyRestartLevelListener, component);
 }
 
-void StateEntity::AddAnyStoreListener(const std::vector<IAnyStoreListener*>& newValue) {
-    auto* component = CreateComponent<AnyStoreListenerComponent>(StateComponentsLookup::AnyStoreListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyStoreListener, component);
-}
-
-void StateEntity::ReplaceAnyStoreListener(const std::vector<IAnyStoreListener*>& newValue) {
-    auto* component = CreateComponent<AnyStoreListenerComponent>(StateComponentsLookup::AnyStoreListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyStoreListener, component);
-}
-
 void StateEntity::RemoveAnyStoreListener() { RemoveComponent(StateComponentsLookup::AnyStoreListener); }
 
 void StateEntity::AddAnyStoreListener(IAnyStoreListener* value) {
@@ -269,18 +193,6 @@ void StateEntity::RemoveAnyStoreListener(IAnyStoreListener* value, bool removeCo
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyStoreListener, component);
 }
 
-void StateEntity::AddAnyVictoryListener(const std::vector<IAnyVictoryListener*>& newValue) {
-    auto* component = CreateComponent<AnyVictoryListenerComponent>(StateComponentsLookup::AnyVictoryListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyVictoryListener, component);
-}
-
-void StateEntity::ReplaceAnyVictoryListener(const std::vector<IAnyVictoryListener*>& newValue) {
-    auto* component = CreateComponent<AnyVictoryListenerComponent>(StateComponentsLookup::AnyVictoryListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyVictoryListener, component);
-}
-
 void StateEntity::RemoveAnyVictoryListener() { RemoveComponent(StateComponentsLookup::AnyVictoryListener); }
 
 void StateEntity::AddAnyVictoryListener(IAnyVictoryListener* value) {
@@ -308,39 +220,6 @@ void StateEntity::RemoveAnyVictoryListener(IAnyVictoryListener* value, bool remo
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyVictoryListener, component);
-}
-
-void StateEntity::isStaticAppState(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::AppState, value, &appStateComponent);
-}
-
-void StateEntity::transitionCompleteLevelAndGetReward(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::CompleteLevelAndGetReward, value,
-                              &completeLevelAndGetRewardComponent);
-}
-
-void StateEntity::transitionDefeat(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::Defeat, value, &defeatComponent);
-}
-
-void StateEntity::transitionGame(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::Game, value, &gameComponent);
-}
-
-void StateEntity::transitionMainMenu(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::MainMenu, value, &mainMenuComponent);
-}
-
-void StateEntity::transitionRestartLevel(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::RestartLevel, value, &restartLevelComponent);
-}
-
-void StateEntity::transitionStore(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::Store, value, &storeComponent);
-}
-
-void StateEntity::transitionVictory(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::Victory, value, &victoryComponent);
 }
 
 platform::ecs::IComponent* StateEntity::CreateComponentAt(int index) {

@@ -867,7 +867,8 @@ def gen_entity_header(table):
     out()
     out("#include <vector>")
     out()
-    includes = {"platform/ecs/ecs.h", "entity/%s/%s_components.h" % (table.folder, table.folder),
+    includes = {"platform/ecs/ecs.h", "entity/entity_support.h",
+                "entity/%s/%s_components.h" % (table.folder, table.folder),
                 "entity/%s/%s_components_lookup.h" % (table.folder, table.folder)}
     includes.update(inc for _, inc in entity_interfaces(table))
     for h in sorted(includes):
@@ -884,19 +885,25 @@ def gen_entity_header(table):
         for c in sorted(flags, key=lambda c: c.stem.lower()):
             out("    static %s %sComponent;" % (c.qualified, c.stem))
         out()
-    # Reads are inline: systems read components of many entities every frame.
+    # Reads and writes are inline: systems touch components of many entities every frame.
     for c in table.components:
         idx = "%s::%s" % (table.lookup, c.name)
         if c.is_flag:
             out("    bool %s() const { return HasComponent(%s); }" % (c.flag_property, idx))
-            out("    void %s(bool value);" % c.flag_property)
+            out("    void %s(bool value) { entity_support::WriteFlag(*this, %s, value, &%sComponent); }"
+                % (c.flag_property, idx, c.stem))
         else:
             ov = " override" if c.entity_interface else ""
             out("    %s* %s() const%s { return static_cast<%s*>(GetComponent(%s)); }"
                 % (c.qualified, c.stem, ov, c.qualified, idx))
             out("    bool has%s() const%s { return HasComponent(%s); }" % (c.name, ov, idx))
-            out("    void Add%s(%s)%s;" % (c.name, params(table, c), ov))
-            out("    void Replace%s(%s)%s;" % (c.name, params(table, c), ov))
+            for verb, helper in (("Add", "AddRecord"), ("Replace", "ReplaceRecord")):
+                out("    void %s%s(%s)%s {" % (verb, c.name, params(table, c), ov))
+                out("        auto* component = CreateComponent<%s>(%s);" % (c.qualified, idx))
+                for f in c.fields:
+                    out("        component->%s = %s;" % (f.name, f.param))
+                out("        entity_support::%s(*this, %s, component);" % (helper, idx))
+                out("    }")
             out("    void Remove%s()%s;" % (c.name, ov))
             if c.listener_of is not None:
                 iface = c.listener_of.event[1]
@@ -927,18 +934,7 @@ def gen_entity_source(table):
     for c in table.components:
         idx = "%s::%s" % (L, c.name)
         if c.is_flag:
-            out("void %s::%s(bool value) { entity_support::WriteFlag(*this, %s, value, &%sComponent); }"
-                % (E, c.flag_property, idx, c.stem))
-            out()
             continue
-        for verb, helper in (("Add", "AddRecord"), ("Replace", "ReplaceRecord")):
-            out("void %s::%s%s(%s) {" % (E, verb, c.name, params(table, c)))
-            out("    auto* component = CreateComponent<%s>(%s);" % (c.qualified, idx))
-            for f in c.fields:
-                out("    component->%s = %s;" % (f.name, f.param))
-            out("    entity_support::%s(*this, %s, component);" % (helper, idx))
-            out("}")
-            out()
         out("void %s::Remove%s() { RemoveComponent(%s); }" % (E, c.name, idx))
         out()
         if c.listener_of is not None:
