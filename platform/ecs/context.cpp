@@ -67,7 +67,7 @@ ContextBase::~ContextBase() {
     std::unordered_set<IComponent*> records;
     for (auto& entity : allEntityObjects_) {
         for (int i = 0; i < entity->totalComponents_; ++i) {
-            IComponent*& c = entity->components_[i];
+            IComponent*& c = entity->componentAt(i);
             if (c != nullptr && !isShared(c)) records.insert(c);
             c = nullptr;
         }
@@ -90,16 +90,15 @@ void ContextBase::checkIndex(int index) const {
     }
 }
 
-IComponent** ContextBase::takeComponentRow() {
+IComponent** ContextBase::takeComponentColumn() {
     if (totalComponents_ == 0) return nullptr;
-    constexpr int kRowsPerBlock = 64;
-    if (rowsLeftInBlock_ == 0) {
-        componentBlocks_.push_back(
-            std::make_unique<IComponent*[]>(static_cast<std::size_t>(kRowsPerBlock) * totalComponents_));
-        rowsLeftInBlock_ = kRowsPerBlock;
+    constexpr int kEntities = static_cast<int>(Entity::kBlockEntities);
+    if (columnsLeftInBlock_ == 0) {
+        componentBlocks_.push_back(std::make_unique<IComponent*[]>(Entity::kBlockEntities * totalComponents_));
+        columnsLeftInBlock_ = kEntities;
     }
-    const int row = kRowsPerBlock - rowsLeftInBlock_--;
-    return componentBlocks_.back().get() + static_cast<std::size_t>(row) * totalComponents_;
+    const int column = kEntities - columnsLeftInBlock_--;
+    return componentBlocks_.back().get() + column;
 }
 
 Entity* ContextBase::CreateEntityBase() {
@@ -118,11 +117,11 @@ Entity* ContextBase::CreateEntityBase() {
         const int slot = static_cast<int>(allEntityObjects_.size());
         // None: the entity's built-in owner-checking counter.
         std::unique_ptr<IRetainCounter> retainCounter = retainCounterFactory_ ? retainCounterFactory_(entity) : nullptr;
-        IComponent** row = takeComponentRow();
+        IComponent** column = takeComponentColumn();
         entityPositionBySlot_.push_back(-1);
         retainedPositionBySlot_.push_back(-1);
         allEntityObjects_.push_back(std::move(made));
-        entity->Initialize(this, creationIndex_++, slot, row, std::move(retainCounter));
+        entity->Initialize(this, creationIndex_++, slot, column, std::move(retainCounter));
     }
     entity->Retain(this);
     entityPositionBySlot_[entity->slot()] = static_cast<int>(entities_.size());

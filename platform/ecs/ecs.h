@@ -210,10 +210,10 @@ public:
     IComponent* GetComponent(int index) const {
         if (!HasComponent(index)) [[unlikely]]
             throwMissingComponent(index);
-        return components_[index];
+        return componentAt(index);
     }
     bool HasComponent(int index) const {
-        return static_cast<unsigned>(index) < static_cast<unsigned>(totalComponents_) && components_[index] != nullptr;
+        return static_cast<unsigned>(index) < static_cast<unsigned>(totalComponents_) && componentAt(index) != nullptr;
     }
     bool HasComponents(const std::vector<int>& indices) const;
     bool HasAnyComponent(const std::vector<int>& indices) const;
@@ -289,8 +289,13 @@ private:
     [[noreturn]] void throwMissingComponent(int index) const;
     std::string componentName(int index) const;
 
+    // The context keeps the component records of 64 entities together, index by index, so that
+    // reading one component of many entities made together reads neighbouring memory.
+    static constexpr std::size_t kBlockEntities = 64;
+    IComponent*& componentAt(int index) const { return components_[static_cast<std::size_t>(index) * kBlockEntities]; }
+
     ContextBase* context_ = nullptr;
-    // One row of the context's component table, by index; nullptr where absent.
+    // This entity's column of its block; nullptr where a component is absent.
     IComponent** components_ = nullptr;
     int totalComponents_ = 0;
     int attached_ = 0;  // components present, so destruction stops after the last one
@@ -594,7 +599,7 @@ private:
     void OnEntityDestroyed(Entity* e, std::exception_ptr& firstError);
     bool isShared(IComponent* c) const;
     void checkIndex(int index) const;
-    IComponent** takeComponentRow();
+    IComponent** takeComponentColumn();
     GroupBase* FindOrMakeGroup(const Matcher& matcher);
     friend class PrimaryEntityIndexBase;
     void checkUniqueKeys(Entity* e, int index, IComponent* c) {
@@ -616,10 +621,10 @@ private:
     std::vector<Entity*> retained_;
     std::vector<int> retainedPositionBySlot_;
     std::vector<std::vector<IComponent*>> pools_;
-    // The entities' component rows, made in blocks so that rows of entities made together lie
-    // together; a row stays with its entity object for the context's life.
+    // The entities' component records by block of Entity::kBlockEntities entities and by index;
+    // an entity keeps its column for the context's life.
     std::vector<std::unique_ptr<IComponent*[]>> componentBlocks_;
-    int rowsLeftInBlock_ = 0;
+    int columnsLeftInBlock_ = 0;
     std::unordered_map<Matcher, std::unique_ptr<GroupBase>, MatcherHash> groups_;
     std::vector<std::vector<GroupBase*>> groupsForIndex_;
     std::vector<GroupBase*> singleIndexGroups_;  // the AllOf(i) group by i, once made
@@ -916,8 +921,8 @@ inline void ContextBase::OnComponentReplaced(Entity* e, int index, IComponent* p
 }
 
 inline void Entity::detach(int index, std::exception_ptr& firstError) {
-    IComponent* previous = components_[index];
-    components_[index] = nullptr;
+    IComponent* previous = componentAt(index);
+    componentAt(index) = nullptr;
     --attached_;
     context_->OnComponentAddedOrRemoved(this, index, previous, firstError);
     context_->GetComponentPool(index).push_back(previous);

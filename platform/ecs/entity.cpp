@@ -87,10 +87,10 @@ void Entity::AddComponent(int index, IComponent* component) {
         refuse(Refusal::AddDestroyed, index);
     if (component == nullptr) [[unlikely]]
         refuse(Refusal::AddNull, index);
-    if (components_[index] != nullptr) [[unlikely]]
+    if (componentAt(index) != nullptr) [[unlikely]]
         refuse(Refusal::AddPresent, index);
     context_->checkUniqueKeys(this, index, component);
-    components_[index] = component;
+    componentAt(index) = component;
     ++attached_;
     std::exception_ptr firstError;
     context_->OnComponentAddedOrRemoved(this, index, component, firstError);
@@ -100,7 +100,7 @@ void Entity::AddComponent(int index, IComponent* component) {
 void Entity::detachAll(std::exception_ptr& firstError) {
     // An observer may add components meanwhile: the count says when the last one is gone.
     for (int i = 0; i < totalComponents_ && attached_ > 0; ++i) {
-        if (components_[i] != nullptr) detach(i, firstError);
+        if (componentAt(i) != nullptr) detach(i, firstError);
     }
 }
 
@@ -109,7 +109,7 @@ void Entity::RemoveComponent(int index) {
         refuse(Refusal::RemoveIndex, index);
     if (!enabled_) [[unlikely]]
         refuse(Refusal::RemoveDestroyed, index);
-    if (components_[index] == nullptr) [[unlikely]]
+    if (componentAt(index) == nullptr) [[unlikely]]
         refuse(Refusal::RemoveAbsent, index);
     std::exception_ptr firstError;
     detach(index, firstError);
@@ -121,7 +121,7 @@ void Entity::ReplaceComponent(int index, IComponent* component) {
         refuse(Refusal::ReplaceIndex, index);
     if (!enabled_) [[unlikely]]
         refuse(Refusal::ReplaceDestroyed, index);
-    IComponent* previous = components_[index];
+    IComponent* previous = componentAt(index);
     if (previous == nullptr) {
         if (component != nullptr) AddComponent(index, component);
         return;
@@ -131,7 +131,7 @@ void Entity::ReplaceComponent(int index, IComponent* component) {
         detach(index, firstError);
     } else {
         context_->checkUniqueKeys(this, index, component);
-        components_[index] = component;
+        componentAt(index) = component;
         context_->OnComponentReplaced(this, index, previous, component, firstError);
         // The same record stays attached: nothing goes to the pool.
         if (previous != component) context_->GetComponentPool(index).push_back(previous);
@@ -162,14 +162,14 @@ bool Entity::HasAnyComponent(const std::vector<int>& indices) const {
 void Entity::GetComponents(std::vector<IComponent*>& out) const {
     out.clear();
     for (int i = 0; i < totalComponents_; ++i) {
-        if (components_[i] != nullptr) out.push_back(components_[i]);
+        if (componentAt(i) != nullptr) out.push_back(componentAt(i));
     }
 }
 
 void Entity::GetComponentIndices(std::vector<int>& out) const {
     out.clear();
     for (int i = 0; i < totalComponents_; ++i) {
-        if (components_[i] != nullptr) out.push_back(i);
+        if (componentAt(i) != nullptr) out.push_back(i);
     }
 }
 
@@ -239,7 +239,7 @@ std::string Entity::ToString() const {
     std::string out = "Entity_" + std::to_string(creationIndex_) + "(";
     bool first = true;
     for (int i = 0; i < totalComponents_; ++i) {
-        if (components_[i] == nullptr) continue;
+        if (componentAt(i) == nullptr) continue;
         if (!first) out += ", ";
         first = false;
         out += componentName(i);
