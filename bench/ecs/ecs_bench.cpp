@@ -4,12 +4,15 @@
 
 #include <vector>
 
+#include "bench/ecs/per_unit.h"
+
 #include "tests/platform/ecs/test_context.h"
 
 namespace {
 
 using namespace ecs_test;
 namespace ecs = platform::ecs;
+using ecs_bench::PerUnit;
 
 // Several groups over the indices touched, so every change is reported to all of them.
 void WatchMoney(TestContext& ctx, int groups) {
@@ -59,6 +62,7 @@ void BM_IterateGroupTwoComponents(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));  // per entity
+    PerUnit(state, "per_entity", static_cast<double>(state.range(0)));
 }
 BENCHMARK(BM_IterateGroupTwoComponents)->Arg(10000);
 
@@ -77,10 +81,12 @@ void BM_FlagWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_FlagWrite);
 
-void BM_AddReplaceRemove(benchmark::State& state) {
+// Add, replace and remove a component that `groups` groups watch; with a collector, it
+// collects the entity and is cleared every iteration.
+void AddReplaceRemove(benchmark::State& state, bool withCollector) {
     TestContext ctx;
     WatchMoney(ctx, static_cast<int>(state.range(0)));
-    auto collector = ctx.CreateCollector(M(Idx::Money));
+    auto collector = withCollector ? ctx.CreateCollector(M(Idx::Money)) : nullptr;
     TestEntity* e = ctx.CreateEntity();
     e->AddPosition(1, 1);
     int v = 0;
@@ -88,10 +94,13 @@ void BM_AddReplaceRemove(benchmark::State& state) {
         e->AddMoney(++v);
         e->ReplaceMoney(++v);
         e->RemoveMoney();
-        collector->ClearCollectedEntities();
+        if (collector) collector->ClearCollectedEntities();
     }
     state.SetItemsProcessed(state.iterations() * 3);  // per operation
+    PerUnit(state, "per_op", 3);
 }
+
+void BM_AddReplaceRemove(benchmark::State& state) { AddReplaceRemove(state, true); }
 BENCHMARK(BM_AddReplaceRemove)->Arg(1)->Arg(4)->Arg(8);
 
 void BM_ReactiveSystem(benchmark::State& state) {
@@ -114,6 +123,7 @@ void BM_ReactiveSystem(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * state.range(0));  // per entity: replace + reaction
+    PerUnit(state, "per_entity", static_cast<double>(state.range(0)));
 }
 BENCHMARK(BM_ReactiveSystem)->Arg(16)->Arg(256)->Arg(4096);
 
@@ -177,8 +187,75 @@ void BM_UniqueLookup(benchmark::State& state) {
     ctx.CreateEntity()->isMarked(true);
     for (auto _ : state) benchmark::DoNotOptimize(ctx.markedEntity());
     state.SetItemsProcessed(state.iterations());
+    PerUnit(state, "per_lookup", 1);
 }
 BENCHMARK(BM_UniqueLookup);
+
+// The rows below have the shapes of the comparison against the reference framework: nothing
+// watches what the row does not name.
+
+// No group, no collector: one iteration is the whole sequence.
+void BM_RowCreateTwoComponentsDestroy(benchmark::State& state) {
+    TestContext ctx;
+    for (auto _ : state) {
+        TestEntity* e = ctx.CreateEntity();
+        e->AddMoney(1);
+        e->AddPosition(1, 2);
+        e->Destroy();
+        benchmark::DoNotOptimize(e);
+    }
+    PerUnit(state, "per_sequence", 1);
+}
+BENCHMARK(BM_RowCreateTwoComponentsDestroy);
+
+// 1, 4 or 8 groups over the changed component, no collector.
+void BM_RowAddReplaceRemove(benchmark::State& state) { AddReplaceRemove(state, false); }
+BENCHMARK(BM_RowAddReplaceRemove)->Arg(1)->Arg(4)->Arg(8);
+
+// One group over the flag.
+void BM_RowFlagSetClear(benchmark::State& state) {
+    TestContext ctx;
+    ctx.GetGroup(M(Idx::Marked));
+    TestEntity* e = ctx.CreateEntity();
+    for (auto _ : state) {
+        e->isMarked(true);
+        e->isMarked(false);
+    }
+    PerUnit(state, "per_pair", 1);
+}
+BENCHMARK(BM_RowFlagSetClear);
+
+// A reactive system as the game writes them: replace on every entity, then one run collects
+// and processes them all.
+struct MoneySum : ecs::ReactiveSystem<TestEntity> {
+    explicit MoneySum(TestContext* ctx) : ecs::ReactiveSystem<TestEntity>(ctx, M(Idx::Money)) {}
+    using ecs::ReactiveSystem<TestEntity>::Execute;
+    bool Filter(TestEntity* e) override { return e->hasMoney(); }
+    void Execute(std::vector<TestEntity*>& entities) override {
+        for (TestEntity* e : entities) sum += e->money()->value;
+    }
+    long sum = 0;
+};
+
+void BM_RowReactiveSystem(benchmark::State& state) {
+    TestContext ctx;
+    MoneySum sys(&ctx);
+    std::vector<TestEntity*> entities;
+    for (int i = 0; i < state.range(0); ++i) {
+        entities.push_back(ctx.CreateEntity());
+        entities.back()->AddMoney(i);
+    }
+    sys.Execute();
+    int v = 0;
+    for (auto _ : state) {
+        ++v;
+        for (TestEntity* e : entities) e->ReplaceMoney(v);
+        sys.Execute();
+    }
+    benchmark::DoNotOptimize(sys.sum);
+    PerUnit(state, "per_entity", static_cast<double>(state.range(0)));
+}
+BENCHMARK(BM_RowReactiveSystem)->Arg(256)->Arg(4096);
 
 }  // namespace
 

@@ -47,8 +47,9 @@ AdvertisementContext::AdvertisementContext()
     : platform::ecs::Context<AdvertisementEntity>(AdvertisementComponentsLookup::TotalComponents, 0, MakeContextInfo(),
                                                   nullptr, EntityFactory()) {}
 
-AdvertisementEntity* AdvertisementContext::bannerAdEntity() {
-    return GetGroup(AdvertisementMatcher::BannerAd())->GetSingleEntity();
+platform::ecs::Group<AdvertisementEntity>* AdvertisementContext::makeBannerAdGroup() {
+    bannerAdGroup_ = GetGroup(AdvertisementMatcher::BannerAd());
+    return bannerAdGroup_;
 }
 
 bool AdvertisementContext::isBannerAd() { return bannerAdEntity() != nullptr; }
@@ -63,8 +64,9 @@ void AdvertisementContext::isBannerAd(bool value) {
     }
 }
 
-AdvertisementEntity* AdvertisementContext::interstitialAdEntity() {
-    return GetGroup(AdvertisementMatcher::InterstitialAd())->GetSingleEntity();
+platform::ecs::Group<AdvertisementEntity>* AdvertisementContext::makeInterstitialAdGroup() {
+    interstitialAdGroup_ = GetGroup(AdvertisementMatcher::InterstitialAd());
+    return interstitialAdGroup_;
 }
 
 bool AdvertisementContext::isInterstitialAd() { return interstitialAdEntity() != nullptr; }
@@ -79,8 +81,9 @@ void AdvertisementContext::isInterstitialAd(bool value) {
     }
 }
 
-AdvertisementEntity* AdvertisementContext::rewardedAdEntity() {
-    return GetGroup(AdvertisementMatcher::RewardedAd())->GetSingleEntity();
+platform::ecs::Group<AdvertisementEntity>* AdvertisementContext::makeRewardedAdGroup() {
+    rewardedAdGroup_ = GetGroup(AdvertisementMatcher::RewardedAd());
+    return rewardedAdGroup_;
 }
 
 bool AdvertisementContext::isRewardedAd() { return rewardedAdEntity() != nullptr; }
@@ -95,8 +98,9 @@ void AdvertisementContext::isRewardedAd(bool value) {
     }
 }
 
-AdvertisementEntity* AdvertisementContext::serviceEntity() {
-    return GetGroup(AdvertisementMatcher::Service())->GetSingleEntity();
+platform::ecs::Group<AdvertisementEntity>* AdvertisementContext::makeServiceGroup() {
+    serviceGroup_ = GetGroup(AdvertisementMatcher::Service());
+    return serviceGroup_;
 }
 
 Core::Advertisement::ServiceComponent* AdvertisementContext::service() {

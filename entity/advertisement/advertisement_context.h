@@ -9,22 +9,41 @@ class AdvertisementContext : public platform::ecs::Context<AdvertisementEntity> 
 public:
     AdvertisementContext();
 
-    AdvertisementEntity* bannerAdEntity();
+    AdvertisementEntity* bannerAdEntity() {
+        return (bannerAdGroup_ != nullptr ? bannerAdGroup_ : makeBannerAdGroup())->GetSingleEntity();
+    }
     bool isBannerAd();
     void isBannerAd(bool value);
 
-    AdvertisementEntity* interstitialAdEntity();
+    AdvertisementEntity* interstitialAdEntity() {
+        return (interstitialAdGroup_ != nullptr ? interstitialAdGroup_ : makeInterstitialAdGroup())->GetSingleEntity();
+    }
     bool isInterstitialAd();
     void isInterstitialAd(bool value);
 
-    AdvertisementEntity* rewardedAdEntity();
+    AdvertisementEntity* rewardedAdEntity() {
+        return (rewardedAdGroup_ != nullptr ? rewardedAdGroup_ : makeRewardedAdGroup())->GetSingleEntity();
+    }
     bool isRewardedAd();
     void isRewardedAd(bool value);
 
-    AdvertisementEntity* serviceEntity();
+    AdvertisementEntity* serviceEntity() {
+        return (serviceGroup_ != nullptr ? serviceGroup_ : makeServiceGroup())->GetSingleEntity();
+    }
     Core::Advertisement::ServiceComponent* service();
     bool hasService();
     AdvertisementEntity* SetService(Core::Advertisement::IAdvertisementService* newValue);
     void ReplaceService(Core::Advertisement::IAdvertisementService* newValue);
     void RemoveService();
+
+private:
+    // The groups of the unique components, kept once asked for: a context never drops a group.
+    platform::ecs::Group<AdvertisementEntity>* makeBannerAdGroup();
+    platform::ecs::Group<AdvertisementEntity>* makeInterstitialAdGroup();
+    platform::ecs::Group<AdvertisementEntity>* makeRewardedAdGroup();
+    platform::ecs::Group<AdvertisementEntity>* makeServiceGroup();
+    platform::ecs::Group<AdvertisementEntity>* bannerAdGroup_ = nullptr;
+    platform::ecs::Group<AdvertisementEntity>* interstitialAdGroup_ = nullptr;
+    platform::ecs::Group<AdvertisementEntity>* rewardedAdGroup_ = nullptr;
+    platform::ecs::Group<AdvertisementEntity>* serviceGroup_ = nullptr;
 };

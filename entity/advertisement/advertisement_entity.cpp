@@ -17,32 +17,6 @@ Core::Advertisement::LoadAdvertisementComponent AdvertisementEntity::loadAdverti
 Core::Advertisement::RewardedAdComponent AdvertisementEntity::rewardedAdComponent;
 Core::Advertisement::ShowAdvertisementComponent AdvertisementEntity::showAdvertisementComponent;
 
-AdvertisementServiceInitializedListenerComponent* AdvertisementEntity::advertisementServiceInitializedListener() const {
-    return static_cast<AdvertisementServiceInitializedListenerComponent*>(
-        GetComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener));
-}
-
-bool AdvertisementEntity::hasAdvertisementServiceInitializedListener() const {
-    return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
-}
-
-void AdvertisementEntity::AddAdvertisementServiceInitializedListener(
-    const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
-    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
-        AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener, component);
-}
-
-void AdvertisementEntity::ReplaceAdvertisementServiceInitializedListener(
-    const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
-    auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
-        AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener,
-                                  component);
-}
-
 void AdvertisementEntity::RemoveAdvertisementServiceInitializedListener() {
     RemoveComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
 }
@@ -79,29 +53,6 @@ void AdvertisementEntity::RemoveAdvertisementServiceInitializedListener(IAdverti
                                   component);
 }
 
-AdvertisementStateListenerComponent* AdvertisementEntity::advertisementStateListener() const {
-    return static_cast<AdvertisementStateListenerComponent*>(
-        GetComponent(AdvertisementComponentsLookup::AdvertisementStateListener));
-}
-
-bool AdvertisementEntity::hasAdvertisementStateListener() const {
-    return HasComponent(AdvertisementComponentsLookup::AdvertisementStateListener);
-}
-
-void AdvertisementEntity::AddAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue) {
-    auto* component =
-        CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
-}
-
-void AdvertisementEntity::ReplaceAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue) {
-    auto* component =
-        CreateComponent<AdvertisementStateListenerComponent>(AdvertisementComponentsLookup::AdvertisementStateListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
-}
-
 void AdvertisementEntity::RemoveAdvertisementStateListener() {
     RemoveComponent(AdvertisementComponentsLookup::AdvertisementStateListener);
 }
@@ -136,134 +87,11 @@ void AdvertisementEntity::RemoveAdvertisementStateListener(IAdvertisementStateLi
     entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
 }
 
-bool AdvertisementEntity::isAdvertisementServiceInitialized() const {
-    return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitialized);
-}
-
-void AdvertisementEntity::isAdvertisementServiceInitialized(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::AdvertisementServiceInitialized, value,
-                              &advertisementServiceInitializedComponent);
-}
-
-Core::Advertisement::AdvertisementStateComponent* AdvertisementEntity::advertisementState() const {
-    return static_cast<Core::Advertisement::AdvertisementStateComponent*>(
-        GetComponent(AdvertisementComponentsLookup::AdvertisementState));
-}
-
-bool AdvertisementEntity::hasAdvertisementState() const {
-    return HasComponent(AdvertisementComponentsLookup::AdvertisementState);
-}
-
-void AdvertisementEntity::AddAdvertisementState(Core::Advertisement::AdvertisementState newValue) {
-    auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(
-        AdvertisementComponentsLookup::AdvertisementState);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementState, component);
-}
-
-void AdvertisementEntity::ReplaceAdvertisementState(Core::Advertisement::AdvertisementState newValue) {
-    auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(
-        AdvertisementComponentsLookup::AdvertisementState);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementState, component);
-}
-
 void AdvertisementEntity::RemoveAdvertisementState() {
     RemoveComponent(AdvertisementComponentsLookup::AdvertisementState);
 }
 
-bool AdvertisementEntity::isBannerAd() const { return HasComponent(AdvertisementComponentsLookup::BannerAd); }
-
-void AdvertisementEntity::isBannerAd(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerAd, value, &bannerAdComponent);
-}
-
-bool AdvertisementEntity::requestBannerPositionOnBottom() const {
-    return HasComponent(AdvertisementComponentsLookup::BannerPositionOnBottom);
-}
-
-void AdvertisementEntity::requestBannerPositionOnBottom(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnBottom, value,
-                              &bannerPositionOnBottomComponent);
-}
-
-bool AdvertisementEntity::requestBannerPositionOnTop() const {
-    return HasComponent(AdvertisementComponentsLookup::BannerPositionOnTop);
-}
-
-void AdvertisementEntity::requestBannerPositionOnTop(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnTop, value,
-                              &bannerPositionOnTopComponent);
-}
-
-bool AdvertisementEntity::isDeactivatingAd() const {
-    return HasComponent(AdvertisementComponentsLookup::DeactivatingAd);
-}
-
-void AdvertisementEntity::isDeactivatingAd(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DeactivatingAd, value, &deactivatingAdComponent);
-}
-
-bool AdvertisementEntity::requestDisableAdvertisement() const {
-    return HasComponent(AdvertisementComponentsLookup::DisableAdvertisement);
-}
-
-void AdvertisementEntity::requestDisableAdvertisement(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DisableAdvertisement, value,
-                              &disableAdvertisementComponent);
-}
-
-bool AdvertisementEntity::isInterstitialAd() const {
-    return HasComponent(AdvertisementComponentsLookup::InterstitialAd);
-}
-
-void AdvertisementEntity::isInterstitialAd(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::InterstitialAd, value, &interstitialAdComponent);
-}
-
-bool AdvertisementEntity::requestLoadAdvertisement() const {
-    return HasComponent(AdvertisementComponentsLookup::LoadAdvertisement);
-}
-
-void AdvertisementEntity::requestLoadAdvertisement(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::LoadAdvertisement, value,
-                              &loadAdvertisementComponent);
-}
-
-bool AdvertisementEntity::isRewardedAd() const { return HasComponent(AdvertisementComponentsLookup::RewardedAd); }
-
-void AdvertisementEntity::isRewardedAd(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::RewardedAd, value, &rewardedAdComponent);
-}
-
-Core::Advertisement::ServiceComponent* AdvertisementEntity::service() const {
-    return static_cast<Core::Advertisement::ServiceComponent*>(GetComponent(AdvertisementComponentsLookup::Service));
-}
-
-bool AdvertisementEntity::hasService() const { return HasComponent(AdvertisementComponentsLookup::Service); }
-
-void AdvertisementEntity::AddService(Core::Advertisement::IAdvertisementService* newValue) {
-    auto* component = CreateComponent<Core::Advertisement::ServiceComponent>(AdvertisementComponentsLookup::Service);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AdvertisementComponentsLookup::Service, component);
-}
-
-void AdvertisementEntity::ReplaceService(Core::Advertisement::IAdvertisementService* newValue) {
-    auto* component = CreateComponent<Core::Advertisement::ServiceComponent>(AdvertisementComponentsLookup::Service);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::Service, component);
-}
-
 void AdvertisementEntity::RemoveService() { RemoveComponent(AdvertisementComponentsLookup::Service); }
-
-bool AdvertisementEntity::requestShowAdvertisement() const {
-    return HasComponent(AdvertisementComponentsLookup::ShowAdvertisement);
-}
-
-void AdvertisementEntity::requestShowAdvertisement(bool value) {
-    entity_support::WriteFlag(*this, AdvertisementComponentsLookup::ShowAdvertisement, value,
-                              &showAdvertisementComponent);
-}
 
 platform::ecs::IComponent* AdvertisementEntity::CreateComponentAt(int index) {
     switch (index) {

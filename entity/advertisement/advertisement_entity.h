@@ -6,6 +6,7 @@
 
 #include "entity/advertisement/advertisement_components.h"
 #include "entity/advertisement/advertisement_components_lookup.h"
+#include "entity/entity_support.h"
 #include "platform/ecs/ecs.h"
 
 class AdvertisementEntity : public platform::ecs::Entity {
@@ -24,66 +25,158 @@ public:
     static Core::Advertisement::RewardedAdComponent rewardedAdComponent;
     static Core::Advertisement::ShowAdvertisementComponent showAdvertisementComponent;
 
-    AdvertisementServiceInitializedListenerComponent* advertisementServiceInitializedListener() const;
-    bool hasAdvertisementServiceInitializedListener() const;
+    AdvertisementServiceInitializedListenerComponent* advertisementServiceInitializedListener() const {
+        return static_cast<AdvertisementServiceInitializedListenerComponent*>(
+            GetComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener));
+    }
+    bool hasAdvertisementServiceInitializedListener() const {
+        return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+    }
     void AddAdvertisementServiceInitializedListener(
-        const std::vector<IAdvertisementServiceInitializedListener*>& newValue);
+        const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
+        auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
+            AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener,
+                                  component);
+    }
     void ReplaceAdvertisementServiceInitializedListener(
-        const std::vector<IAdvertisementServiceInitializedListener*>& newValue);
+        const std::vector<IAdvertisementServiceInitializedListener*>& newValue) {
+        auto* component = CreateComponent<AdvertisementServiceInitializedListenerComponent>(
+            AdvertisementComponentsLookup::AdvertisementServiceInitializedListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementServiceInitializedListener,
+                                      component);
+    }
     void RemoveAdvertisementServiceInitializedListener();
     void AddAdvertisementServiceInitializedListener(IAdvertisementServiceInitializedListener* value);
     void RemoveAdvertisementServiceInitializedListener(IAdvertisementServiceInitializedListener* value,
                                                        bool removeComponentWhenEmpty = true);
 
-    AdvertisementStateListenerComponent* advertisementStateListener() const;
-    bool hasAdvertisementStateListener() const;
-    void AddAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue);
-    void ReplaceAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue);
+    AdvertisementStateListenerComponent* advertisementStateListener() const {
+        return static_cast<AdvertisementStateListenerComponent*>(
+            GetComponent(AdvertisementComponentsLookup::AdvertisementStateListener));
+    }
+    bool hasAdvertisementStateListener() const {
+        return HasComponent(AdvertisementComponentsLookup::AdvertisementStateListener);
+    }
+    void AddAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue) {
+        auto* component = CreateComponent<AdvertisementStateListenerComponent>(
+            AdvertisementComponentsLookup::AdvertisementStateListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
+    }
+    void ReplaceAdvertisementStateListener(const std::vector<IAdvertisementStateListener*>& newValue) {
+        auto* component = CreateComponent<AdvertisementStateListenerComponent>(
+            AdvertisementComponentsLookup::AdvertisementStateListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementStateListener, component);
+    }
     void RemoveAdvertisementStateListener();
     void AddAdvertisementStateListener(IAdvertisementStateListener* value);
     void RemoveAdvertisementStateListener(IAdvertisementStateListener* value, bool removeComponentWhenEmpty = true);
 
-    bool isAdvertisementServiceInitialized() const;
-    void isAdvertisementServiceInitialized(bool value);
+    bool isAdvertisementServiceInitialized() const {
+        return HasComponent(AdvertisementComponentsLookup::AdvertisementServiceInitialized);
+    }
+    void isAdvertisementServiceInitialized(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::AdvertisementServiceInitialized, value,
+                                  &advertisementServiceInitializedComponent);
+    }
 
-    Core::Advertisement::AdvertisementStateComponent* advertisementState() const;
-    bool hasAdvertisementState() const;
-    void AddAdvertisementState(Core::Advertisement::AdvertisementState newValue);
-    void ReplaceAdvertisementState(Core::Advertisement::AdvertisementState newValue);
+    Core::Advertisement::AdvertisementStateComponent* advertisementState() const {
+        return static_cast<Core::Advertisement::AdvertisementStateComponent*>(
+            GetComponent(AdvertisementComponentsLookup::AdvertisementState));
+    }
+    bool hasAdvertisementState() const { return HasComponent(AdvertisementComponentsLookup::AdvertisementState); }
+    void AddAdvertisementState(Core::Advertisement::AdvertisementState newValue) {
+        auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(
+            AdvertisementComponentsLookup::AdvertisementState);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AdvertisementComponentsLookup::AdvertisementState, component);
+    }
+    void ReplaceAdvertisementState(Core::Advertisement::AdvertisementState newValue) {
+        auto* component = CreateComponent<Core::Advertisement::AdvertisementStateComponent>(
+            AdvertisementComponentsLookup::AdvertisementState);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::AdvertisementState, component);
+    }
     void RemoveAdvertisementState();
 
-    bool isBannerAd() const;
-    void isBannerAd(bool value);
+    bool isBannerAd() const { return HasComponent(AdvertisementComponentsLookup::BannerAd); }
+    void isBannerAd(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerAd, value, &bannerAdComponent);
+    }
 
-    bool requestBannerPositionOnBottom() const;
-    void requestBannerPositionOnBottom(bool value);
+    bool requestBannerPositionOnBottom() const {
+        return HasComponent(AdvertisementComponentsLookup::BannerPositionOnBottom);
+    }
+    void requestBannerPositionOnBottom(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnBottom, value,
+                                  &bannerPositionOnBottomComponent);
+    }
 
-    bool requestBannerPositionOnTop() const;
-    void requestBannerPositionOnTop(bool value);
+    bool requestBannerPositionOnTop() const { return HasComponent(AdvertisementComponentsLookup::BannerPositionOnTop); }
+    void requestBannerPositionOnTop(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::BannerPositionOnTop, value,
+                                  &bannerPositionOnTopComponent);
+    }
 
-    bool isDeactivatingAd() const;
-    void isDeactivatingAd(bool value);
+    bool isDeactivatingAd() const { return HasComponent(AdvertisementComponentsLookup::DeactivatingAd); }
+    void isDeactivatingAd(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DeactivatingAd, value,
+                                  &deactivatingAdComponent);
+    }
 
-    bool requestDisableAdvertisement() const;
-    void requestDisableAdvertisement(bool value);
+    bool requestDisableAdvertisement() const {
+        return HasComponent(AdvertisementComponentsLookup::DisableAdvertisement);
+    }
+    void requestDisableAdvertisement(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::DisableAdvertisement, value,
+                                  &disableAdvertisementComponent);
+    }
 
-    bool isInterstitialAd() const;
-    void isInterstitialAd(bool value);
+    bool isInterstitialAd() const { return HasComponent(AdvertisementComponentsLookup::InterstitialAd); }
+    void isInterstitialAd(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::InterstitialAd, value,
+                                  &interstitialAdComponent);
+    }
 
-    bool requestLoadAdvertisement() const;
-    void requestLoadAdvertisement(bool value);
+    bool requestLoadAdvertisement() const { return HasComponent(AdvertisementComponentsLookup::LoadAdvertisement); }
+    void requestLoadAdvertisement(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::LoadAdvertisement, value,
+                                  &loadAdvertisementComponent);
+    }
 
-    bool isRewardedAd() const;
-    void isRewardedAd(bool value);
+    bool isRewardedAd() const { return HasComponent(AdvertisementComponentsLookup::RewardedAd); }
+    void isRewardedAd(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::RewardedAd, value, &rewardedAdComponent);
+    }
 
-    Core::Advertisement::ServiceComponent* service() const;
-    bool hasService() const;
-    void AddService(Core::Advertisement::IAdvertisementService* newValue);
-    void ReplaceService(Core::Advertisement::IAdvertisementService* newValue);
+    Core::Advertisement::ServiceComponent* service() const {
+        return static_cast<Core::Advertisement::ServiceComponent*>(
+            GetComponent(AdvertisementComponentsLookup::Service));
+    }
+    bool hasService() const { return HasComponent(AdvertisementComponentsLookup::Service); }
+    void AddService(Core::Advertisement::IAdvertisementService* newValue) {
+        auto* component =
+            CreateComponent<Core::Advertisement::ServiceComponent>(AdvertisementComponentsLookup::Service);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AdvertisementComponentsLookup::Service, component);
+    }
+    void ReplaceService(Core::Advertisement::IAdvertisementService* newValue) {
+        auto* component =
+            CreateComponent<Core::Advertisement::ServiceComponent>(AdvertisementComponentsLookup::Service);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AdvertisementComponentsLookup::Service, component);
+    }
     void RemoveService();
 
-    bool requestShowAdvertisement() const;
-    void requestShowAdvertisement(bool value);
+    bool requestShowAdvertisement() const { return HasComponent(AdvertisementComponentsLookup::ShowAdvertisement); }
+    void requestShowAdvertisement(bool value) {
+        entity_support::WriteFlag(*this, AdvertisementComponentsLookup::ShowAdvertisement, value,
+                                  &showAdvertisementComponent);
+    }
 
     // A record with default field values for a component index (pooled when one is free;
     // a flag gives its shared record). The caller adds it to an entity of this context.

@@ -33,8 +33,9 @@ AnalyticContext::AnalyticContext()
     : platform::ecs::Context<AnalyticEntity>(AnalyticComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
                                              EntityFactory()) {}
 
-AnalyticEntity* AnalyticContext::appMetricaServiceEntity() {
-    return GetGroup(AnalyticMatcher::AppMetricaService())->GetSingleEntity();
+platform::ecs::Group<AnalyticEntity>* AnalyticContext::makeAppMetricaServiceGroup() {
+    appMetricaServiceGroup_ = GetGroup(AnalyticMatcher::AppMetricaService());
+    return appMetricaServiceGroup_;
 }
 
 Core::Analytics::AppMetricaServiceComponent* AnalyticContext::appMetricaService() {
@@ -82,8 +83,9 @@ void AnalyticContext::RemoveAppMetricaService() {
     entity->Destroy();
 }
 
-AnalyticEntity* AnalyticContext::facebookServiceEntity() {
-    return GetGroup(AnalyticMatcher::FacebookService())->GetSingleEntity();
+platform::ecs::Group<AnalyticEntity>* AnalyticContext::makeFacebookServiceGroup() {
+    facebookServiceGroup_ = GetGroup(AnalyticMatcher::FacebookService());
+    return facebookServiceGroup_;
 }
 
 Core::Analytics::FacebookServiceComponent* AnalyticContext::facebookService() {
@@ -131,8 +133,9 @@ void AnalyticContext::RemoveFacebookService() {
     entity->Destroy();
 }
 
-AnalyticEntity* AnalyticContext::firebaseServiceEntity() {
-    return GetGroup(AnalyticMatcher::FirebaseService())->GetSingleEntity();
+platform::ecs::Group<AnalyticEntity>* AnalyticContext::makeFirebaseServiceGroup() {
+    firebaseServiceGroup_ = GetGroup(AnalyticMatcher::FirebaseService());
+    return firebaseServiceGroup_;
 }
 
 Core::Analytics::FirebaseServiceComponent* AnalyticContext::firebaseService() {
@@ -180,8 +183,9 @@ void AnalyticContext::RemoveFirebaseService() {
     entity->Destroy();
 }
 
-AnalyticEntity* AnalyticContext::kestroServiceEntity() {
-    return GetGroup(AnalyticMatcher::KestroService())->GetSingleEntity();
+platform::ecs::Group<AnalyticEntity>* AnalyticContext::makeKestroServiceGroup() {
+    kestroServiceGroup_ = GetGroup(AnalyticMatcher::KestroService());
+    return kestroServiceGroup_;
 }
 
 Core::Analytics::KestroServiceComponent* AnalyticContext::kestroService() {

@@ -9,31 +9,53 @@ class AnalyticContext : public platform::ecs::Context<AnalyticEntity> {
 public:
     AnalyticContext();
 
-    AnalyticEntity* appMetricaServiceEntity();
+    AnalyticEntity* appMetricaServiceEntity() {
+        return (appMetricaServiceGroup_ != nullptr ? appMetricaServiceGroup_ : makeAppMetricaServiceGroup())
+            ->GetSingleEntity();
+    }
     Core::Analytics::AppMetricaServiceComponent* appMetricaService();
     bool hasAppMetricaService();
     AnalyticEntity* SetAppMetricaService(Core::Analytics::IAnalyticsService* newValue);
     void ReplaceAppMetricaService(Core::Analytics::IAnalyticsService* newValue);
     void RemoveAppMetricaService();
 
-    AnalyticEntity* facebookServiceEntity();
+    AnalyticEntity* facebookServiceEntity() {
+        return (facebookServiceGroup_ != nullptr ? facebookServiceGroup_ : makeFacebookServiceGroup())
+            ->GetSingleEntity();
+    }
     Core::Analytics::FacebookServiceComponent* facebookService();
     bool hasFacebookService();
     AnalyticEntity* SetFacebookService(Core::Analytics::IAnalyticsService* newValue);
     void ReplaceFacebookService(Core::Analytics::IAnalyticsService* newValue);
     void RemoveFacebookService();
 
-    AnalyticEntity* firebaseServiceEntity();
+    AnalyticEntity* firebaseServiceEntity() {
+        return (firebaseServiceGroup_ != nullptr ? firebaseServiceGroup_ : makeFirebaseServiceGroup())
+            ->GetSingleEntity();
+    }
     Core::Analytics::FirebaseServiceComponent* firebaseService();
     bool hasFirebaseService();
     AnalyticEntity* SetFirebaseService(Core::Analytics::IAnalyticsService* newValue);
     void ReplaceFirebaseService(Core::Analytics::IAnalyticsService* newValue);
     void RemoveFirebaseService();
 
-    AnalyticEntity* kestroServiceEntity();
+    AnalyticEntity* kestroServiceEntity() {
+        return (kestroServiceGroup_ != nullptr ? kestroServiceGroup_ : makeKestroServiceGroup())->GetSingleEntity();
+    }
     Core::Analytics::KestroServiceComponent* kestroService();
     bool hasKestroService();
     AnalyticEntity* SetKestroService(Core::Analytics::IAnalyticsService* newValue);
     void ReplaceKestroService(Core::Analytics::IAnalyticsService* newValue);
     void RemoveKestroService();
+
+private:
+    // The groups of the unique components, kept once asked for: a context never drops a group.
+    platform::ecs::Group<AnalyticEntity>* makeAppMetricaServiceGroup();
+    platform::ecs::Group<AnalyticEntity>* makeFacebookServiceGroup();
+    platform::ecs::Group<AnalyticEntity>* makeFirebaseServiceGroup();
+    platform::ecs::Group<AnalyticEntity>* makeKestroServiceGroup();
+    platform::ecs::Group<AnalyticEntity>* appMetricaServiceGroup_ = nullptr;
+    platform::ecs::Group<AnalyticEntity>* facebookServiceGroup_ = nullptr;
+    platform::ecs::Group<AnalyticEntity>* firebaseServiceGroup_ = nullptr;
+    platform::ecs::Group<AnalyticEntity>* kestroServiceGroup_ = nullptr;
 };

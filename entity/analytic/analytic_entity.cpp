@@ -9,564 +9,63 @@ Core::Analytics::FirebaseServiceInitializedComponent AnalyticEntity::firebaseSer
 Core::Analytics::GameLevelFinishComponent AnalyticEntity::gameLevelFinishComponent;
 Core::Analytics::GameLevelStartComponent AnalyticEntity::gameLevelStartComponent;
 
-Core::Analytics::ApplicationFocusEngineEventComponent* AnalyticEntity::applicationFocusEngineEvent() const {
-    return static_cast<Core::Analytics::ApplicationFocusEngineEventComponent*>(
-        GetComponent(AnalyticComponentsLookup::ApplicationFocusEngineEvent));
-}
-
-bool AnalyticEntity::hasApplicationFocusEngineEvent() const {
-    return HasComponent(AnalyticComponentsLookup::ApplicationFocusEngineEvent);
-}
-
-void AnalyticEntity::AddApplicationFocusEngineEvent(bool newValue) {
-    auto* component = CreateComponent<Core::Analytics::ApplicationFocusEngineEventComponent>(
-        AnalyticComponentsLookup::ApplicationFocusEngineEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::ApplicationFocusEngineEvent, component);
-}
-
-void AnalyticEntity::ReplaceApplicationFocusEngineEvent(bool newValue) {
-    auto* component = CreateComponent<Core::Analytics::ApplicationFocusEngineEventComponent>(
-        AnalyticComponentsLookup::ApplicationFocusEngineEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::ApplicationFocusEngineEvent, component);
-}
-
 void AnalyticEntity::RemoveApplicationFocusEngineEvent() {
     RemoveComponent(AnalyticComponentsLookup::ApplicationFocusEngineEvent);
-}
-
-Core::Analytics::ApplicationPauseEngineEventComponent* AnalyticEntity::applicationPauseEngineEvent() const {
-    return static_cast<Core::Analytics::ApplicationPauseEngineEventComponent*>(
-        GetComponent(AnalyticComponentsLookup::ApplicationPauseEngineEvent));
-}
-
-bool AnalyticEntity::hasApplicationPauseEngineEvent() const {
-    return HasComponent(AnalyticComponentsLookup::ApplicationPauseEngineEvent);
-}
-
-void AnalyticEntity::AddApplicationPauseEngineEvent(bool newValue) {
-    auto* component = CreateComponent<Core::Analytics::ApplicationPauseEngineEventComponent>(
-        AnalyticComponentsLookup::ApplicationPauseEngineEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::ApplicationPauseEngineEvent, component);
-}
-
-void AnalyticEntity::ReplaceApplicationPauseEngineEvent(bool newValue) {
-    auto* component = CreateComponent<Core::Analytics::ApplicationPauseEngineEventComponent>(
-        AnalyticComponentsLookup::ApplicationPauseEngineEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::ApplicationPauseEngineEvent, component);
 }
 
 void AnalyticEntity::RemoveApplicationPauseEngineEvent() {
     RemoveComponent(AnalyticComponentsLookup::ApplicationPauseEngineEvent);
 }
 
-Core::Analytics::AppMetricaGameLevelFinishEventComponent* AnalyticEntity::appMetricaGameLevelFinishEvent() const {
-    return static_cast<Core::Analytics::AppMetricaGameLevelFinishEventComponent*>(
-        GetComponent(AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent));
-}
-
-bool AnalyticEntity::hasAppMetricaGameLevelFinishEvent() const {
-    return HasComponent(AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
-}
-
-void AnalyticEntity::AddAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelFinishEventComponent>(
-        AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent, component);
-}
-
-void AnalyticEntity::ReplaceAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelFinishEventComponent>(
-        AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent, component);
-}
-
 void AnalyticEntity::RemoveAppMetricaGameLevelFinishEvent() {
     RemoveComponent(AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
-}
-
-Core::Analytics::AppMetricaGameLevelStartEventComponent* AnalyticEntity::appMetricaGameLevelStartEvent() const {
-    return static_cast<Core::Analytics::AppMetricaGameLevelStartEventComponent*>(
-        GetComponent(AnalyticComponentsLookup::AppMetricaGameLevelStartEvent));
-}
-
-bool AnalyticEntity::hasAppMetricaGameLevelStartEvent() const {
-    return HasComponent(AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
-}
-
-void AnalyticEntity::AddAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelStartEventComponent>(
-        AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelStartEvent, component);
-}
-
-void AnalyticEntity::ReplaceAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelStartEventComponent>(
-        AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelStartEvent, component);
 }
 
 void AnalyticEntity::RemoveAppMetricaGameLevelStartEvent() {
     RemoveComponent(AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
 }
 
-Core::Analytics::AppMetricaServiceComponent* AnalyticEntity::appMetricaService() const {
-    return static_cast<Core::Analytics::AppMetricaServiceComponent*>(
-        GetComponent(AnalyticComponentsLookup::AppMetricaService));
-}
-
-bool AnalyticEntity::hasAppMetricaService() const { return HasComponent(AnalyticComponentsLookup::AppMetricaService); }
-
-void AnalyticEntity::AddAppMetricaService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::AppMetricaServiceComponent>(AnalyticComponentsLookup::AppMetricaService);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaService, component);
-}
-
-void AnalyticEntity::ReplaceAppMetricaService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::AppMetricaServiceComponent>(AnalyticComponentsLookup::AppMetricaService);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaService, component);
-}
-
 void AnalyticEntity::RemoveAppMetricaService() { RemoveComponent(AnalyticComponentsLookup::AppMetricaService); }
-
-Core::Analytics::FacebookServiceComponent* AnalyticEntity::facebookService() const {
-    return static_cast<Core::Analytics::FacebookServiceComponent*>(
-        GetComponent(AnalyticComponentsLookup::FacebookService));
-}
-
-bool AnalyticEntity::hasFacebookService() const { return HasComponent(AnalyticComponentsLookup::FacebookService); }
-
-void AnalyticEntity::AddFacebookService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::FacebookServiceComponent>(AnalyticComponentsLookup::FacebookService);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::FacebookService, component);
-}
-
-void AnalyticEntity::ReplaceFacebookService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::FacebookServiceComponent>(AnalyticComponentsLookup::FacebookService);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FacebookService, component);
-}
 
 void AnalyticEntity::RemoveFacebookService() { RemoveComponent(AnalyticComponentsLookup::FacebookService); }
 
-Core::Analytics::FirebaseServiceComponent* AnalyticEntity::firebaseService() const {
-    return static_cast<Core::Analytics::FirebaseServiceComponent*>(
-        GetComponent(AnalyticComponentsLookup::FirebaseService));
-}
-
-bool AnalyticEntity::hasFirebaseService() const { return HasComponent(AnalyticComponentsLookup::FirebaseService); }
-
-void AnalyticEntity::AddFirebaseService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::FirebaseServiceComponent>(AnalyticComponentsLookup::FirebaseService);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::FirebaseService, component);
-}
-
-void AnalyticEntity::ReplaceFirebaseService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::FirebaseServiceComponent>(AnalyticComponentsLookup::FirebaseService);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FirebaseService, component);
-}
-
 void AnalyticEntity::RemoveFirebaseService() { RemoveComponent(AnalyticComponentsLookup::FirebaseService); }
-
-bool AnalyticEntity::isFirebaseServiceInitialized() const {
-    return HasComponent(AnalyticComponentsLookup::FirebaseServiceInitialized);
-}
-
-void AnalyticEntity::isFirebaseServiceInitialized(bool value) {
-    entity_support::WriteFlag(*this, AnalyticComponentsLookup::FirebaseServiceInitialized, value,
-                              &firebaseServiceInitializedComponent);
-}
-
-Core::Analytics::GameLevelContinueForAdComponent* AnalyticEntity::gameLevelContinueForAd() const {
-    return static_cast<Core::Analytics::GameLevelContinueForAdComponent*>(
-        GetComponent(AnalyticComponentsLookup::GameLevelContinueForAd));
-}
-
-bool AnalyticEntity::hasGameLevelContinueForAd() const {
-    return HasComponent(AnalyticComponentsLookup::GameLevelContinueForAd);
-}
-
-void AnalyticEntity::AddGameLevelContinueForAd(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelContinueForAdComponent>(
-        AnalyticComponentsLookup::GameLevelContinueForAd);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelContinueForAd, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelContinueForAd(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelContinueForAdComponent>(
-        AnalyticComponentsLookup::GameLevelContinueForAd);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelContinueForAd, component);
-}
 
 void AnalyticEntity::RemoveGameLevelContinueForAd() {
     RemoveComponent(AnalyticComponentsLookup::GameLevelContinueForAd);
 }
 
-Core::Analytics::GameLevelCountComponent* AnalyticEntity::gameLevelCount() const {
-    return static_cast<Core::Analytics::GameLevelCountComponent*>(
-        GetComponent(AnalyticComponentsLookup::GameLevelCount));
-}
-
-bool AnalyticEntity::hasGameLevelCount() const { return HasComponent(AnalyticComponentsLookup::GameLevelCount); }
-
-void AnalyticEntity::AddGameLevelCount(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelCountComponent>(AnalyticComponentsLookup::GameLevelCount);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelCount, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelCount(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelCountComponent>(AnalyticComponentsLookup::GameLevelCount);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelCount, component);
-}
-
 void AnalyticEntity::RemoveGameLevelCount() { RemoveComponent(AnalyticComponentsLookup::GameLevelCount); }
-
-Core::Analytics::GameLevelDiffComponent* AnalyticEntity::gameLevelDiff() const {
-    return static_cast<Core::Analytics::GameLevelDiffComponent*>(GetComponent(AnalyticComponentsLookup::GameLevelDiff));
-}
-
-bool AnalyticEntity::hasGameLevelDiff() const { return HasComponent(AnalyticComponentsLookup::GameLevelDiff); }
-
-void AnalyticEntity::AddGameLevelDiff(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelDiffComponent>(AnalyticComponentsLookup::GameLevelDiff);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelDiff, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelDiff(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelDiffComponent>(AnalyticComponentsLookup::GameLevelDiff);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelDiff, component);
-}
 
 void AnalyticEntity::RemoveGameLevelDiff() { RemoveComponent(AnalyticComponentsLookup::GameLevelDiff); }
 
-bool AnalyticEntity::isGameLevelFinish() const { return HasComponent(AnalyticComponentsLookup::GameLevelFinish); }
-
-void AnalyticEntity::isGameLevelFinish(bool value) {
-    entity_support::WriteFlag(*this, AnalyticComponentsLookup::GameLevelFinish, value, &gameLevelFinishComponent);
-}
-
-Core::Analytics::GameLevelLoopComponent* AnalyticEntity::gameLevelLoop() const {
-    return static_cast<Core::Analytics::GameLevelLoopComponent*>(GetComponent(AnalyticComponentsLookup::GameLevelLoop));
-}
-
-bool AnalyticEntity::hasGameLevelLoop() const { return HasComponent(AnalyticComponentsLookup::GameLevelLoop); }
-
-void AnalyticEntity::AddGameLevelLoop(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelLoopComponent>(AnalyticComponentsLookup::GameLevelLoop);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelLoop, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelLoop(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelLoopComponent>(AnalyticComponentsLookup::GameLevelLoop);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelLoop, component);
-}
-
 void AnalyticEntity::RemoveGameLevelLoop() { RemoveComponent(AnalyticComponentsLookup::GameLevelLoop); }
-
-Core::Analytics::GameLevelModeComponent* AnalyticEntity::gameLevelMode() const {
-    return static_cast<Core::Analytics::GameLevelModeComponent*>(GetComponent(AnalyticComponentsLookup::GameLevelMode));
-}
-
-bool AnalyticEntity::hasGameLevelMode() const { return HasComponent(AnalyticComponentsLookup::GameLevelMode); }
-
-void AnalyticEntity::AddGameLevelMode(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelModeComponent>(AnalyticComponentsLookup::GameLevelMode);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelMode, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelMode(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelModeComponent>(AnalyticComponentsLookup::GameLevelMode);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelMode, component);
-}
 
 void AnalyticEntity::RemoveGameLevelMode() { RemoveComponent(AnalyticComponentsLookup::GameLevelMode); }
 
-Core::Analytics::GameLevelNameComponent* AnalyticEntity::gameLevelName() const {
-    return static_cast<Core::Analytics::GameLevelNameComponent*>(GetComponent(AnalyticComponentsLookup::GameLevelName));
-}
-
-bool AnalyticEntity::hasGameLevelName() const { return HasComponent(AnalyticComponentsLookup::GameLevelName); }
-
-void AnalyticEntity::AddGameLevelName(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelNameComponent>(AnalyticComponentsLookup::GameLevelName);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelName, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelName(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelNameComponent>(AnalyticComponentsLookup::GameLevelName);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelName, component);
-}
-
 void AnalyticEntity::RemoveGameLevelName() { RemoveComponent(AnalyticComponentsLookup::GameLevelName); }
-
-Core::Analytics::GameLevelNumberComponent* AnalyticEntity::gameLevelNumber() const {
-    return static_cast<Core::Analytics::GameLevelNumberComponent*>(
-        GetComponent(AnalyticComponentsLookup::GameLevelNumber));
-}
-
-bool AnalyticEntity::hasGameLevelNumber() const { return HasComponent(AnalyticComponentsLookup::GameLevelNumber); }
-
-void AnalyticEntity::AddGameLevelNumber(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelNumberComponent>(AnalyticComponentsLookup::GameLevelNumber);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelNumber, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelNumber(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelNumberComponent>(AnalyticComponentsLookup::GameLevelNumber);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelNumber, component);
-}
 
 void AnalyticEntity::RemoveGameLevelNumber() { RemoveComponent(AnalyticComponentsLookup::GameLevelNumber); }
 
-Core::Analytics::GameLevelProgressComponent* AnalyticEntity::gameLevelProgress() const {
-    return static_cast<Core::Analytics::GameLevelProgressComponent*>(
-        GetComponent(AnalyticComponentsLookup::GameLevelProgress));
-}
-
-bool AnalyticEntity::hasGameLevelProgress() const { return HasComponent(AnalyticComponentsLookup::GameLevelProgress); }
-
-void AnalyticEntity::AddGameLevelProgress(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelProgressComponent>(AnalyticComponentsLookup::GameLevelProgress);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelProgress, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelProgress(int newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelProgressComponent>(AnalyticComponentsLookup::GameLevelProgress);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelProgress, component);
-}
-
 void AnalyticEntity::RemoveGameLevelProgress() { RemoveComponent(AnalyticComponentsLookup::GameLevelProgress); }
-
-Core::Analytics::GameLevelRandomComponent* AnalyticEntity::gameLevelRandom() const {
-    return static_cast<Core::Analytics::GameLevelRandomComponent*>(
-        GetComponent(AnalyticComponentsLookup::GameLevelRandom));
-}
-
-bool AnalyticEntity::hasGameLevelRandom() const { return HasComponent(AnalyticComponentsLookup::GameLevelRandom); }
-
-void AnalyticEntity::AddGameLevelRandom(bool newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelRandomComponent>(AnalyticComponentsLookup::GameLevelRandom);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelRandom, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelRandom(bool newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelRandomComponent>(AnalyticComponentsLookup::GameLevelRandom);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelRandom, component);
-}
 
 void AnalyticEntity::RemoveGameLevelRandom() { RemoveComponent(AnalyticComponentsLookup::GameLevelRandom); }
 
-Core::Analytics::GameLevelResultComponent* AnalyticEntity::gameLevelResult() const {
-    return static_cast<Core::Analytics::GameLevelResultComponent*>(
-        GetComponent(AnalyticComponentsLookup::GameLevelResult));
-}
-
-bool AnalyticEntity::hasGameLevelResult() const { return HasComponent(AnalyticComponentsLookup::GameLevelResult); }
-
-void AnalyticEntity::AddGameLevelResult(const std::string& newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelResultComponent>(AnalyticComponentsLookup::GameLevelResult);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelResult, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelResult(const std::string& newValue) {
-    auto* component =
-        CreateComponent<Core::Analytics::GameLevelResultComponent>(AnalyticComponentsLookup::GameLevelResult);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelResult, component);
-}
-
 void AnalyticEntity::RemoveGameLevelResult() { RemoveComponent(AnalyticComponentsLookup::GameLevelResult); }
-
-bool AnalyticEntity::isGameLevelStart() const { return HasComponent(AnalyticComponentsLookup::GameLevelStart); }
-
-void AnalyticEntity::isGameLevelStart(bool value) {
-    entity_support::WriteFlag(*this, AnalyticComponentsLookup::GameLevelStart, value, &gameLevelStartComponent);
-}
-
-Core::Analytics::GameLevelTimeComponent* AnalyticEntity::gameLevelTime() const {
-    return static_cast<Core::Analytics::GameLevelTimeComponent*>(GetComponent(AnalyticComponentsLookup::GameLevelTime));
-}
-
-bool AnalyticEntity::hasGameLevelTime() const { return HasComponent(AnalyticComponentsLookup::GameLevelTime); }
-
-void AnalyticEntity::AddGameLevelTime(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelTimeComponent>(AnalyticComponentsLookup::GameLevelTime);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelTime, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelTime(int newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelTimeComponent>(AnalyticComponentsLookup::GameLevelTime);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelTime, component);
-}
 
 void AnalyticEntity::RemoveGameLevelTime() { RemoveComponent(AnalyticComponentsLookup::GameLevelTime); }
 
-Core::Analytics::GameLevelTypeComponent* AnalyticEntity::gameLevelType() const {
-    return static_cast<Core::Analytics::GameLevelTypeComponent*>(GetComponent(AnalyticComponentsLookup::GameLevelType));
-}
-
-bool AnalyticEntity::hasGameLevelType() const { return HasComponent(AnalyticComponentsLookup::GameLevelType); }
-
-void AnalyticEntity::AddGameLevelType(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelTypeComponent>(AnalyticComponentsLookup::GameLevelType);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelType, component);
-}
-
-void AnalyticEntity::ReplaceGameLevelType(const std::string& newValue) {
-    auto* component = CreateComponent<Core::Analytics::GameLevelTypeComponent>(AnalyticComponentsLookup::GameLevelType);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelType, component);
-}
-
 void AnalyticEntity::RemoveGameLevelType() { RemoveComponent(AnalyticComponentsLookup::GameLevelType); }
-
-Core::Analytics::KestroGameLevelFinishEventComponent* AnalyticEntity::kestroGameLevelFinishEvent() const {
-    return static_cast<Core::Analytics::KestroGameLevelFinishEventComponent*>(
-        GetComponent(AnalyticComponentsLookup::KestroGameLevelFinishEvent));
-}
-
-bool AnalyticEntity::hasKestroGameLevelFinishEvent() const {
-    return HasComponent(AnalyticComponentsLookup::KestroGameLevelFinishEvent);
-}
-
-void AnalyticEntity::AddKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroGameLevelFinishEventComponent>(
-        AnalyticComponentsLookup::KestroGameLevelFinishEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroGameLevelFinishEvent, component);
-}
-
-void AnalyticEntity::ReplaceKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroGameLevelFinishEventComponent>(
-        AnalyticComponentsLookup::KestroGameLevelFinishEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroGameLevelFinishEvent, component);
-}
 
 void AnalyticEntity::RemoveKestroGameLevelFinishEvent() {
     RemoveComponent(AnalyticComponentsLookup::KestroGameLevelFinishEvent);
-}
-
-Core::Analytics::KestroGameLevelStartEventComponent* AnalyticEntity::kestroGameLevelStartEvent() const {
-    return static_cast<Core::Analytics::KestroGameLevelStartEventComponent*>(
-        GetComponent(AnalyticComponentsLookup::KestroGameLevelStartEvent));
-}
-
-bool AnalyticEntity::hasKestroGameLevelStartEvent() const {
-    return HasComponent(AnalyticComponentsLookup::KestroGameLevelStartEvent);
-}
-
-void AnalyticEntity::AddKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroGameLevelStartEventComponent>(
-        AnalyticComponentsLookup::KestroGameLevelStartEvent);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroGameLevelStartEvent, component);
-}
-
-void AnalyticEntity::ReplaceKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroGameLevelStartEventComponent>(
-        AnalyticComponentsLookup::KestroGameLevelStartEvent);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroGameLevelStartEvent, component);
 }
 
 void AnalyticEntity::RemoveKestroGameLevelStartEvent() {
     RemoveComponent(AnalyticComponentsLookup::KestroGameLevelStartEvent);
 }
 
-Core::Analytics::KestroServiceComponent* AnalyticEntity::kestroService() const {
-    return static_cast<Core::Analytics::KestroServiceComponent*>(GetComponent(AnalyticComponentsLookup::KestroService));
-}
-
-bool AnalyticEntity::hasKestroService() const { return HasComponent(AnalyticComponentsLookup::KestroService); }
-
-void AnalyticEntity::AddKestroService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroServiceComponent>(AnalyticComponentsLookup::KestroService);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroService, component);
-}
-
-void AnalyticEntity::ReplaceKestroService(Core::Analytics::IAnalyticsService* newValue) {
-    auto* component = CreateComponent<Core::Analytics::KestroServiceComponent>(AnalyticComponentsLookup::KestroService);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroService, component);
-}
-
 void AnalyticEntity::RemoveKestroService() { RemoveComponent(AnalyticComponentsLookup::KestroService); }
-
-FirebaseServiceInitializedListenerComponent* AnalyticEntity::firebaseServiceInitializedListener() const {
-    return static_cast<FirebaseServiceInitializedListenerComponent*>(
-        GetComponent(AnalyticComponentsLookup::FirebaseServiceInitializedListener));
-}
-
-bool AnalyticEntity::hasFirebaseServiceInitializedListener() const {
-    return HasComponent(AnalyticComponentsLookup::FirebaseServiceInitializedListener);
-}
-
-void AnalyticEntity::AddFirebaseServiceInitializedListener(
-    const std::vector<IFirebaseServiceInitializedListener*>& newValue) {
-    auto* component = CreateComponent<FirebaseServiceInitializedListenerComponent>(
-        AnalyticComponentsLookup::FirebaseServiceInitializedListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AnalyticComponentsLookup::FirebaseServiceInitializedListener, component);
-}
-
-void AnalyticEntity::ReplaceFirebaseServiceInitializedListener(
-    const std::vector<IFirebaseServiceInitializedListener*>& newValue) {
-    auto* component = CreateComponent<FirebaseServiceInitializedListenerComponent>(
-        AnalyticComponentsLookup::FirebaseServiceInitializedListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FirebaseServiceInitializedListener, component);
-}
 
 void AnalyticEntity::RemoveFirebaseServiceInitializedListener() {
     RemoveComponent(AnalyticComponentsLookup::FirebaseServiceInitializedListener);

@@ -6,6 +6,7 @@
 
 #include "entity/analytic/analytic_components.h"
 #include "entity/analytic/analytic_components_lookup.h"
+#include "entity/entity_support.h"
 #include "platform/ecs/ecs.h"
 
 class AnalyticEntity : public platform::ecs::Entity {
@@ -17,151 +18,473 @@ public:
     static Core::Analytics::GameLevelFinishComponent gameLevelFinishComponent;
     static Core::Analytics::GameLevelStartComponent gameLevelStartComponent;
 
-    Core::Analytics::ApplicationFocusEngineEventComponent* applicationFocusEngineEvent() const;
-    bool hasApplicationFocusEngineEvent() const;
-    void AddApplicationFocusEngineEvent(bool newValue);
-    void ReplaceApplicationFocusEngineEvent(bool newValue);
+    Core::Analytics::ApplicationFocusEngineEventComponent* applicationFocusEngineEvent() const {
+        return static_cast<Core::Analytics::ApplicationFocusEngineEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::ApplicationFocusEngineEvent));
+    }
+    bool hasApplicationFocusEngineEvent() const {
+        return HasComponent(AnalyticComponentsLookup::ApplicationFocusEngineEvent);
+    }
+    void AddApplicationFocusEngineEvent(bool newValue) {
+        auto* component = CreateComponent<Core::Analytics::ApplicationFocusEngineEventComponent>(
+            AnalyticComponentsLookup::ApplicationFocusEngineEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::ApplicationFocusEngineEvent, component);
+    }
+    void ReplaceApplicationFocusEngineEvent(bool newValue) {
+        auto* component = CreateComponent<Core::Analytics::ApplicationFocusEngineEventComponent>(
+            AnalyticComponentsLookup::ApplicationFocusEngineEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::ApplicationFocusEngineEvent, component);
+    }
     void RemoveApplicationFocusEngineEvent();
 
-    Core::Analytics::ApplicationPauseEngineEventComponent* applicationPauseEngineEvent() const;
-    bool hasApplicationPauseEngineEvent() const;
-    void AddApplicationPauseEngineEvent(bool newValue);
-    void ReplaceApplicationPauseEngineEvent(bool newValue);
+    Core::Analytics::ApplicationPauseEngineEventComponent* applicationPauseEngineEvent() const {
+        return static_cast<Core::Analytics::ApplicationPauseEngineEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::ApplicationPauseEngineEvent));
+    }
+    bool hasApplicationPauseEngineEvent() const {
+        return HasComponent(AnalyticComponentsLookup::ApplicationPauseEngineEvent);
+    }
+    void AddApplicationPauseEngineEvent(bool newValue) {
+        auto* component = CreateComponent<Core::Analytics::ApplicationPauseEngineEventComponent>(
+            AnalyticComponentsLookup::ApplicationPauseEngineEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::ApplicationPauseEngineEvent, component);
+    }
+    void ReplaceApplicationPauseEngineEvent(bool newValue) {
+        auto* component = CreateComponent<Core::Analytics::ApplicationPauseEngineEventComponent>(
+            AnalyticComponentsLookup::ApplicationPauseEngineEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::ApplicationPauseEngineEvent, component);
+    }
     void RemoveApplicationPauseEngineEvent();
 
-    Core::Analytics::AppMetricaGameLevelFinishEventComponent* appMetricaGameLevelFinishEvent() const;
-    bool hasAppMetricaGameLevelFinishEvent() const;
-    void AddAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
-    void ReplaceAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
+    Core::Analytics::AppMetricaGameLevelFinishEventComponent* appMetricaGameLevelFinishEvent() const {
+        return static_cast<Core::Analytics::AppMetricaGameLevelFinishEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent));
+    }
+    bool hasAppMetricaGameLevelFinishEvent() const {
+        return HasComponent(AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
+    }
+    void AddAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelFinishEventComponent>(
+            AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent, component);
+    }
+    void ReplaceAppMetricaGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelFinishEventComponent>(
+            AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelFinishEvent, component);
+    }
     void RemoveAppMetricaGameLevelFinishEvent();
 
-    Core::Analytics::AppMetricaGameLevelStartEventComponent* appMetricaGameLevelStartEvent() const;
-    bool hasAppMetricaGameLevelStartEvent() const;
-    void AddAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
-    void ReplaceAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
+    Core::Analytics::AppMetricaGameLevelStartEventComponent* appMetricaGameLevelStartEvent() const {
+        return static_cast<Core::Analytics::AppMetricaGameLevelStartEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::AppMetricaGameLevelStartEvent));
+    }
+    bool hasAppMetricaGameLevelStartEvent() const {
+        return HasComponent(AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
+    }
+    void AddAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelStartEventComponent>(
+            AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelStartEvent, component);
+    }
+    void ReplaceAppMetricaGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::AppMetricaGameLevelStartEventComponent>(
+            AnalyticComponentsLookup::AppMetricaGameLevelStartEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaGameLevelStartEvent, component);
+    }
     void RemoveAppMetricaGameLevelStartEvent();
 
-    Core::Analytics::AppMetricaServiceComponent* appMetricaService() const;
-    bool hasAppMetricaService() const;
-    void AddAppMetricaService(Core::Analytics::IAnalyticsService* newValue);
-    void ReplaceAppMetricaService(Core::Analytics::IAnalyticsService* newValue);
+    Core::Analytics::AppMetricaServiceComponent* appMetricaService() const {
+        return static_cast<Core::Analytics::AppMetricaServiceComponent*>(
+            GetComponent(AnalyticComponentsLookup::AppMetricaService));
+    }
+    bool hasAppMetricaService() const { return HasComponent(AnalyticComponentsLookup::AppMetricaService); }
+    void AddAppMetricaService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::AppMetricaServiceComponent>(AnalyticComponentsLookup::AppMetricaService);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::AppMetricaService, component);
+    }
+    void ReplaceAppMetricaService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::AppMetricaServiceComponent>(AnalyticComponentsLookup::AppMetricaService);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::AppMetricaService, component);
+    }
     void RemoveAppMetricaService();
 
-    Core::Analytics::FacebookServiceComponent* facebookService() const;
-    bool hasFacebookService() const;
-    void AddFacebookService(Core::Analytics::IAnalyticsService* newValue);
-    void ReplaceFacebookService(Core::Analytics::IAnalyticsService* newValue);
+    Core::Analytics::FacebookServiceComponent* facebookService() const {
+        return static_cast<Core::Analytics::FacebookServiceComponent*>(
+            GetComponent(AnalyticComponentsLookup::FacebookService));
+    }
+    bool hasFacebookService() const { return HasComponent(AnalyticComponentsLookup::FacebookService); }
+    void AddFacebookService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::FacebookServiceComponent>(AnalyticComponentsLookup::FacebookService);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::FacebookService, component);
+    }
+    void ReplaceFacebookService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::FacebookServiceComponent>(AnalyticComponentsLookup::FacebookService);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FacebookService, component);
+    }
     void RemoveFacebookService();
 
-    Core::Analytics::FirebaseServiceComponent* firebaseService() const;
-    bool hasFirebaseService() const;
-    void AddFirebaseService(Core::Analytics::IAnalyticsService* newValue);
-    void ReplaceFirebaseService(Core::Analytics::IAnalyticsService* newValue);
+    Core::Analytics::FirebaseServiceComponent* firebaseService() const {
+        return static_cast<Core::Analytics::FirebaseServiceComponent*>(
+            GetComponent(AnalyticComponentsLookup::FirebaseService));
+    }
+    bool hasFirebaseService() const { return HasComponent(AnalyticComponentsLookup::FirebaseService); }
+    void AddFirebaseService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::FirebaseServiceComponent>(AnalyticComponentsLookup::FirebaseService);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::FirebaseService, component);
+    }
+    void ReplaceFirebaseService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::FirebaseServiceComponent>(AnalyticComponentsLookup::FirebaseService);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FirebaseService, component);
+    }
     void RemoveFirebaseService();
 
-    bool isFirebaseServiceInitialized() const;
-    void isFirebaseServiceInitialized(bool value);
+    bool isFirebaseServiceInitialized() const {
+        return HasComponent(AnalyticComponentsLookup::FirebaseServiceInitialized);
+    }
+    void isFirebaseServiceInitialized(bool value) {
+        entity_support::WriteFlag(*this, AnalyticComponentsLookup::FirebaseServiceInitialized, value,
+                                  &firebaseServiceInitializedComponent);
+    }
 
-    Core::Analytics::GameLevelContinueForAdComponent* gameLevelContinueForAd() const;
-    bool hasGameLevelContinueForAd() const;
-    void AddGameLevelContinueForAd(int newValue);
-    void ReplaceGameLevelContinueForAd(int newValue);
+    Core::Analytics::GameLevelContinueForAdComponent* gameLevelContinueForAd() const {
+        return static_cast<Core::Analytics::GameLevelContinueForAdComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelContinueForAd));
+    }
+    bool hasGameLevelContinueForAd() const { return HasComponent(AnalyticComponentsLookup::GameLevelContinueForAd); }
+    void AddGameLevelContinueForAd(int newValue) {
+        auto* component = CreateComponent<Core::Analytics::GameLevelContinueForAdComponent>(
+            AnalyticComponentsLookup::GameLevelContinueForAd);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelContinueForAd, component);
+    }
+    void ReplaceGameLevelContinueForAd(int newValue) {
+        auto* component = CreateComponent<Core::Analytics::GameLevelContinueForAdComponent>(
+            AnalyticComponentsLookup::GameLevelContinueForAd);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelContinueForAd, component);
+    }
     void RemoveGameLevelContinueForAd();
 
-    Core::Analytics::GameLevelCountComponent* gameLevelCount() const;
-    bool hasGameLevelCount() const;
-    void AddGameLevelCount(int newValue);
-    void ReplaceGameLevelCount(int newValue);
+    Core::Analytics::GameLevelCountComponent* gameLevelCount() const {
+        return static_cast<Core::Analytics::GameLevelCountComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelCount));
+    }
+    bool hasGameLevelCount() const { return HasComponent(AnalyticComponentsLookup::GameLevelCount); }
+    void AddGameLevelCount(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelCountComponent>(AnalyticComponentsLookup::GameLevelCount);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelCount, component);
+    }
+    void ReplaceGameLevelCount(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelCountComponent>(AnalyticComponentsLookup::GameLevelCount);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelCount, component);
+    }
     void RemoveGameLevelCount();
 
-    Core::Analytics::GameLevelDiffComponent* gameLevelDiff() const;
-    bool hasGameLevelDiff() const;
-    void AddGameLevelDiff(const std::string& newValue);
-    void ReplaceGameLevelDiff(const std::string& newValue);
+    Core::Analytics::GameLevelDiffComponent* gameLevelDiff() const {
+        return static_cast<Core::Analytics::GameLevelDiffComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelDiff));
+    }
+    bool hasGameLevelDiff() const { return HasComponent(AnalyticComponentsLookup::GameLevelDiff); }
+    void AddGameLevelDiff(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelDiffComponent>(AnalyticComponentsLookup::GameLevelDiff);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelDiff, component);
+    }
+    void ReplaceGameLevelDiff(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelDiffComponent>(AnalyticComponentsLookup::GameLevelDiff);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelDiff, component);
+    }
     void RemoveGameLevelDiff();
 
-    bool isGameLevelFinish() const;
-    void isGameLevelFinish(bool value);
+    bool isGameLevelFinish() const { return HasComponent(AnalyticComponentsLookup::GameLevelFinish); }
+    void isGameLevelFinish(bool value) {
+        entity_support::WriteFlag(*this, AnalyticComponentsLookup::GameLevelFinish, value, &gameLevelFinishComponent);
+    }
 
-    Core::Analytics::GameLevelLoopComponent* gameLevelLoop() const;
-    bool hasGameLevelLoop() const;
-    void AddGameLevelLoop(int newValue);
-    void ReplaceGameLevelLoop(int newValue);
+    Core::Analytics::GameLevelLoopComponent* gameLevelLoop() const {
+        return static_cast<Core::Analytics::GameLevelLoopComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelLoop));
+    }
+    bool hasGameLevelLoop() const { return HasComponent(AnalyticComponentsLookup::GameLevelLoop); }
+    void AddGameLevelLoop(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelLoopComponent>(AnalyticComponentsLookup::GameLevelLoop);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelLoop, component);
+    }
+    void ReplaceGameLevelLoop(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelLoopComponent>(AnalyticComponentsLookup::GameLevelLoop);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelLoop, component);
+    }
     void RemoveGameLevelLoop();
 
-    Core::Analytics::GameLevelModeComponent* gameLevelMode() const;
-    bool hasGameLevelMode() const;
-    void AddGameLevelMode(const std::string& newValue);
-    void ReplaceGameLevelMode(const std::string& newValue);
+    Core::Analytics::GameLevelModeComponent* gameLevelMode() const {
+        return static_cast<Core::Analytics::GameLevelModeComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelMode));
+    }
+    bool hasGameLevelMode() const { return HasComponent(AnalyticComponentsLookup::GameLevelMode); }
+    void AddGameLevelMode(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelModeComponent>(AnalyticComponentsLookup::GameLevelMode);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelMode, component);
+    }
+    void ReplaceGameLevelMode(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelModeComponent>(AnalyticComponentsLookup::GameLevelMode);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelMode, component);
+    }
     void RemoveGameLevelMode();
 
-    Core::Analytics::GameLevelNameComponent* gameLevelName() const;
-    bool hasGameLevelName() const;
-    void AddGameLevelName(const std::string& newValue);
-    void ReplaceGameLevelName(const std::string& newValue);
+    Core::Analytics::GameLevelNameComponent* gameLevelName() const {
+        return static_cast<Core::Analytics::GameLevelNameComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelName));
+    }
+    bool hasGameLevelName() const { return HasComponent(AnalyticComponentsLookup::GameLevelName); }
+    void AddGameLevelName(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelNameComponent>(AnalyticComponentsLookup::GameLevelName);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelName, component);
+    }
+    void ReplaceGameLevelName(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelNameComponent>(AnalyticComponentsLookup::GameLevelName);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelName, component);
+    }
     void RemoveGameLevelName();
 
-    Core::Analytics::GameLevelNumberComponent* gameLevelNumber() const;
-    bool hasGameLevelNumber() const;
-    void AddGameLevelNumber(int newValue);
-    void ReplaceGameLevelNumber(int newValue);
+    Core::Analytics::GameLevelNumberComponent* gameLevelNumber() const {
+        return static_cast<Core::Analytics::GameLevelNumberComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelNumber));
+    }
+    bool hasGameLevelNumber() const { return HasComponent(AnalyticComponentsLookup::GameLevelNumber); }
+    void AddGameLevelNumber(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelNumberComponent>(AnalyticComponentsLookup::GameLevelNumber);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelNumber, component);
+    }
+    void ReplaceGameLevelNumber(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelNumberComponent>(AnalyticComponentsLookup::GameLevelNumber);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelNumber, component);
+    }
     void RemoveGameLevelNumber();
 
-    Core::Analytics::GameLevelProgressComponent* gameLevelProgress() const;
-    bool hasGameLevelProgress() const;
-    void AddGameLevelProgress(int newValue);
-    void ReplaceGameLevelProgress(int newValue);
+    Core::Analytics::GameLevelProgressComponent* gameLevelProgress() const {
+        return static_cast<Core::Analytics::GameLevelProgressComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelProgress));
+    }
+    bool hasGameLevelProgress() const { return HasComponent(AnalyticComponentsLookup::GameLevelProgress); }
+    void AddGameLevelProgress(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelProgressComponent>(AnalyticComponentsLookup::GameLevelProgress);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelProgress, component);
+    }
+    void ReplaceGameLevelProgress(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelProgressComponent>(AnalyticComponentsLookup::GameLevelProgress);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelProgress, component);
+    }
     void RemoveGameLevelProgress();
 
-    Core::Analytics::GameLevelRandomComponent* gameLevelRandom() const;
-    bool hasGameLevelRandom() const;
-    void AddGameLevelRandom(bool newValue);
-    void ReplaceGameLevelRandom(bool newValue);
+    Core::Analytics::GameLevelRandomComponent* gameLevelRandom() const {
+        return static_cast<Core::Analytics::GameLevelRandomComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelRandom));
+    }
+    bool hasGameLevelRandom() const { return HasComponent(AnalyticComponentsLookup::GameLevelRandom); }
+    void AddGameLevelRandom(bool newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelRandomComponent>(AnalyticComponentsLookup::GameLevelRandom);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelRandom, component);
+    }
+    void ReplaceGameLevelRandom(bool newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelRandomComponent>(AnalyticComponentsLookup::GameLevelRandom);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelRandom, component);
+    }
     void RemoveGameLevelRandom();
 
-    Core::Analytics::GameLevelResultComponent* gameLevelResult() const;
-    bool hasGameLevelResult() const;
-    void AddGameLevelResult(const std::string& newValue);
-    void ReplaceGameLevelResult(const std::string& newValue);
+    Core::Analytics::GameLevelResultComponent* gameLevelResult() const {
+        return static_cast<Core::Analytics::GameLevelResultComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelResult));
+    }
+    bool hasGameLevelResult() const { return HasComponent(AnalyticComponentsLookup::GameLevelResult); }
+    void AddGameLevelResult(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelResultComponent>(AnalyticComponentsLookup::GameLevelResult);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelResult, component);
+    }
+    void ReplaceGameLevelResult(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelResultComponent>(AnalyticComponentsLookup::GameLevelResult);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelResult, component);
+    }
     void RemoveGameLevelResult();
 
-    bool isGameLevelStart() const;
-    void isGameLevelStart(bool value);
+    bool isGameLevelStart() const { return HasComponent(AnalyticComponentsLookup::GameLevelStart); }
+    void isGameLevelStart(bool value) {
+        entity_support::WriteFlag(*this, AnalyticComponentsLookup::GameLevelStart, value, &gameLevelStartComponent);
+    }
 
-    Core::Analytics::GameLevelTimeComponent* gameLevelTime() const;
-    bool hasGameLevelTime() const;
-    void AddGameLevelTime(int newValue);
-    void ReplaceGameLevelTime(int newValue);
+    Core::Analytics::GameLevelTimeComponent* gameLevelTime() const {
+        return static_cast<Core::Analytics::GameLevelTimeComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelTime));
+    }
+    bool hasGameLevelTime() const { return HasComponent(AnalyticComponentsLookup::GameLevelTime); }
+    void AddGameLevelTime(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelTimeComponent>(AnalyticComponentsLookup::GameLevelTime);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelTime, component);
+    }
+    void ReplaceGameLevelTime(int newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelTimeComponent>(AnalyticComponentsLookup::GameLevelTime);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelTime, component);
+    }
     void RemoveGameLevelTime();
 
-    Core::Analytics::GameLevelTypeComponent* gameLevelType() const;
-    bool hasGameLevelType() const;
-    void AddGameLevelType(const std::string& newValue);
-    void ReplaceGameLevelType(const std::string& newValue);
+    Core::Analytics::GameLevelTypeComponent* gameLevelType() const {
+        return static_cast<Core::Analytics::GameLevelTypeComponent*>(
+            GetComponent(AnalyticComponentsLookup::GameLevelType));
+    }
+    bool hasGameLevelType() const { return HasComponent(AnalyticComponentsLookup::GameLevelType); }
+    void AddGameLevelType(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelTypeComponent>(AnalyticComponentsLookup::GameLevelType);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::GameLevelType, component);
+    }
+    void ReplaceGameLevelType(const std::string& newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::GameLevelTypeComponent>(AnalyticComponentsLookup::GameLevelType);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::GameLevelType, component);
+    }
     void RemoveGameLevelType();
 
-    Core::Analytics::KestroGameLevelFinishEventComponent* kestroGameLevelFinishEvent() const;
-    bool hasKestroGameLevelFinishEvent() const;
-    void AddKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
-    void ReplaceKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue);
+    Core::Analytics::KestroGameLevelFinishEventComponent* kestroGameLevelFinishEvent() const {
+        return static_cast<Core::Analytics::KestroGameLevelFinishEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::KestroGameLevelFinishEvent));
+    }
+    bool hasKestroGameLevelFinishEvent() const {
+        return HasComponent(AnalyticComponentsLookup::KestroGameLevelFinishEvent);
+    }
+    void AddKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::KestroGameLevelFinishEventComponent>(
+            AnalyticComponentsLookup::KestroGameLevelFinishEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroGameLevelFinishEvent, component);
+    }
+    void ReplaceKestroGameLevelFinishEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::KestroGameLevelFinishEventComponent>(
+            AnalyticComponentsLookup::KestroGameLevelFinishEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroGameLevelFinishEvent, component);
+    }
     void RemoveKestroGameLevelFinishEvent();
 
-    Core::Analytics::KestroGameLevelStartEventComponent* kestroGameLevelStartEvent() const;
-    bool hasKestroGameLevelStartEvent() const;
-    void AddKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
-    void ReplaceKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue);
+    Core::Analytics::KestroGameLevelStartEventComponent* kestroGameLevelStartEvent() const {
+        return static_cast<Core::Analytics::KestroGameLevelStartEventComponent*>(
+            GetComponent(AnalyticComponentsLookup::KestroGameLevelStartEvent));
+    }
+    bool hasKestroGameLevelStartEvent() const {
+        return HasComponent(AnalyticComponentsLookup::KestroGameLevelStartEvent);
+    }
+    void AddKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::KestroGameLevelStartEventComponent>(
+            AnalyticComponentsLookup::KestroGameLevelStartEvent);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroGameLevelStartEvent, component);
+    }
+    void ReplaceKestroGameLevelStartEvent(const Adapters::EventGameLevelParameters& newValue) {
+        auto* component = CreateComponent<Core::Analytics::KestroGameLevelStartEventComponent>(
+            AnalyticComponentsLookup::KestroGameLevelStartEvent);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroGameLevelStartEvent, component);
+    }
     void RemoveKestroGameLevelStartEvent();
 
-    Core::Analytics::KestroServiceComponent* kestroService() const;
-    bool hasKestroService() const;
-    void AddKestroService(Core::Analytics::IAnalyticsService* newValue);
-    void ReplaceKestroService(Core::Analytics::IAnalyticsService* newValue);
+    Core::Analytics::KestroServiceComponent* kestroService() const {
+        return static_cast<Core::Analytics::KestroServiceComponent*>(
+            GetComponent(AnalyticComponentsLookup::KestroService));
+    }
+    bool hasKestroService() const { return HasComponent(AnalyticComponentsLookup::KestroService); }
+    void AddKestroService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::KestroServiceComponent>(AnalyticComponentsLookup::KestroService);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::KestroService, component);
+    }
+    void ReplaceKestroService(Core::Analytics::IAnalyticsService* newValue) {
+        auto* component =
+            CreateComponent<Core::Analytics::KestroServiceComponent>(AnalyticComponentsLookup::KestroService);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::KestroService, component);
+    }
     void RemoveKestroService();
 
-    FirebaseServiceInitializedListenerComponent* firebaseServiceInitializedListener() const;
-    bool hasFirebaseServiceInitializedListener() const;
-    void AddFirebaseServiceInitializedListener(const std::vector<IFirebaseServiceInitializedListener*>& newValue);
-    void ReplaceFirebaseServiceInitializedListener(const std::vector<IFirebaseServiceInitializedListener*>& newValue);
+    FirebaseServiceInitializedListenerComponent* firebaseServiceInitializedListener() const {
+        return static_cast<FirebaseServiceInitializedListenerComponent*>(
+            GetComponent(AnalyticComponentsLookup::FirebaseServiceInitializedListener));
+    }
+    bool hasFirebaseServiceInitializedListener() const {
+        return HasComponent(AnalyticComponentsLookup::FirebaseServiceInitializedListener);
+    }
+    void AddFirebaseServiceInitializedListener(const std::vector<IFirebaseServiceInitializedListener*>& newValue) {
+        auto* component = CreateComponent<FirebaseServiceInitializedListenerComponent>(
+            AnalyticComponentsLookup::FirebaseServiceInitializedListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AnalyticComponentsLookup::FirebaseServiceInitializedListener, component);
+    }
+    void ReplaceFirebaseServiceInitializedListener(const std::vector<IFirebaseServiceInitializedListener*>& newValue) {
+        auto* component = CreateComponent<FirebaseServiceInitializedListenerComponent>(
+            AnalyticComponentsLookup::FirebaseServiceInitializedListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AnalyticComponentsLookup::FirebaseServiceInitializedListener, component);
+    }
     void RemoveFirebaseServiceInitializedListener();
     void AddFirebaseServiceInitializedListener(IFirebaseServiceInitializedListener* value);
     void RemoveFirebaseServiceInitializedListener(IFirebaseServiceInitializedListener* value,

@@ -9,475 +9,51 @@ Core::Audio::LoopComponent AudioEntity::loopComponent;
 Core::Audio::MainTrackMusicComponent AudioEntity::mainTrackMusicComponent;
 Core::Audio::SideTrackMusicComponent AudioEntity::sideTrackMusicComponent;
 
-Core::Audio::AmbientChannelComponent* AudioEntity::ambientChannel() const {
-    return static_cast<Core::Audio::AmbientChannelComponent*>(GetComponent(AudioComponentsLookup::AmbientChannel));
-}
-
-bool AudioEntity::hasAmbientChannel() const { return HasComponent(AudioComponentsLookup::AmbientChannel); }
-
-void AudioEntity::AddAmbientChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::AmbientChannelComponent>(AudioComponentsLookup::AmbientChannel);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::AmbientChannel, component);
-}
-
-void AudioEntity::ReplaceAmbientChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::AmbientChannelComponent>(AudioComponentsLookup::AmbientChannel);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::AmbientChannel, component);
-}
-
 void AudioEntity::RemoveAmbientChannel() { RemoveComponent(AudioComponentsLookup::AmbientChannel); }
-
-Core::Audio::AudioListenerComponent* AudioEntity::audioListener() const {
-    return static_cast<Core::Audio::AudioListenerComponent*>(GetComponent(AudioComponentsLookup::AudioListener));
-}
-
-bool AudioEntity::hasAudioListener() const { return HasComponent(AudioComponentsLookup::AudioListener); }
-
-void AudioEntity::AddAudioListener(platform::scene::GameObject* newValue) {
-    auto* component = CreateComponent<Core::Audio::AudioListenerComponent>(AudioComponentsLookup::AudioListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::AudioListener, component);
-}
-
-void AudioEntity::ReplaceAudioListener(platform::scene::GameObject* newValue) {
-    auto* component = CreateComponent<Core::Audio::AudioListenerComponent>(AudioComponentsLookup::AudioListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::AudioListener, component);
-}
 
 void AudioEntity::RemoveAudioListener() { RemoveComponent(AudioComponentsLookup::AudioListener); }
 
-Core::Audio::ClipLengthComponent* AudioEntity::clipLength() const {
-    return static_cast<Core::Audio::ClipLengthComponent*>(GetComponent(AudioComponentsLookup::ClipLength));
-}
-
-bool AudioEntity::hasClipLength() const { return HasComponent(AudioComponentsLookup::ClipLength); }
-
-void AudioEntity::AddClipLength(float newValue) {
-    auto* component = CreateComponent<Core::Audio::ClipLengthComponent>(AudioComponentsLookup::ClipLength);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::ClipLength, component);
-}
-
-void AudioEntity::ReplaceClipLength(float newValue) {
-    auto* component = CreateComponent<Core::Audio::ClipLengthComponent>(AudioComponentsLookup::ClipLength);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::ClipLength, component);
-}
-
 void AudioEntity::RemoveClipLength() { RemoveComponent(AudioComponentsLookup::ClipLength); }
-
-Core::Audio::DelayPlayComponent* AudioEntity::delayPlay() const {
-    return static_cast<Core::Audio::DelayPlayComponent*>(GetComponent(AudioComponentsLookup::DelayPlay));
-}
-
-bool AudioEntity::hasDelayPlay() const { return HasComponent(AudioComponentsLookup::DelayPlay); }
-
-void AudioEntity::AddDelayPlay(float newValue) {
-    auto* component = CreateComponent<Core::Audio::DelayPlayComponent>(AudioComponentsLookup::DelayPlay);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::DelayPlay, component);
-}
-
-void AudioEntity::ReplaceDelayPlay(float newValue) {
-    auto* component = CreateComponent<Core::Audio::DelayPlayComponent>(AudioComponentsLookup::DelayPlay);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::DelayPlay, component);
-}
 
 void AudioEntity::RemoveDelayPlay() { RemoveComponent(AudioComponentsLookup::DelayPlay); }
 
-Core::Audio::FadeVolumeComponent* AudioEntity::fadeVolume() const {
-    return static_cast<Core::Audio::FadeVolumeComponent*>(GetComponent(AudioComponentsLookup::FadeVolume));
-}
-
-bool AudioEntity::hasFadeVolume() const { return HasComponent(AudioComponentsLookup::FadeVolume); }
-
-void AudioEntity::AddFadeVolume(float newStep, float newValue) {
-    auto* component = CreateComponent<Core::Audio::FadeVolumeComponent>(AudioComponentsLookup::FadeVolume);
-    component->step = newStep;
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::FadeVolume, component);
-}
-
-void AudioEntity::ReplaceFadeVolume(float newStep, float newValue) {
-    auto* component = CreateComponent<Core::Audio::FadeVolumeComponent>(AudioComponentsLookup::FadeVolume);
-    component->step = newStep;
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::FadeVolume, component);
-}
-
 void AudioEntity::RemoveFadeVolume() { RemoveComponent(AudioComponentsLookup::FadeVolume); }
-
-bool AudioEntity::isLoop() const { return HasComponent(AudioComponentsLookup::Loop); }
-
-void AudioEntity::isLoop(bool value) {
-    entity_support::WriteFlag(*this, AudioComponentsLookup::Loop, value, &loopComponent);
-}
-
-bool AudioEntity::isMainTrackMusic() const { return HasComponent(AudioComponentsLookup::MainTrackMusic); }
-
-void AudioEntity::isMainTrackMusic(bool value) {
-    entity_support::WriteFlag(*this, AudioComponentsLookup::MainTrackMusic, value, &mainTrackMusicComponent);
-}
-
-Core::Audio::MusicChannelComponent* AudioEntity::musicChannel() const {
-    return static_cast<Core::Audio::MusicChannelComponent*>(GetComponent(AudioComponentsLookup::MusicChannel));
-}
-
-bool AudioEntity::hasMusicChannel() const { return HasComponent(AudioComponentsLookup::MusicChannel); }
-
-void AudioEntity::AddMusicChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::MusicChannelComponent>(AudioComponentsLookup::MusicChannel);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::MusicChannel, component);
-}
-
-void AudioEntity::ReplaceMusicChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::MusicChannelComponent>(AudioComponentsLookup::MusicChannel);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::MusicChannel, component);
-}
 
 void AudioEntity::RemoveMusicChannel() { RemoveComponent(AudioComponentsLookup::MusicChannel); }
 
-Core::Audio::PitchComponent* AudioEntity::pitch() const {
-    return static_cast<Core::Audio::PitchComponent*>(GetComponent(AudioComponentsLookup::Pitch));
-}
-
-bool AudioEntity::hasPitch() const { return HasComponent(AudioComponentsLookup::Pitch); }
-
-void AudioEntity::AddPitch(float newValue) {
-    auto* component = CreateComponent<Core::Audio::PitchComponent>(AudioComponentsLookup::Pitch);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::Pitch, component);
-}
-
-void AudioEntity::ReplacePitch(float newValue) {
-    auto* component = CreateComponent<Core::Audio::PitchComponent>(AudioComponentsLookup::Pitch);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::Pitch, component);
-}
-
 void AudioEntity::RemovePitch() { RemoveComponent(AudioComponentsLookup::Pitch); }
-
-Core::Audio::RequestFadeVolumeComponent* AudioEntity::requestFadeVolume() const {
-    return static_cast<Core::Audio::RequestFadeVolumeComponent*>(
-        GetComponent(AudioComponentsLookup::RequestFadeVolume));
-}
-
-bool AudioEntity::hasRequestFadeVolume() const { return HasComponent(AudioComponentsLookup::RequestFadeVolume); }
-
-void AudioEntity::AddRequestFadeVolume(float newFadeTime, float newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestFadeVolumeComponent>(AudioComponentsLookup::RequestFadeVolume);
-    component->fadeTime = newFadeTime;
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestFadeVolume, component);
-}
-
-void AudioEntity::ReplaceRequestFadeVolume(float newFadeTime, float newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestFadeVolumeComponent>(AudioComponentsLookup::RequestFadeVolume);
-    component->fadeTime = newFadeTime;
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestFadeVolume, component);
-}
 
 void AudioEntity::RemoveRequestFadeVolume() { RemoveComponent(AudioComponentsLookup::RequestFadeVolume); }
 
-Core::Audio::RequestPlayAmbientComponent* AudioEntity::requestPlayAmbient() const {
-    return static_cast<Core::Audio::RequestPlayAmbientComponent*>(
-        GetComponent(AudioComponentsLookup::RequestPlayAmbient));
-}
-
-bool AudioEntity::hasRequestPlayAmbient() const { return HasComponent(AudioComponentsLookup::RequestPlayAmbient); }
-
-void AudioEntity::AddRequestPlayAmbient(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestPlayAmbientComponent>(AudioComponentsLookup::RequestPlayAmbient);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlayAmbient, component);
-}
-
-void AudioEntity::ReplaceRequestPlayAmbient(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestPlayAmbientComponent>(AudioComponentsLookup::RequestPlayAmbient);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlayAmbient, component);
-}
-
 void AudioEntity::RemoveRequestPlayAmbient() { RemoveComponent(AudioComponentsLookup::RequestPlayAmbient); }
-
-Core::Audio::RequestPlayMainTrackMusicComponent* AudioEntity::requestPlayMainTrackMusic() const {
-    return static_cast<Core::Audio::RequestPlayMainTrackMusicComponent*>(
-        GetComponent(AudioComponentsLookup::RequestPlayMainTrackMusic));
-}
-
-bool AudioEntity::hasRequestPlayMainTrackMusic() const {
-    return HasComponent(AudioComponentsLookup::RequestPlayMainTrackMusic);
-}
-
-void AudioEntity::AddRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlayMainTrackMusicComponent>(
-        AudioComponentsLookup::RequestPlayMainTrackMusic);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlayMainTrackMusic, component);
-}
-
-void AudioEntity::ReplaceRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlayMainTrackMusicComponent>(
-        AudioComponentsLookup::RequestPlayMainTrackMusic);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlayMainTrackMusic, component);
-}
 
 void AudioEntity::RemoveRequestPlayMainTrackMusic() {
     RemoveComponent(AudioComponentsLookup::RequestPlayMainTrackMusic);
-}
-
-Core::Audio::RequestPlaySideTrackMusicComponent* AudioEntity::requestPlaySideTrackMusic() const {
-    return static_cast<Core::Audio::RequestPlaySideTrackMusicComponent*>(
-        GetComponent(AudioComponentsLookup::RequestPlaySideTrackMusic));
-}
-
-bool AudioEntity::hasRequestPlaySideTrackMusic() const {
-    return HasComponent(AudioComponentsLookup::RequestPlaySideTrackMusic);
-}
-
-void AudioEntity::AddRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlaySideTrackMusicComponent>(
-        AudioComponentsLookup::RequestPlaySideTrackMusic);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlaySideTrackMusic, component);
-}
-
-void AudioEntity::ReplaceRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlaySideTrackMusicComponent>(
-        AudioComponentsLookup::RequestPlaySideTrackMusic);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlaySideTrackMusic, component);
 }
 
 void AudioEntity::RemoveRequestPlaySideTrackMusic() {
     RemoveComponent(AudioComponentsLookup::RequestPlaySideTrackMusic);
 }
 
-Core::Audio::RequestPlaySoundComponent* AudioEntity::requestPlaySound() const {
-    return static_cast<Core::Audio::RequestPlaySoundComponent*>(GetComponent(AudioComponentsLookup::RequestPlaySound));
-}
-
-bool AudioEntity::hasRequestPlaySound() const { return HasComponent(AudioComponentsLookup::RequestPlaySound); }
-
-void AudioEntity::AddRequestPlaySound(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlaySoundComponent>(AudioComponentsLookup::RequestPlaySound);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlaySound, component);
-}
-
-void AudioEntity::ReplaceRequestPlaySound(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestPlaySoundComponent>(AudioComponentsLookup::RequestPlaySound);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlaySound, component);
-}
-
 void AudioEntity::RemoveRequestPlaySound() { RemoveComponent(AudioComponentsLookup::RequestPlaySound); }
-
-Core::Audio::RequestStopPlayAmbientComponent* AudioEntity::requestStopPlayAmbient() const {
-    return static_cast<Core::Audio::RequestStopPlayAmbientComponent*>(
-        GetComponent(AudioComponentsLookup::RequestStopPlayAmbient));
-}
-
-bool AudioEntity::hasRequestStopPlayAmbient() const {
-    return HasComponent(AudioComponentsLookup::RequestStopPlayAmbient);
-}
-
-void AudioEntity::AddRequestStopPlayAmbient(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestStopPlayAmbientComponent>(AudioComponentsLookup::RequestStopPlayAmbient);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlayAmbient, component);
-}
-
-void AudioEntity::ReplaceRequestStopPlayAmbient(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestStopPlayAmbientComponent>(AudioComponentsLookup::RequestStopPlayAmbient);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlayAmbient, component);
-}
 
 void AudioEntity::RemoveRequestStopPlayAmbient() { RemoveComponent(AudioComponentsLookup::RequestStopPlayAmbient); }
 
-Core::Audio::RequestStopPlayMainTrackMusicComponent* AudioEntity::requestStopPlayMainTrackMusic() const {
-    return static_cast<Core::Audio::RequestStopPlayMainTrackMusicComponent*>(
-        GetComponent(AudioComponentsLookup::RequestStopPlayMainTrackMusic));
-}
-
-bool AudioEntity::hasRequestStopPlayMainTrackMusic() const {
-    return HasComponent(AudioComponentsLookup::RequestStopPlayMainTrackMusic);
-}
-
-void AudioEntity::AddRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestStopPlayMainTrackMusicComponent>(
-        AudioComponentsLookup::RequestStopPlayMainTrackMusic);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlayMainTrackMusic, component);
-}
-
-void AudioEntity::ReplaceRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestStopPlayMainTrackMusicComponent>(
-        AudioComponentsLookup::RequestStopPlayMainTrackMusic);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlayMainTrackMusic, component);
-}
-
 void AudioEntity::RemoveRequestStopPlayMainTrackMusic() {
     RemoveComponent(AudioComponentsLookup::RequestStopPlayMainTrackMusic);
-}
-
-Core::Audio::RequestStopPlaySideTrackMusicComponent* AudioEntity::requestStopPlaySideTrackMusic() const {
-    return static_cast<Core::Audio::RequestStopPlaySideTrackMusicComponent*>(
-        GetComponent(AudioComponentsLookup::RequestStopPlaySideTrackMusic));
-}
-
-bool AudioEntity::hasRequestStopPlaySideTrackMusic() const {
-    return HasComponent(AudioComponentsLookup::RequestStopPlaySideTrackMusic);
-}
-
-void AudioEntity::AddRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestStopPlaySideTrackMusicComponent>(
-        AudioComponentsLookup::RequestStopPlaySideTrackMusic);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlaySideTrackMusic, component);
-}
-
-void AudioEntity::ReplaceRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
-    auto* component = CreateComponent<Core::Audio::RequestStopPlaySideTrackMusicComponent>(
-        AudioComponentsLookup::RequestStopPlaySideTrackMusic);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlaySideTrackMusic, component);
 }
 
 void AudioEntity::RemoveRequestStopPlaySideTrackMusic() {
     RemoveComponent(AudioComponentsLookup::RequestStopPlaySideTrackMusic);
 }
 
-Core::Audio::RequestStopPlaySoundComponent* AudioEntity::requestStopPlaySound() const {
-    return static_cast<Core::Audio::RequestStopPlaySoundComponent*>(
-        GetComponent(AudioComponentsLookup::RequestStopPlaySound));
-}
-
-bool AudioEntity::hasRequestStopPlaySound() const { return HasComponent(AudioComponentsLookup::RequestStopPlaySound); }
-
-void AudioEntity::AddRequestStopPlaySound(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestStopPlaySoundComponent>(AudioComponentsLookup::RequestStopPlaySound);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlaySound, component);
-}
-
-void AudioEntity::ReplaceRequestStopPlaySound(const platform::audio::AudioClip* newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::RequestStopPlaySoundComponent>(AudioComponentsLookup::RequestStopPlaySound);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlaySound, component);
-}
-
 void AudioEntity::RemoveRequestStopPlaySound() { RemoveComponent(AudioComponentsLookup::RequestStopPlaySound); }
-
-Core::Audio::SideMusicChannelIndexComponent* AudioEntity::sideMusicChannelIndex() const {
-    return static_cast<Core::Audio::SideMusicChannelIndexComponent*>(
-        GetComponent(AudioComponentsLookup::SideMusicChannelIndex));
-}
-
-bool AudioEntity::hasSideMusicChannelIndex() const {
-    return HasComponent(AudioComponentsLookup::SideMusicChannelIndex);
-}
-
-void AudioEntity::AddSideMusicChannelIndex(int newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::SideMusicChannelIndexComponent>(AudioComponentsLookup::SideMusicChannelIndex);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::SideMusicChannelIndex, component);
-}
-
-void AudioEntity::ReplaceSideMusicChannelIndex(int newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::SideMusicChannelIndexComponent>(AudioComponentsLookup::SideMusicChannelIndex);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::SideMusicChannelIndex, component);
-}
 
 void AudioEntity::RemoveSideMusicChannelIndex() { RemoveComponent(AudioComponentsLookup::SideMusicChannelIndex); }
 
-bool AudioEntity::isSideTrackMusic() const { return HasComponent(AudioComponentsLookup::SideTrackMusic); }
-
-void AudioEntity::isSideTrackMusic(bool value) {
-    entity_support::WriteFlag(*this, AudioComponentsLookup::SideTrackMusic, value, &sideTrackMusicComponent);
-}
-
-Core::Audio::SoundChannelComponent* AudioEntity::soundChannel() const {
-    return static_cast<Core::Audio::SoundChannelComponent*>(GetComponent(AudioComponentsLookup::SoundChannel));
-}
-
-bool AudioEntity::hasSoundChannel() const { return HasComponent(AudioComponentsLookup::SoundChannel); }
-
-void AudioEntity::AddSoundChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::SoundChannelComponent>(AudioComponentsLookup::SoundChannel);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::SoundChannel, component);
-}
-
-void AudioEntity::ReplaceSoundChannel(platform::audio::AudioSource* newValue) {
-    auto* component = CreateComponent<Core::Audio::SoundChannelComponent>(AudioComponentsLookup::SoundChannel);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::SoundChannel, component);
-}
-
 void AudioEntity::RemoveSoundChannel() { RemoveComponent(AudioComponentsLookup::SoundChannel); }
 
-Core::Audio::SoundChannelIndexComponent* AudioEntity::soundChannelIndex() const {
-    return static_cast<Core::Audio::SoundChannelIndexComponent*>(
-        GetComponent(AudioComponentsLookup::SoundChannelIndex));
-}
-
-bool AudioEntity::hasSoundChannelIndex() const { return HasComponent(AudioComponentsLookup::SoundChannelIndex); }
-
-void AudioEntity::AddSoundChannelIndex(int newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::SoundChannelIndexComponent>(AudioComponentsLookup::SoundChannelIndex);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::SoundChannelIndex, component);
-}
-
-void AudioEntity::ReplaceSoundChannelIndex(int newValue) {
-    auto* component =
-        CreateComponent<Core::Audio::SoundChannelIndexComponent>(AudioComponentsLookup::SoundChannelIndex);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::SoundChannelIndex, component);
-}
-
 void AudioEntity::RemoveSoundChannelIndex() { RemoveComponent(AudioComponentsLookup::SoundChannelIndex); }
-
-Core::Audio::VolumeComponent* AudioEntity::volume() const {
-    return static_cast<Core::Audio::VolumeComponent*>(GetComponent(AudioComponentsLookup::Volume));
-}
-
-bool AudioEntity::hasVolume() const { return HasComponent(AudioComponentsLookup::Volume); }
-
-void AudioEntity::AddVolume(float newValue) {
-    auto* component = CreateComponent<Core::Audio::VolumeComponent>(AudioComponentsLookup::Volume);
-    component->value = newValue;
-    entity_support::AddRecord(*this, AudioComponentsLookup::Volume, component);
-}
-
-void AudioEntity::ReplaceVolume(float newValue) {
-    auto* component = CreateComponent<Core::Audio::VolumeComponent>(AudioComponentsLookup::Volume);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, AudioComponentsLookup::Volume, component);
-}
 
 void AudioEntity::RemoveVolume() { RemoveComponent(AudioComponentsLookup::Volume); }
 

@@ -6,6 +6,7 @@
 
 #include "entity/audio/audio_components.h"
 #include "entity/audio/audio_components_lookup.h"
+#include "entity/entity_support.h"
 #include "platform/ecs/ecs.h"
 
 class AudioEntity : public platform::ecs::Entity {
@@ -17,133 +18,378 @@ public:
     static Core::Audio::MainTrackMusicComponent mainTrackMusicComponent;
     static Core::Audio::SideTrackMusicComponent sideTrackMusicComponent;
 
-    Core::Audio::AmbientChannelComponent* ambientChannel() const;
-    bool hasAmbientChannel() const;
-    void AddAmbientChannel(platform::audio::AudioSource* newValue);
-    void ReplaceAmbientChannel(platform::audio::AudioSource* newValue);
+    Core::Audio::AmbientChannelComponent* ambientChannel() const {
+        return static_cast<Core::Audio::AmbientChannelComponent*>(GetComponent(AudioComponentsLookup::AmbientChannel));
+    }
+    bool hasAmbientChannel() const { return HasComponent(AudioComponentsLookup::AmbientChannel); }
+    void AddAmbientChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::AmbientChannelComponent>(AudioComponentsLookup::AmbientChannel);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::AmbientChannel, component);
+    }
+    void ReplaceAmbientChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::AmbientChannelComponent>(AudioComponentsLookup::AmbientChannel);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::AmbientChannel, component);
+    }
     void RemoveAmbientChannel();
 
-    Core::Audio::AudioListenerComponent* audioListener() const;
-    bool hasAudioListener() const;
-    void AddAudioListener(platform::scene::GameObject* newValue);
-    void ReplaceAudioListener(platform::scene::GameObject* newValue);
+    Core::Audio::AudioListenerComponent* audioListener() const {
+        return static_cast<Core::Audio::AudioListenerComponent*>(GetComponent(AudioComponentsLookup::AudioListener));
+    }
+    bool hasAudioListener() const { return HasComponent(AudioComponentsLookup::AudioListener); }
+    void AddAudioListener(platform::scene::GameObject* newValue) {
+        auto* component = CreateComponent<Core::Audio::AudioListenerComponent>(AudioComponentsLookup::AudioListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::AudioListener, component);
+    }
+    void ReplaceAudioListener(platform::scene::GameObject* newValue) {
+        auto* component = CreateComponent<Core::Audio::AudioListenerComponent>(AudioComponentsLookup::AudioListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::AudioListener, component);
+    }
     void RemoveAudioListener();
 
-    Core::Audio::ClipLengthComponent* clipLength() const;
-    bool hasClipLength() const;
-    void AddClipLength(float newValue);
-    void ReplaceClipLength(float newValue);
+    Core::Audio::ClipLengthComponent* clipLength() const {
+        return static_cast<Core::Audio::ClipLengthComponent*>(GetComponent(AudioComponentsLookup::ClipLength));
+    }
+    bool hasClipLength() const { return HasComponent(AudioComponentsLookup::ClipLength); }
+    void AddClipLength(float newValue) {
+        auto* component = CreateComponent<Core::Audio::ClipLengthComponent>(AudioComponentsLookup::ClipLength);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::ClipLength, component);
+    }
+    void ReplaceClipLength(float newValue) {
+        auto* component = CreateComponent<Core::Audio::ClipLengthComponent>(AudioComponentsLookup::ClipLength);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::ClipLength, component);
+    }
     void RemoveClipLength();
 
-    Core::Audio::DelayPlayComponent* delayPlay() const;
-    bool hasDelayPlay() const;
-    void AddDelayPlay(float newValue);
-    void ReplaceDelayPlay(float newValue);
+    Core::Audio::DelayPlayComponent* delayPlay() const {
+        return static_cast<Core::Audio::DelayPlayComponent*>(GetComponent(AudioComponentsLookup::DelayPlay));
+    }
+    bool hasDelayPlay() const { return HasComponent(AudioComponentsLookup::DelayPlay); }
+    void AddDelayPlay(float newValue) {
+        auto* component = CreateComponent<Core::Audio::DelayPlayComponent>(AudioComponentsLookup::DelayPlay);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::DelayPlay, component);
+    }
+    void ReplaceDelayPlay(float newValue) {
+        auto* component = CreateComponent<Core::Audio::DelayPlayComponent>(AudioComponentsLookup::DelayPlay);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::DelayPlay, component);
+    }
     void RemoveDelayPlay();
 
-    Core::Audio::FadeVolumeComponent* fadeVolume() const;
-    bool hasFadeVolume() const;
-    void AddFadeVolume(float newStep, float newValue);
-    void ReplaceFadeVolume(float newStep, float newValue);
+    Core::Audio::FadeVolumeComponent* fadeVolume() const {
+        return static_cast<Core::Audio::FadeVolumeComponent*>(GetComponent(AudioComponentsLookup::FadeVolume));
+    }
+    bool hasFadeVolume() const { return HasComponent(AudioComponentsLookup::FadeVolume); }
+    void AddFadeVolume(float newStep, float newValue) {
+        auto* component = CreateComponent<Core::Audio::FadeVolumeComponent>(AudioComponentsLookup::FadeVolume);
+        component->step = newStep;
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::FadeVolume, component);
+    }
+    void ReplaceFadeVolume(float newStep, float newValue) {
+        auto* component = CreateComponent<Core::Audio::FadeVolumeComponent>(AudioComponentsLookup::FadeVolume);
+        component->step = newStep;
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::FadeVolume, component);
+    }
     void RemoveFadeVolume();
 
-    bool isLoop() const;
-    void isLoop(bool value);
+    bool isLoop() const { return HasComponent(AudioComponentsLookup::Loop); }
+    void isLoop(bool value) { entity_support::WriteFlag(*this, AudioComponentsLookup::Loop, value, &loopComponent); }
 
-    bool isMainTrackMusic() const;
-    void isMainTrackMusic(bool value);
+    bool isMainTrackMusic() const { return HasComponent(AudioComponentsLookup::MainTrackMusic); }
+    void isMainTrackMusic(bool value) {
+        entity_support::WriteFlag(*this, AudioComponentsLookup::MainTrackMusic, value, &mainTrackMusicComponent);
+    }
 
-    Core::Audio::MusicChannelComponent* musicChannel() const;
-    bool hasMusicChannel() const;
-    void AddMusicChannel(platform::audio::AudioSource* newValue);
-    void ReplaceMusicChannel(platform::audio::AudioSource* newValue);
+    Core::Audio::MusicChannelComponent* musicChannel() const {
+        return static_cast<Core::Audio::MusicChannelComponent*>(GetComponent(AudioComponentsLookup::MusicChannel));
+    }
+    bool hasMusicChannel() const { return HasComponent(AudioComponentsLookup::MusicChannel); }
+    void AddMusicChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::MusicChannelComponent>(AudioComponentsLookup::MusicChannel);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::MusicChannel, component);
+    }
+    void ReplaceMusicChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::MusicChannelComponent>(AudioComponentsLookup::MusicChannel);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::MusicChannel, component);
+    }
     void RemoveMusicChannel();
 
-    Core::Audio::PitchComponent* pitch() const;
-    bool hasPitch() const;
-    void AddPitch(float newValue);
-    void ReplacePitch(float newValue);
+    Core::Audio::PitchComponent* pitch() const {
+        return static_cast<Core::Audio::PitchComponent*>(GetComponent(AudioComponentsLookup::Pitch));
+    }
+    bool hasPitch() const { return HasComponent(AudioComponentsLookup::Pitch); }
+    void AddPitch(float newValue) {
+        auto* component = CreateComponent<Core::Audio::PitchComponent>(AudioComponentsLookup::Pitch);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::Pitch, component);
+    }
+    void ReplacePitch(float newValue) {
+        auto* component = CreateComponent<Core::Audio::PitchComponent>(AudioComponentsLookup::Pitch);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::Pitch, component);
+    }
     void RemovePitch();
 
-    Core::Audio::RequestFadeVolumeComponent* requestFadeVolume() const;
-    bool hasRequestFadeVolume() const;
-    void AddRequestFadeVolume(float newFadeTime, float newValue);
-    void ReplaceRequestFadeVolume(float newFadeTime, float newValue);
+    Core::Audio::RequestFadeVolumeComponent* requestFadeVolume() const {
+        return static_cast<Core::Audio::RequestFadeVolumeComponent*>(
+            GetComponent(AudioComponentsLookup::RequestFadeVolume));
+    }
+    bool hasRequestFadeVolume() const { return HasComponent(AudioComponentsLookup::RequestFadeVolume); }
+    void AddRequestFadeVolume(float newFadeTime, float newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestFadeVolumeComponent>(AudioComponentsLookup::RequestFadeVolume);
+        component->fadeTime = newFadeTime;
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestFadeVolume, component);
+    }
+    void ReplaceRequestFadeVolume(float newFadeTime, float newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestFadeVolumeComponent>(AudioComponentsLookup::RequestFadeVolume);
+        component->fadeTime = newFadeTime;
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestFadeVolume, component);
+    }
     void RemoveRequestFadeVolume();
 
-    Core::Audio::RequestPlayAmbientComponent* requestPlayAmbient() const;
-    bool hasRequestPlayAmbient() const;
-    void AddRequestPlayAmbient(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestPlayAmbient(const platform::audio::AudioClip* newValue);
+    Core::Audio::RequestPlayAmbientComponent* requestPlayAmbient() const {
+        return static_cast<Core::Audio::RequestPlayAmbientComponent*>(
+            GetComponent(AudioComponentsLookup::RequestPlayAmbient));
+    }
+    bool hasRequestPlayAmbient() const { return HasComponent(AudioComponentsLookup::RequestPlayAmbient); }
+    void AddRequestPlayAmbient(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestPlayAmbientComponent>(AudioComponentsLookup::RequestPlayAmbient);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlayAmbient, component);
+    }
+    void ReplaceRequestPlayAmbient(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestPlayAmbientComponent>(AudioComponentsLookup::RequestPlayAmbient);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlayAmbient, component);
+    }
     void RemoveRequestPlayAmbient();
 
-    Core::Audio::RequestPlayMainTrackMusicComponent* requestPlayMainTrackMusic() const;
-    bool hasRequestPlayMainTrackMusic() const;
-    void AddRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
+    Core::Audio::RequestPlayMainTrackMusicComponent* requestPlayMainTrackMusic() const {
+        return static_cast<Core::Audio::RequestPlayMainTrackMusicComponent*>(
+            GetComponent(AudioComponentsLookup::RequestPlayMainTrackMusic));
+    }
+    bool hasRequestPlayMainTrackMusic() const { return HasComponent(AudioComponentsLookup::RequestPlayMainTrackMusic); }
+    void AddRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestPlayMainTrackMusicComponent>(
+            AudioComponentsLookup::RequestPlayMainTrackMusic);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlayMainTrackMusic, component);
+    }
+    void ReplaceRequestPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestPlayMainTrackMusicComponent>(
+            AudioComponentsLookup::RequestPlayMainTrackMusic);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlayMainTrackMusic, component);
+    }
     void RemoveRequestPlayMainTrackMusic();
 
-    Core::Audio::RequestPlaySideTrackMusicComponent* requestPlaySideTrackMusic() const;
-    bool hasRequestPlaySideTrackMusic() const;
-    void AddRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
+    Core::Audio::RequestPlaySideTrackMusicComponent* requestPlaySideTrackMusic() const {
+        return static_cast<Core::Audio::RequestPlaySideTrackMusicComponent*>(
+            GetComponent(AudioComponentsLookup::RequestPlaySideTrackMusic));
+    }
+    bool hasRequestPlaySideTrackMusic() const { return HasComponent(AudioComponentsLookup::RequestPlaySideTrackMusic); }
+    void AddRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestPlaySideTrackMusicComponent>(
+            AudioComponentsLookup::RequestPlaySideTrackMusic);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlaySideTrackMusic, component);
+    }
+    void ReplaceRequestPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestPlaySideTrackMusicComponent>(
+            AudioComponentsLookup::RequestPlaySideTrackMusic);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlaySideTrackMusic, component);
+    }
     void RemoveRequestPlaySideTrackMusic();
 
-    Core::Audio::RequestPlaySoundComponent* requestPlaySound() const;
-    bool hasRequestPlaySound() const;
-    void AddRequestPlaySound(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestPlaySound(const platform::audio::AudioClip* newValue);
+    Core::Audio::RequestPlaySoundComponent* requestPlaySound() const {
+        return static_cast<Core::Audio::RequestPlaySoundComponent*>(
+            GetComponent(AudioComponentsLookup::RequestPlaySound));
+    }
+    bool hasRequestPlaySound() const { return HasComponent(AudioComponentsLookup::RequestPlaySound); }
+    void AddRequestPlaySound(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestPlaySoundComponent>(AudioComponentsLookup::RequestPlaySound);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestPlaySound, component);
+    }
+    void ReplaceRequestPlaySound(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestPlaySoundComponent>(AudioComponentsLookup::RequestPlaySound);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestPlaySound, component);
+    }
     void RemoveRequestPlaySound();
 
-    Core::Audio::RequestStopPlayAmbientComponent* requestStopPlayAmbient() const;
-    bool hasRequestStopPlayAmbient() const;
-    void AddRequestStopPlayAmbient(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestStopPlayAmbient(const platform::audio::AudioClip* newValue);
+    Core::Audio::RequestStopPlayAmbientComponent* requestStopPlayAmbient() const {
+        return static_cast<Core::Audio::RequestStopPlayAmbientComponent*>(
+            GetComponent(AudioComponentsLookup::RequestStopPlayAmbient));
+    }
+    bool hasRequestStopPlayAmbient() const { return HasComponent(AudioComponentsLookup::RequestStopPlayAmbient); }
+    void AddRequestStopPlayAmbient(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlayAmbientComponent>(
+            AudioComponentsLookup::RequestStopPlayAmbient);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlayAmbient, component);
+    }
+    void ReplaceRequestStopPlayAmbient(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlayAmbientComponent>(
+            AudioComponentsLookup::RequestStopPlayAmbient);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlayAmbient, component);
+    }
     void RemoveRequestStopPlayAmbient();
 
-    Core::Audio::RequestStopPlayMainTrackMusicComponent* requestStopPlayMainTrackMusic() const;
-    bool hasRequestStopPlayMainTrackMusic() const;
-    void AddRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue);
+    Core::Audio::RequestStopPlayMainTrackMusicComponent* requestStopPlayMainTrackMusic() const {
+        return static_cast<Core::Audio::RequestStopPlayMainTrackMusicComponent*>(
+            GetComponent(AudioComponentsLookup::RequestStopPlayMainTrackMusic));
+    }
+    bool hasRequestStopPlayMainTrackMusic() const {
+        return HasComponent(AudioComponentsLookup::RequestStopPlayMainTrackMusic);
+    }
+    void AddRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlayMainTrackMusicComponent>(
+            AudioComponentsLookup::RequestStopPlayMainTrackMusic);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlayMainTrackMusic, component);
+    }
+    void ReplaceRequestStopPlayMainTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlayMainTrackMusicComponent>(
+            AudioComponentsLookup::RequestStopPlayMainTrackMusic);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlayMainTrackMusic, component);
+    }
     void RemoveRequestStopPlayMainTrackMusic();
 
-    Core::Audio::RequestStopPlaySideTrackMusicComponent* requestStopPlaySideTrackMusic() const;
-    bool hasRequestStopPlaySideTrackMusic() const;
-    void AddRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue);
+    Core::Audio::RequestStopPlaySideTrackMusicComponent* requestStopPlaySideTrackMusic() const {
+        return static_cast<Core::Audio::RequestStopPlaySideTrackMusicComponent*>(
+            GetComponent(AudioComponentsLookup::RequestStopPlaySideTrackMusic));
+    }
+    bool hasRequestStopPlaySideTrackMusic() const {
+        return HasComponent(AudioComponentsLookup::RequestStopPlaySideTrackMusic);
+    }
+    void AddRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlaySideTrackMusicComponent>(
+            AudioComponentsLookup::RequestStopPlaySideTrackMusic);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlaySideTrackMusic, component);
+    }
+    void ReplaceRequestStopPlaySideTrackMusic(const platform::audio::AudioClip* newValue) {
+        auto* component = CreateComponent<Core::Audio::RequestStopPlaySideTrackMusicComponent>(
+            AudioComponentsLookup::RequestStopPlaySideTrackMusic);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlaySideTrackMusic, component);
+    }
     void RemoveRequestStopPlaySideTrackMusic();
 
-    Core::Audio::RequestStopPlaySoundComponent* requestStopPlaySound() const;
-    bool hasRequestStopPlaySound() const;
-    void AddRequestStopPlaySound(const platform::audio::AudioClip* newValue);
-    void ReplaceRequestStopPlaySound(const platform::audio::AudioClip* newValue);
+    Core::Audio::RequestStopPlaySoundComponent* requestStopPlaySound() const {
+        return static_cast<Core::Audio::RequestStopPlaySoundComponent*>(
+            GetComponent(AudioComponentsLookup::RequestStopPlaySound));
+    }
+    bool hasRequestStopPlaySound() const { return HasComponent(AudioComponentsLookup::RequestStopPlaySound); }
+    void AddRequestStopPlaySound(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestStopPlaySoundComponent>(AudioComponentsLookup::RequestStopPlaySound);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::RequestStopPlaySound, component);
+    }
+    void ReplaceRequestStopPlaySound(const platform::audio::AudioClip* newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::RequestStopPlaySoundComponent>(AudioComponentsLookup::RequestStopPlaySound);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::RequestStopPlaySound, component);
+    }
     void RemoveRequestStopPlaySound();
 
-    Core::Audio::SideMusicChannelIndexComponent* sideMusicChannelIndex() const;
-    bool hasSideMusicChannelIndex() const;
-    void AddSideMusicChannelIndex(int newValue);
-    void ReplaceSideMusicChannelIndex(int newValue);
+    Core::Audio::SideMusicChannelIndexComponent* sideMusicChannelIndex() const {
+        return static_cast<Core::Audio::SideMusicChannelIndexComponent*>(
+            GetComponent(AudioComponentsLookup::SideMusicChannelIndex));
+    }
+    bool hasSideMusicChannelIndex() const { return HasComponent(AudioComponentsLookup::SideMusicChannelIndex); }
+    void AddSideMusicChannelIndex(int newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::SideMusicChannelIndexComponent>(AudioComponentsLookup::SideMusicChannelIndex);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::SideMusicChannelIndex, component);
+    }
+    void ReplaceSideMusicChannelIndex(int newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::SideMusicChannelIndexComponent>(AudioComponentsLookup::SideMusicChannelIndex);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::SideMusicChannelIndex, component);
+    }
     void RemoveSideMusicChannelIndex();
 
-    bool isSideTrackMusic() const;
-    void isSideTrackMusic(bool value);
+    bool isSideTrackMusic() const { return HasComponent(AudioComponentsLookup::SideTrackMusic); }
+    void isSideTrackMusic(bool value) {
+        entity_support::WriteFlag(*this, AudioComponentsLookup::SideTrackMusic, value, &sideTrackMusicComponent);
+    }
 
-    Core::Audio::SoundChannelComponent* soundChannel() const;
-    bool hasSoundChannel() const;
-    void AddSoundChannel(platform::audio::AudioSource* newValue);
-    void ReplaceSoundChannel(platform::audio::AudioSource* newValue);
+    Core::Audio::SoundChannelComponent* soundChannel() const {
+        return static_cast<Core::Audio::SoundChannelComponent*>(GetComponent(AudioComponentsLookup::SoundChannel));
+    }
+    bool hasSoundChannel() const { return HasComponent(AudioComponentsLookup::SoundChannel); }
+    void AddSoundChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::SoundChannelComponent>(AudioComponentsLookup::SoundChannel);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::SoundChannel, component);
+    }
+    void ReplaceSoundChannel(platform::audio::AudioSource* newValue) {
+        auto* component = CreateComponent<Core::Audio::SoundChannelComponent>(AudioComponentsLookup::SoundChannel);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::SoundChannel, component);
+    }
     void RemoveSoundChannel();
 
-    Core::Audio::SoundChannelIndexComponent* soundChannelIndex() const;
-    bool hasSoundChannelIndex() const;
-    void AddSoundChannelIndex(int newValue);
-    void ReplaceSoundChannelIndex(int newValue);
+    Core::Audio::SoundChannelIndexComponent* soundChannelIndex() const {
+        return static_cast<Core::Audio::SoundChannelIndexComponent*>(
+            GetComponent(AudioComponentsLookup::SoundChannelIndex));
+    }
+    bool hasSoundChannelIndex() const { return HasComponent(AudioComponentsLookup::SoundChannelIndex); }
+    void AddSoundChannelIndex(int newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::SoundChannelIndexComponent>(AudioComponentsLookup::SoundChannelIndex);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::SoundChannelIndex, component);
+    }
+    void ReplaceSoundChannelIndex(int newValue) {
+        auto* component =
+            CreateComponent<Core::Audio::SoundChannelIndexComponent>(AudioComponentsLookup::SoundChannelIndex);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::SoundChannelIndex, component);
+    }
     void RemoveSoundChannelIndex();
 
-    Core::Audio::VolumeComponent* volume() const;
-    bool hasVolume() const;
-    void AddVolume(float newValue);
-    void ReplaceVolume(float newValue);
+    Core::Audio::VolumeComponent* volume() const {
+        return static_cast<Core::Audio::VolumeComponent*>(GetComponent(AudioComponentsLookup::Volume));
+    }
+    bool hasVolume() const { return HasComponent(AudioComponentsLookup::Volume); }
+    void AddVolume(float newValue) {
+        auto* component = CreateComponent<Core::Audio::VolumeComponent>(AudioComponentsLookup::Volume);
+        component->value = newValue;
+        entity_support::AddRecord(*this, AudioComponentsLookup::Volume, component);
+    }
+    void ReplaceVolume(float newValue) {
+        auto* component = CreateComponent<Core::Audio::VolumeComponent>(AudioComponentsLookup::Volume);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, AudioComponentsLookup::Volume, component);
+    }
     void RemoveVolume();
 
     // A record with default field values for a component index (pooled when one is free;

@@ -54,8 +54,9 @@ GameContext::GameContext()
     : platform::ecs::Context<GameEntity>(GameComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
                                          EntityFactory()) {}
 
-GameEntity* GameContext::adsCompleteLevelRewardEntity() {
-    return GetGroup(GameMatcher::AdsCompleteLevelReward())->GetSingleEntity();
+platform::ecs::Group<GameEntity>* GameContext::makeAdsCompleteLevelRewardGroup() {
+    adsCompleteLevelRewardGroup_ = GetGroup(GameMatcher::AdsCompleteLevelReward());
+    return adsCompleteLevelRewardGroup_;
 }
 
 bool GameContext::isStaticAdsCompleteLevelReward() { return adsCompleteLevelRewardEntity() != nullptr; }
@@ -70,8 +71,9 @@ void GameContext::isStaticAdsCompleteLevelReward(bool value) {
     }
 }
 
-GameEntity* GameContext::adsPartStoreItemRewardEntity() {
-    return GetGroup(GameMatcher::AdsPartStoreItemReward())->GetSingleEntity();
+platform::ecs::Group<GameEntity>* GameContext::makeAdsPartStoreItemRewardGroup() {
+    adsPartStoreItemRewardGroup_ = GetGroup(GameMatcher::AdsPartStoreItemReward());
+    return adsPartStoreItemRewardGroup_;
 }
 
 bool GameContext::isStaticAdsPartStoreItemReward() { return adsPartStoreItemRewardEntity() != nullptr; }
@@ -86,8 +88,9 @@ void GameContext::isStaticAdsPartStoreItemReward(bool value) {
     }
 }
 
-GameEntity* GameContext::adsRevivalRewardEntity() {
-    return GetGroup(GameMatcher::AdsRevivalReward())->GetSingleEntity();
+platform::ecs::Group<GameEntity>* GameContext::makeAdsRevivalRewardGroup() {
+    adsRevivalRewardGroup_ = GetGroup(GameMatcher::AdsRevivalReward());
+    return adsRevivalRewardGroup_;
 }
 
 bool GameContext::isStaticAdsRevivalReward() { return adsRevivalRewardEntity() != nullptr; }
@@ -102,7 +105,10 @@ void GameContext::isStaticAdsRevivalReward(bool value) {
     }
 }
 
-GameEntity* GameContext::adsStoreRewardEntity() { return GetGroup(GameMatcher::AdsStoreReward())->GetSingleEntity(); }
+platform::ecs::Group<GameEntity>* GameContext::makeAdsStoreRewardGroup() {
+    adsStoreRewardGroup_ = GetGroup(GameMatcher::AdsStoreReward());
+    return adsStoreRewardGroup_;
+}
 
 bool GameContext::isStaticAdsStoreReward() { return adsStoreRewardEntity() != nullptr; }
 
@@ -116,7 +122,10 @@ void GameContext::isStaticAdsStoreReward(bool value) {
     }
 }
 
-GameEntity* GameContext::currentGameEntity() { return GetGroup(GameMatcher::CurrentGame())->GetSingleEntity(); }
+platform::ecs::Group<GameEntity>* GameContext::makeCurrentGameGroup() {
+    currentGameGroup_ = GetGroup(GameMatcher::CurrentGame());
+    return currentGameGroup_;
+}
 
 bool GameContext::isStaticCurrentGame() { return currentGameEntity() != nullptr; }
 
@@ -130,8 +139,9 @@ void GameContext::isStaticCurrentGame(bool value) {
     }
 }
 
-GameEntity* GameContext::currentGameLevelEntity() {
-    return GetGroup(GameMatcher::CurrentGameLevel())->GetSingleEntity();
+platform::ecs::Group<GameEntity>* GameContext::makeCurrentGameLevelGroup() {
+    currentGameLevelGroup_ = GetGroup(GameMatcher::CurrentGameLevel());
+    return currentGameLevelGroup_;
 }
 
 bool GameContext::isStaticCurrentGameLevel() { return currentGameLevelEntity() != nullptr; }
@@ -146,8 +156,9 @@ void GameContext::isStaticCurrentGameLevel(bool value) {
     }
 }
 
-GameEntity* GameContext::storePremiumCatalogEntity() {
-    return GetGroup(GameMatcher::StorePremiumCatalog())->GetSingleEntity();
+platform::ecs::Group<GameEntity>* GameContext::makeStorePremiumCatalogGroup() {
+    storePremiumCatalogGroup_ = GetGroup(GameMatcher::StorePremiumCatalog());
+    return storePremiumCatalogGroup_;
 }
 
 bool GameContext::isStaticStorePremiumCatalog() { return storePremiumCatalogEntity() != nullptr; }
@@ -162,8 +173,9 @@ void GameContext::isStaticStorePremiumCatalog(bool value) {
     }
 }
 
-GameEntity* GameContext::storeSimpleCatalogEntity() {
-    return GetGroup(GameMatcher::StoreSimpleCatalog())->GetSingleEntity();
+platform::ecs::Group<GameEntity>* GameContext::makeStoreSimpleCatalogGroup() {
+    storeSimpleCatalogGroup_ = GetGroup(GameMatcher::StoreSimpleCatalog());
+    return storeSimpleCatalogGroup_;
 }
 
 bool GameContext::isStaticStoreSimpleCatalog() { return storeSimpleCatalogEntity() != nullptr; }
@@ -178,8 +190,9 @@ void GameContext::isStaticStoreSimpleCatalog(bool value) {
     }
 }
 
-GameEntity* GameContext::currentPlayerDataEntity() {
-    return GetGroup(GameMatcher::CurrentPlayerData())->GetSingleEntity();
+platform::ecs::Group<GameEntity>* GameContext::makeCurrentPlayerDataGroup() {
+    currentPlayerDataGroup_ = GetGroup(GameMatcher::CurrentPlayerData());
+    return currentPlayerDataGroup_;
 }
 
 bool GameContext::isStaticCurrentPlayerData() { return currentPlayerDataEntity() != nullptr; }

@@ -9,39 +9,87 @@ class GameContext : public platform::ecs::Context<GameEntity> {
 public:
     GameContext();
 
-    GameEntity* adsCompleteLevelRewardEntity();
+    GameEntity* adsCompleteLevelRewardEntity() {
+        return (adsCompleteLevelRewardGroup_ != nullptr ? adsCompleteLevelRewardGroup_
+                                                        : makeAdsCompleteLevelRewardGroup())
+            ->GetSingleEntity();
+    }
     bool isStaticAdsCompleteLevelReward();
     void isStaticAdsCompleteLevelReward(bool value);
 
-    GameEntity* adsPartStoreItemRewardEntity();
+    GameEntity* adsPartStoreItemRewardEntity() {
+        return (adsPartStoreItemRewardGroup_ != nullptr ? adsPartStoreItemRewardGroup_
+                                                        : makeAdsPartStoreItemRewardGroup())
+            ->GetSingleEntity();
+    }
     bool isStaticAdsPartStoreItemReward();
     void isStaticAdsPartStoreItemReward(bool value);
 
-    GameEntity* adsRevivalRewardEntity();
+    GameEntity* adsRevivalRewardEntity() {
+        return (adsRevivalRewardGroup_ != nullptr ? adsRevivalRewardGroup_ : makeAdsRevivalRewardGroup())
+            ->GetSingleEntity();
+    }
     bool isStaticAdsRevivalReward();
     void isStaticAdsRevivalReward(bool value);
 
-    GameEntity* adsStoreRewardEntity();
+    GameEntity* adsStoreRewardEntity() {
+        return (adsStoreRewardGroup_ != nullptr ? adsStoreRewardGroup_ : makeAdsStoreRewardGroup())->GetSingleEntity();
+    }
     bool isStaticAdsStoreReward();
     void isStaticAdsStoreReward(bool value);
 
-    GameEntity* currentGameEntity();
+    GameEntity* currentGameEntity() {
+        return (currentGameGroup_ != nullptr ? currentGameGroup_ : makeCurrentGameGroup())->GetSingleEntity();
+    }
     bool isStaticCurrentGame();
     void isStaticCurrentGame(bool value);
 
-    GameEntity* currentGameLevelEntity();
+    GameEntity* currentGameLevelEntity() {
+        return (currentGameLevelGroup_ != nullptr ? currentGameLevelGroup_ : makeCurrentGameLevelGroup())
+            ->GetSingleEntity();
+    }
     bool isStaticCurrentGameLevel();
     void isStaticCurrentGameLevel(bool value);
 
-    GameEntity* storePremiumCatalogEntity();
+    GameEntity* storePremiumCatalogEntity() {
+        return (storePremiumCatalogGroup_ != nullptr ? storePremiumCatalogGroup_ : makeStorePremiumCatalogGroup())
+            ->GetSingleEntity();
+    }
     bool isStaticStorePremiumCatalog();
     void isStaticStorePremiumCatalog(bool value);
 
-    GameEntity* storeSimpleCatalogEntity();
+    GameEntity* storeSimpleCatalogEntity() {
+        return (storeSimpleCatalogGroup_ != nullptr ? storeSimpleCatalogGroup_ : makeStoreSimpleCatalogGroup())
+            ->GetSingleEntity();
+    }
     bool isStaticStoreSimpleCatalog();
     void isStaticStoreSimpleCatalog(bool value);
 
-    GameEntity* currentPlayerDataEntity();
+    GameEntity* currentPlayerDataEntity() {
+        return (currentPlayerDataGroup_ != nullptr ? currentPlayerDataGroup_ : makeCurrentPlayerDataGroup())
+            ->GetSingleEntity();
+    }
     bool isStaticCurrentPlayerData();
     void isStaticCurrentPlayerData(bool value);
+
+private:
+    // The groups of the unique components, kept once asked for: a context never drops a group.
+    platform::ecs::Group<GameEntity>* makeAdsCompleteLevelRewardGroup();
+    platform::ecs::Group<GameEntity>* makeAdsPartStoreItemRewardGroup();
+    platform::ecs::Group<GameEntity>* makeAdsRevivalRewardGroup();
+    platform::ecs::Group<GameEntity>* makeAdsStoreRewardGroup();
+    platform::ecs::Group<GameEntity>* makeCurrentGameGroup();
+    platform::ecs::Group<GameEntity>* makeCurrentGameLevelGroup();
+    platform::ecs::Group<GameEntity>* makeStorePremiumCatalogGroup();
+    platform::ecs::Group<GameEntity>* makeStoreSimpleCatalogGroup();
+    platform::ecs::Group<GameEntity>* makeCurrentPlayerDataGroup();
+    platform::ecs::Group<GameEntity>* adsCompleteLevelRewardGroup_ = nullptr;
+    platform::ecs::Group<GameEntity>* adsPartStoreItemRewardGroup_ = nullptr;
+    platform::ecs::Group<GameEntity>* adsRevivalRewardGroup_ = nullptr;
+    platform::ecs::Group<GameEntity>* adsStoreRewardGroup_ = nullptr;
+    platform::ecs::Group<GameEntity>* currentGameGroup_ = nullptr;
+    platform::ecs::Group<GameEntity>* currentGameLevelGroup_ = nullptr;
+    platform::ecs::Group<GameEntity>* storePremiumCatalogGroup_ = nullptr;
+    platform::ecs::Group<GameEntity>* storeSimpleCatalogGroup_ = nullptr;
+    platform::ecs::Group<GameEntity>* currentPlayerDataGroup_ = nullptr;
 };

@@ -29,26 +29,6 @@ Core::GameStore::StoreTryPurchaseRandomStoreItemComponent GameEntity::storeTryPu
 Core::GameStore::StoreTrySelectStoreItemComponent GameEntity::storeTrySelectStoreItemComponent;
 Core::GameStore::StoreUnlockItemComponent GameEntity::storeUnlockItemComponent;
 
-AdsActiveStateListenerComponent* GameEntity::adsActiveStateListener() const {
-    return static_cast<AdsActiveStateListenerComponent*>(GetComponent(GameComponentsLookup::AdsActiveStateListener));
-}
-
-bool GameEntity::hasAdsActiveStateListener() const {
-    return HasComponent(GameComponentsLookup::AdsActiveStateListener);
-}
-
-void GameEntity::AddAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue) {
-    auto* component = CreateComponent<AdsActiveStateListenerComponent>(GameComponentsLookup::AdsActiveStateListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
-}
-
-void GameEntity::ReplaceAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue) {
-    auto* component = CreateComponent<AdsActiveStateListenerComponent>(GameComponentsLookup::AdsActiveStateListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
-}
-
 void GameEntity::RemoveAdsActiveStateListener() { RemoveComponent(GameComponentsLookup::AdsActiveStateListener); }
 
 void GameEntity::AddAdsActiveStateListener(IAdsActiveStateListener* value) {
@@ -76,26 +56,6 @@ void GameEntity::RemoveAdsActiveStateListener(IAdsActiveStateListener* value, bo
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
-}
-
-AdsRewardResultListenerComponent* GameEntity::adsRewardResultListener() const {
-    return static_cast<AdsRewardResultListenerComponent*>(GetComponent(GameComponentsLookup::AdsRewardResultListener));
-}
-
-bool GameEntity::hasAdsRewardResultListener() const {
-    return HasComponent(GameComponentsLookup::AdsRewardResultListener);
-}
-
-void GameEntity::AddAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue) {
-    auto* component = CreateComponent<AdsRewardResultListenerComponent>(GameComponentsLookup::AdsRewardResultListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
-}
-
-void GameEntity::ReplaceAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue) {
-    auto* component = CreateComponent<AdsRewardResultListenerComponent>(GameComponentsLookup::AdsRewardResultListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
 }
 
 void GameEntity::RemoveAdsRewardResultListener() { RemoveComponent(GameComponentsLookup::AdsRewardResultListener); }
@@ -127,24 +87,6 @@ void GameEntity::RemoveAdsRewardResultListener(IAdsRewardResultListener* value, 
     entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
 }
 
-ColliderListenerComponent* GameEntity::colliderListener() const {
-    return static_cast<ColliderListenerComponent*>(GetComponent(GameComponentsLookup::ColliderListener));
-}
-
-bool GameEntity::hasColliderListener() const { return HasComponent(GameComponentsLookup::ColliderListener); }
-
-void GameEntity::AddColliderListener(const std::vector<IColliderListener*>& newValue) {
-    auto* component = CreateComponent<ColliderListenerComponent>(GameComponentsLookup::ColliderListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::ColliderListener, component);
-}
-
-void GameEntity::ReplaceColliderListener(const std::vector<IColliderListener*>& newValue) {
-    auto* component = CreateComponent<ColliderListenerComponent>(GameComponentsLookup::ColliderListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::ColliderListener, component);
-}
-
 void GameEntity::RemoveColliderListener() { RemoveComponent(GameComponentsLookup::ColliderListener); }
 
 void GameEntity::AddColliderListener(IColliderListener* value) {
@@ -174,885 +116,71 @@ void GameEntity::RemoveColliderListener(IColliderListener* value, bool removeCom
     entity_support::ReplaceRecord(*this, GameComponentsLookup::ColliderListener, component);
 }
 
-Core::Common::AdsActiveStateComponent* GameEntity::adsActiveState() const {
-    return static_cast<Core::Common::AdsActiveStateComponent*>(GetComponent(GameComponentsLookup::AdsActiveState));
-}
-
-bool GameEntity::hasAdsActiveState() const { return HasComponent(GameComponentsLookup::AdsActiveState); }
-
-void GameEntity::AddAdsActiveState(bool newValue) {
-    auto* component = CreateComponent<Core::Common::AdsActiveStateComponent>(GameComponentsLookup::AdsActiveState);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::AdsActiveState, component);
-}
-
-void GameEntity::ReplaceAdsActiveState(bool newValue) {
-    auto* component = CreateComponent<Core::Common::AdsActiveStateComponent>(GameComponentsLookup::AdsActiveState);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveState, component);
-}
-
 void GameEntity::RemoveAdsActiveState() { RemoveComponent(GameComponentsLookup::AdsActiveState); }
-
-bool GameEntity::isStaticAdsCompleteLevelReward() const {
-    return HasComponent(GameComponentsLookup::AdsCompleteLevelReward);
-}
-
-void GameEntity::isStaticAdsCompleteLevelReward(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::AdsCompleteLevelReward, value,
-                              &adsCompleteLevelRewardComponent);
-}
-
-bool GameEntity::isAdsGameShowRequest() const { return HasComponent(GameComponentsLookup::AdsGameShowRequest); }
-
-void GameEntity::isAdsGameShowRequest(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::AdsGameShowRequest, value, &adsGameShowRequestComponent);
-}
-
-bool GameEntity::isStaticAdsPartStoreItemReward() const {
-    return HasComponent(GameComponentsLookup::AdsPartStoreItemReward);
-}
-
-void GameEntity::isStaticAdsPartStoreItemReward(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::AdsPartStoreItemReward, value,
-                              &adsPartStoreItemRewardComponent);
-}
-
-bool GameEntity::isStaticAdsRevivalReward() const { return HasComponent(GameComponentsLookup::AdsRevivalReward); }
-
-void GameEntity::isStaticAdsRevivalReward(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::AdsRevivalReward, value, &adsRevivalRewardComponent);
-}
-
-Core::Common::AdsRewardResultComponent* GameEntity::adsRewardResult() const {
-    return static_cast<Core::Common::AdsRewardResultComponent*>(GetComponent(GameComponentsLookup::AdsRewardResult));
-}
-
-bool GameEntity::hasAdsRewardResult() const { return HasComponent(GameComponentsLookup::AdsRewardResult); }
-
-void GameEntity::AddAdsRewardResult(bool newValue) {
-    auto* component = CreateComponent<Core::Common::AdsRewardResultComponent>(GameComponentsLookup::AdsRewardResult);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::AdsRewardResult, component);
-}
-
-void GameEntity::ReplaceAdsRewardResult(bool newValue) {
-    auto* component = CreateComponent<Core::Common::AdsRewardResultComponent>(GameComponentsLookup::AdsRewardResult);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResult, component);
-}
 
 void GameEntity::RemoveAdsRewardResult() { RemoveComponent(GameComponentsLookup::AdsRewardResult); }
 
-Core::Common::AdsShowCounterComponent* GameEntity::adsShowCounter() const {
-    return static_cast<Core::Common::AdsShowCounterComponent*>(GetComponent(GameComponentsLookup::AdsShowCounter));
-}
-
-bool GameEntity::hasAdsShowCounter() const { return HasComponent(GameComponentsLookup::AdsShowCounter); }
-
-void GameEntity::AddAdsShowCounter(int newValue) {
-    auto* component = CreateComponent<Core::Common::AdsShowCounterComponent>(GameComponentsLookup::AdsShowCounter);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::AdsShowCounter, component);
-}
-
-void GameEntity::ReplaceAdsShowCounter(int newValue) {
-    auto* component = CreateComponent<Core::Common::AdsShowCounterComponent>(GameComponentsLookup::AdsShowCounter);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsShowCounter, component);
-}
-
 void GameEntity::RemoveAdsShowCounter() { RemoveComponent(GameComponentsLookup::AdsShowCounter); }
-
-bool GameEntity::isStaticAdsStoreReward() const { return HasComponent(GameComponentsLookup::AdsStoreReward); }
-
-void GameEntity::isStaticAdsStoreReward(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::AdsStoreReward, value, &adsStoreRewardComponent);
-}
-
-Core::Common::ColliderComponent* GameEntity::collider() const {
-    return static_cast<Core::Common::ColliderComponent*>(GetComponent(GameComponentsLookup::Collider));
-}
-
-bool GameEntity::hasCollider() const { return HasComponent(GameComponentsLookup::Collider); }
-
-void GameEntity::AddCollider(platform::physics::Collider* newValue) {
-    auto* component = CreateComponent<Core::Common::ColliderComponent>(GameComponentsLookup::Collider);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Collider, component);
-}
-
-void GameEntity::ReplaceCollider(platform::physics::Collider* newValue) {
-    auto* component = CreateComponent<Core::Common::ColliderComponent>(GameComponentsLookup::Collider);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Collider, component);
-}
 
 void GameEntity::RemoveCollider() { RemoveComponent(GameComponentsLookup::Collider); }
 
-bool GameEntity::isStaticCurrentGame() const { return HasComponent(GameComponentsLookup::CurrentGame); }
-
-void GameEntity::isStaticCurrentGame(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGame, value, &currentGameComponent);
-}
-
-bool GameEntity::isGameStarted() const { return HasComponent(GameComponentsLookup::GameStarted); }
-
-void GameEntity::isGameStarted(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::GameStarted, value, &gameStartedComponent);
-}
-
-Core::Common::HashCodeComponent* GameEntity::hashCode() const {
-    return static_cast<Core::Common::HashCodeComponent*>(GetComponent(GameComponentsLookup::HashCode));
-}
-
-bool GameEntity::hasHashCode() const { return HasComponent(GameComponentsLookup::HashCode); }
-
-void GameEntity::AddHashCode(int newValue) {
-    auto* component = CreateComponent<Core::Common::HashCodeComponent>(GameComponentsLookup::HashCode);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::HashCode, component);
-}
-
-void GameEntity::ReplaceHashCode(int newValue) {
-    auto* component = CreateComponent<Core::Common::HashCodeComponent>(GameComponentsLookup::HashCode);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::HashCode, component);
-}
-
 void GameEntity::RemoveHashCode() { RemoveComponent(GameComponentsLookup::HashCode); }
-
-bool GameEntity::isPoolObject() const { return HasComponent(GameComponentsLookup::PoolObject); }
-
-void GameEntity::isPoolObject(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::PoolObject, value, &poolObjectComponent);
-}
-
-Core::Common::PositionComponent* GameEntity::position() const {
-    return static_cast<Core::Common::PositionComponent*>(GetComponent(GameComponentsLookup::Position));
-}
-
-bool GameEntity::hasPosition() const { return HasComponent(GameComponentsLookup::Position); }
-
-void GameEntity::AddPosition(const glm::vec3& newValue) {
-    auto* component = CreateComponent<Core::Common::PositionComponent>(GameComponentsLookup::Position);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Position, component);
-}
-
-void GameEntity::ReplacePosition(const glm::vec3& newValue) {
-    auto* component = CreateComponent<Core::Common::PositionComponent>(GameComponentsLookup::Position);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Position, component);
-}
 
 void GameEntity::RemovePosition() { RemoveComponent(GameComponentsLookup::Position); }
 
-Core::Common::RectComponent* GameEntity::rect() const {
-    return static_cast<Core::Common::RectComponent*>(GetComponent(GameComponentsLookup::Rect));
-}
-
-bool GameEntity::hasRect() const { return HasComponent(GameComponentsLookup::Rect); }
-
-void GameEntity::AddRect(const platform::math::Rect& newValue) {
-    auto* component = CreateComponent<Core::Common::RectComponent>(GameComponentsLookup::Rect);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Rect, component);
-}
-
-void GameEntity::ReplaceRect(const platform::math::Rect& newValue) {
-    auto* component = CreateComponent<Core::Common::RectComponent>(GameComponentsLookup::Rect);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Rect, component);
-}
-
 void GameEntity::RemoveRect() { RemoveComponent(GameComponentsLookup::Rect); }
-
-Core::Common::RigidbodyComponent* GameEntity::rigidbody() const {
-    return static_cast<Core::Common::RigidbodyComponent*>(GetComponent(GameComponentsLookup::Rigidbody));
-}
-
-bool GameEntity::hasRigidbody() const { return HasComponent(GameComponentsLookup::Rigidbody); }
-
-void GameEntity::AddRigidbody(platform::physics::Rigidbody* newValue) {
-    auto* component = CreateComponent<Core::Common::RigidbodyComponent>(GameComponentsLookup::Rigidbody);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Rigidbody, component);
-}
-
-void GameEntity::ReplaceRigidbody(platform::physics::Rigidbody* newValue) {
-    auto* component = CreateComponent<Core::Common::RigidbodyComponent>(GameComponentsLookup::Rigidbody);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Rigidbody, component);
-}
 
 void GameEntity::RemoveRigidbody() { RemoveComponent(GameComponentsLookup::Rigidbody); }
 
-Core::Common::RotationComponent* GameEntity::rotation() const {
-    return static_cast<Core::Common::RotationComponent*>(GetComponent(GameComponentsLookup::Rotation));
-}
-
-bool GameEntity::hasRotation() const { return HasComponent(GameComponentsLookup::Rotation); }
-
-void GameEntity::AddRotation(const glm::quat& newValue) {
-    auto* component = CreateComponent<Core::Common::RotationComponent>(GameComponentsLookup::Rotation);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Rotation, component);
-}
-
-void GameEntity::ReplaceRotation(const glm::quat& newValue) {
-    auto* component = CreateComponent<Core::Common::RotationComponent>(GameComponentsLookup::Rotation);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Rotation, component);
-}
-
 void GameEntity::RemoveRotation() { RemoveComponent(GameComponentsLookup::Rotation); }
-
-Core::Common::ScaleComponent* GameEntity::scale() const {
-    return static_cast<Core::Common::ScaleComponent*>(GetComponent(GameComponentsLookup::Scale));
-}
-
-bool GameEntity::hasScale() const { return HasComponent(GameComponentsLookup::Scale); }
-
-void GameEntity::AddScale(const glm::vec3& newValue) {
-    auto* component = CreateComponent<Core::Common::ScaleComponent>(GameComponentsLookup::Scale);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Scale, component);
-}
-
-void GameEntity::ReplaceScale(const glm::vec3& newValue) {
-    auto* component = CreateComponent<Core::Common::ScaleComponent>(GameComponentsLookup::Scale);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Scale, component);
-}
 
 void GameEntity::RemoveScale() { RemoveComponent(GameComponentsLookup::Scale); }
 
-Core::Common::TransformComponent* GameEntity::transform() const {
-    return static_cast<Core::Common::TransformComponent*>(GetComponent(GameComponentsLookup::Transform));
-}
-
-bool GameEntity::hasTransform() const { return HasComponent(GameComponentsLookup::Transform); }
-
-void GameEntity::AddTransform(platform::scene::Transform* newValue) {
-    auto* component = CreateComponent<Core::Common::TransformComponent>(GameComponentsLookup::Transform);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::Transform, component);
-}
-
-void GameEntity::ReplaceTransform(platform::scene::Transform* newValue) {
-    auto* component = CreateComponent<Core::Common::TransformComponent>(GameComponentsLookup::Transform);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::Transform, component);
-}
-
 void GameEntity::RemoveTransform() { RemoveComponent(GameComponentsLookup::Transform); }
-
-Core::DataStorage::DataKeyComponent* GameEntity::dataKey() const {
-    return static_cast<Core::DataStorage::DataKeyComponent*>(GetComponent(GameComponentsLookup::DataKey));
-}
-
-bool GameEntity::hasDataKey() const { return HasComponent(GameComponentsLookup::DataKey); }
-
-void GameEntity::AddDataKey(const std::string& newValue) {
-    auto* component = CreateComponent<Core::DataStorage::DataKeyComponent>(GameComponentsLookup::DataKey);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::DataKey, component);
-}
-
-void GameEntity::ReplaceDataKey(const std::string& newValue) {
-    auto* component = CreateComponent<Core::DataStorage::DataKeyComponent>(GameComponentsLookup::DataKey);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::DataKey, component);
-}
 
 void GameEntity::RemoveDataKey() { RemoveComponent(GameComponentsLookup::DataKey); }
 
-bool GameEntity::systemTriggerLoadData() const { return HasComponent(GameComponentsLookup::LoadData); }
-
-void GameEntity::systemTriggerLoadData(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::LoadData, value, &loadDataComponent);
-}
-
-bool GameEntity::systemTriggerLoadingDataFailed() const {
-    return HasComponent(GameComponentsLookup::LoadingDataFailed);
-}
-
-void GameEntity::systemTriggerLoadingDataFailed(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDataFailed, value, &loadingDataFailedComponent);
-}
-
-bool GameEntity::systemTriggerLoadingDatasuccessful() const {
-    return HasComponent(GameComponentsLookup::LoadingDatasuccessful);
-}
-
-void GameEntity::systemTriggerLoadingDatasuccessful(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDatasuccessful, value,
-                              &loadingDatasuccessfulComponent);
-}
-
-bool GameEntity::systemTriggerSaveData() const { return HasComponent(GameComponentsLookup::SaveData); }
-
-void GameEntity::systemTriggerSaveData(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::SaveData, value, &saveDataComponent);
-}
-
-bool GameEntity::isStaticCurrentGameLevel() const { return HasComponent(GameComponentsLookup::CurrentGameLevel); }
-
-void GameEntity::isStaticCurrentGameLevel(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGameLevel, value, &currentGameLevelComponent);
-}
-
-bool GameEntity::isGameLevelCleanup() const { return HasComponent(GameComponentsLookup::GameLevelCleanup); }
-
-void GameEntity::isGameLevelCleanup(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::GameLevelCleanup, value, &gameLevelCleanupComponent);
-}
-
-Core::GameLevels::GameLevelsLoadRuleComponent* GameEntity::gameLevelsLoadRule() const {
-    return static_cast<Core::GameLevels::GameLevelsLoadRuleComponent*>(
-        GetComponent(GameComponentsLookup::GameLevelsLoadRule));
-}
-
-bool GameEntity::hasGameLevelsLoadRule() const { return HasComponent(GameComponentsLookup::GameLevelsLoadRule); }
-
-void GameEntity::AddGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue) {
-    auto* component =
-        CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::GameLevelsLoadRule, component);
-}
-
-void GameEntity::ReplaceGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue) {
-    auto* component =
-        CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::GameLevelsLoadRule, component);
-}
-
 void GameEntity::RemoveGameLevelsLoadRule() { RemoveComponent(GameComponentsLookup::GameLevelsLoadRule); }
-
-Core::GameStore::StoreCatalogPrice* GameEntity::storeCatalogPrice() const {
-    return static_cast<Core::GameStore::StoreCatalogPrice*>(GetComponent(GameComponentsLookup::StoreCatalogPrice));
-}
-
-bool GameEntity::hasStoreCatalogPrice() const { return HasComponent(GameComponentsLookup::StoreCatalogPrice); }
-
-void GameEntity::AddStoreCatalogPrice(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreCatalogPrice>(GameComponentsLookup::StoreCatalogPrice);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreCatalogPrice, component);
-}
-
-void GameEntity::ReplaceStoreCatalogPrice(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreCatalogPrice>(GameComponentsLookup::StoreCatalogPrice);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPrice, component);
-}
 
 void GameEntity::RemoveStoreCatalogPrice() { RemoveComponent(GameComponentsLookup::StoreCatalogPrice); }
 
-Core::GameStore::StoreItemPriceComponent* GameEntity::storeItemPrice() const {
-    return static_cast<Core::GameStore::StoreItemPriceComponent*>(GetComponent(GameComponentsLookup::StoreItemPrice));
-}
-
-bool GameEntity::hasStoreItemPrice() const { return HasComponent(GameComponentsLookup::StoreItemPrice); }
-
-void GameEntity::AddStoreItemPrice(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreItemPriceComponent>(GameComponentsLookup::StoreItemPrice);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemPrice, component);
-}
-
-void GameEntity::ReplaceStoreItemPrice(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreItemPriceComponent>(GameComponentsLookup::StoreItemPrice);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPrice, component);
-}
-
 void GameEntity::RemoveStoreItemPrice() { RemoveComponent(GameComponentsLookup::StoreItemPrice); }
-
-bool GameEntity::isStoreItemRouleteVisual() const { return HasComponent(GameComponentsLookup::StoreItemRouleteVisual); }
-
-void GameEntity::isStoreItemRouleteVisual(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StoreItemRouleteVisual, value,
-                              &storeItemRouleteVisualComponent);
-}
-
-Core::GameStore::StoreItemSelectedComponent* GameEntity::storeItemSelected() const {
-    return static_cast<Core::GameStore::StoreItemSelectedComponent*>(
-        GetComponent(GameComponentsLookup::StoreItemSelected));
-}
-
-bool GameEntity::hasStoreItemSelected() const { return HasComponent(GameComponentsLookup::StoreItemSelected); }
-
-void GameEntity::AddStoreItemSelected(bool newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSelected, component);
-}
-
-void GameEntity::ReplaceStoreItemSelected(bool newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelected, component);
-}
 
 void GameEntity::RemoveStoreItemSelected() { RemoveComponent(GameComponentsLookup::StoreItemSelected); }
 
-Core::GameStore::StoreItemSoldComponent* GameEntity::storeItemSold() const {
-    return static_cast<Core::GameStore::StoreItemSoldComponent*>(GetComponent(GameComponentsLookup::StoreItemSold));
-}
-
-bool GameEntity::hasStoreItemSold() const { return HasComponent(GameComponentsLookup::StoreItemSold); }
-
-void GameEntity::AddStoreItemSold(bool newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreItemSoldComponent>(GameComponentsLookup::StoreItemSold);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSold, component);
-}
-
-void GameEntity::ReplaceStoreItemSold(bool newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreItemSoldComponent>(GameComponentsLookup::StoreItemSold);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSold, component);
-}
-
 void GameEntity::RemoveStoreItemSold() { RemoveComponent(GameComponentsLookup::StoreItemSold); }
-
-bool GameEntity::isStaticStorePremiumCatalog() const { return HasComponent(GameComponentsLookup::StorePremiumCatalog); }
-
-void GameEntity::isStaticStorePremiumCatalog(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StorePremiumCatalog, value, &storePremiumCatalogComponent);
-}
-
-Core::GameStore::StorePremiumItemComponent* GameEntity::storePremiumItem() const {
-    return static_cast<Core::GameStore::StorePremiumItemComponent*>(
-        GetComponent(GameComponentsLookup::StorePremiumItem));
-}
-
-bool GameEntity::hasStorePremiumItem() const { return HasComponent(GameComponentsLookup::StorePremiumItem); }
-
-void GameEntity::AddStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItem, component);
-}
-
-void GameEntity::ReplaceStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItem, component);
-}
 
 void GameEntity::RemoveStorePremiumItem() { RemoveComponent(GameComponentsLookup::StorePremiumItem); }
 
-Core::GameStore::StorePremiumItemOpenPartsComponent* GameEntity::storePremiumItemOpenParts() const {
-    return static_cast<Core::GameStore::StorePremiumItemOpenPartsComponent*>(
-        GetComponent(GameComponentsLookup::StorePremiumItemOpenParts));
-}
-
-bool GameEntity::hasStorePremiumItemOpenParts() const {
-    return HasComponent(GameComponentsLookup::StorePremiumItemOpenParts);
-}
-
-void GameEntity::AddStorePremiumItemOpenParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(
-        GameComponentsLookup::StorePremiumItemOpenParts);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemOpenParts, component);
-}
-
-void GameEntity::ReplaceStorePremiumItemOpenParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(
-        GameComponentsLookup::StorePremiumItemOpenParts);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenParts, component);
-}
-
 void GameEntity::RemoveStorePremiumItemOpenParts() { RemoveComponent(GameComponentsLookup::StorePremiumItemOpenParts); }
-
-Core::GameStore::StorePremiumItemTotalPartsComponent* GameEntity::storePremiumItemTotalParts() const {
-    return static_cast<Core::GameStore::StorePremiumItemTotalPartsComponent*>(
-        GetComponent(GameComponentsLookup::StorePremiumItemTotalParts));
-}
-
-bool GameEntity::hasStorePremiumItemTotalParts() const {
-    return HasComponent(GameComponentsLookup::StorePremiumItemTotalParts);
-}
-
-void GameEntity::AddStorePremiumItemTotalParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(
-        GameComponentsLookup::StorePremiumItemTotalParts);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemTotalParts, component);
-}
-
-void GameEntity::ReplaceStorePremiumItemTotalParts(int newValue) {
-    auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(
-        GameComponentsLookup::StorePremiumItemTotalParts);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalParts, component);
-}
 
 void GameEntity::RemoveStorePremiumItemTotalParts() {
     RemoveComponent(GameComponentsLookup::StorePremiumItemTotalParts);
 }
 
-bool GameEntity::isStaticStoreSimpleCatalog() const { return HasComponent(GameComponentsLookup::StoreSimpleCatalog); }
-
-void GameEntity::isStaticStoreSimpleCatalog(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StoreSimpleCatalog, value, &storeSimpleCatalogComponent);
-}
-
-Core::GameStore::StoreSimpleItemComponent* GameEntity::storeSimpleItem() const {
-    return static_cast<Core::GameStore::StoreSimpleItemComponent*>(GetComponent(GameComponentsLookup::StoreSimpleItem));
-}
-
-bool GameEntity::hasStoreSimpleItem() const { return HasComponent(GameComponentsLookup::StoreSimpleItem); }
-
-void GameEntity::AddStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreSimpleItemComponent>(GameComponentsLookup::StoreSimpleItem);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreSimpleItem, component);
-}
-
-void GameEntity::ReplaceStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue) {
-    auto* component = CreateComponent<Core::GameStore::StoreSimpleItemComponent>(GameComponentsLookup::StoreSimpleItem);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreSimpleItem, component);
-}
-
 void GameEntity::RemoveStoreSimpleItem() { RemoveComponent(GameComponentsLookup::StoreSimpleItem); }
-
-bool GameEntity::requestStoreTryPurchaseRandomStoreItem() const {
-    return HasComponent(GameComponentsLookup::StoreTryPurchaseRandomStoreItem);
-}
-
-void GameEntity::requestStoreTryPurchaseRandomStoreItem(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StoreTryPurchaseRandomStoreItem, value,
-                              &storeTryPurchaseRandomStoreItemComponent);
-}
-
-bool GameEntity::requestStoreTrySelectStoreItem() const {
-    return HasComponent(GameComponentsLookup::StoreTrySelectStoreItem);
-}
-
-void GameEntity::requestStoreTrySelectStoreItem(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StoreTrySelectStoreItem, value,
-                              &storeTrySelectStoreItemComponent);
-}
-
-Core::GameStore::StoreTryUnlockItemComponent* GameEntity::storeTryUnlockItem() const {
-    return static_cast<Core::GameStore::StoreTryUnlockItemComponent*>(
-        GetComponent(GameComponentsLookup::StoreTryUnlockItem));
-}
-
-bool GameEntity::hasStoreTryUnlockItem() const { return HasComponent(GameComponentsLookup::StoreTryUnlockItem); }
-
-void GameEntity::AddStoreTryUnlockItem(bool newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreTryUnlockItem, component);
-}
-
-void GameEntity::ReplaceStoreTryUnlockItem(bool newValue) {
-    auto* component =
-        CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItem, component);
-}
 
 void GameEntity::RemoveStoreTryUnlockItem() { RemoveComponent(GameComponentsLookup::StoreTryUnlockItem); }
 
-bool GameEntity::isStoreUnlockItem() const { return HasComponent(GameComponentsLookup::StoreUnlockItem); }
-
-void GameEntity::isStoreUnlockItem(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::StoreUnlockItem, value, &storeUnlockItemComponent);
-}
-
-bool GameEntity::isStaticCurrentPlayerData() const { return HasComponent(GameComponentsLookup::CurrentPlayerData); }
-
-void GameEntity::isStaticCurrentPlayerData(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::CurrentPlayerData, value, &currentPlayerDataComponent);
-}
-
-Core::PlayerData::PlayerCurrentGameLevelComponent* GameEntity::playerCurrentGameLevel() const {
-    return static_cast<Core::PlayerData::PlayerCurrentGameLevelComponent*>(
-        GetComponent(GameComponentsLookup::PlayerCurrentGameLevel));
-}
-
-bool GameEntity::hasPlayerCurrentGameLevel() const {
-    return HasComponent(GameComponentsLookup::PlayerCurrentGameLevel);
-}
-
-void GameEntity::AddPlayerCurrentGameLevel(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(
-        GameComponentsLookup::PlayerCurrentGameLevel);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentGameLevel, component);
-}
-
-void GameEntity::ReplacePlayerCurrentGameLevel(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(
-        GameComponentsLookup::PlayerCurrentGameLevel);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevel, component);
-}
-
 void GameEntity::RemovePlayerCurrentGameLevel() { RemoveComponent(GameComponentsLookup::PlayerCurrentGameLevel); }
-
-Core::PlayerData::PlayerCurrentScoreComponent* GameEntity::playerCurrentScore() const {
-    return static_cast<Core::PlayerData::PlayerCurrentScoreComponent*>(
-        GetComponent(GameComponentsLookup::PlayerCurrentScore));
-}
-
-bool GameEntity::hasPlayerCurrentScore() const { return HasComponent(GameComponentsLookup::PlayerCurrentScore); }
-
-void GameEntity::AddPlayerCurrentScore(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentScore, component);
-}
-
-void GameEntity::ReplacePlayerCurrentScore(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScore, component);
-}
 
 void GameEntity::RemovePlayerCurrentScore() { RemoveComponent(GameComponentsLookup::PlayerCurrentScore); }
 
-Core::PlayerData::PlayerGameLevelCountComponent* GameEntity::playerGameLevelCount() const {
-    return static_cast<Core::PlayerData::PlayerGameLevelCountComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelCount));
-}
-
-bool GameEntity::hasPlayerGameLevelCount() const { return HasComponent(GameComponentsLookup::PlayerGameLevelCount); }
-
-void GameEntity::AddPlayerGameLevelCount(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(GameComponentsLookup::PlayerGameLevelCount);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelCount, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelCount(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(GameComponentsLookup::PlayerGameLevelCount);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCount, component);
-}
-
 void GameEntity::RemovePlayerGameLevelCount() { RemoveComponent(GameComponentsLookup::PlayerGameLevelCount); }
-
-Core::PlayerData::PlayerGameLevelLoopComponent* GameEntity::playerGameLevelLoop() const {
-    return static_cast<Core::PlayerData::PlayerGameLevelLoopComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelLoop));
-}
-
-bool GameEntity::hasPlayerGameLevelLoop() const { return HasComponent(GameComponentsLookup::PlayerGameLevelLoop); }
-
-void GameEntity::AddPlayerGameLevelLoop(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelLoop, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelLoop(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoop, component);
-}
 
 void GameEntity::RemovePlayerGameLevelLoop() { RemoveComponent(GameComponentsLookup::PlayerGameLevelLoop); }
 
-Core::PlayerData::PlayerGameLevelPlayTimeComponent* GameEntity::playerGameLevelPlayTime() const {
-    return static_cast<Core::PlayerData::PlayerGameLevelPlayTimeComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelPlayTime));
-}
-
-bool GameEntity::hasPlayerGameLevelPlayTime() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTime);
-}
-
-void GameEntity::AddPlayerGameLevelPlayTime(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(
-        GameComponentsLookup::PlayerGameLevelPlayTime);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTime, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelPlayTime(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(
-        GameComponentsLookup::PlayerGameLevelPlayTime);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTime, component);
-}
-
 void GameEntity::RemovePlayerGameLevelPlayTime() { RemoveComponent(GameComponentsLookup::PlayerGameLevelPlayTime); }
-
-Core::PlayerData::PlayerGameLevelProgressComponent* GameEntity::playerGameLevelProgress() const {
-    return static_cast<Core::PlayerData::PlayerGameLevelProgressComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelProgress));
-}
-
-bool GameEntity::hasPlayerGameLevelProgress() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelProgress);
-}
-
-void GameEntity::AddPlayerGameLevelProgress(float newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(
-        GameComponentsLookup::PlayerGameLevelProgress);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelProgress, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelProgress(float newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(
-        GameComponentsLookup::PlayerGameLevelProgress);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgress, component);
-}
 
 void GameEntity::RemovePlayerGameLevelProgress() { RemoveComponent(GameComponentsLookup::PlayerGameLevelProgress); }
 
-bool GameEntity::isPlayerGameLevelRandom() const { return HasComponent(GameComponentsLookup::PlayerGameLevelRandom); }
-
-void GameEntity::isPlayerGameLevelRandom(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::PlayerGameLevelRandom, value,
-                              &playerGameLevelRandomComponent);
-}
-
-Core::PlayerData::PlayerMoneyComponent* GameEntity::playerMoney() const {
-    return static_cast<Core::PlayerData::PlayerMoneyComponent*>(GetComponent(GameComponentsLookup::PlayerMoney));
-}
-
-bool GameEntity::hasPlayerMoney() const { return HasComponent(GameComponentsLookup::PlayerMoney); }
-
-void GameEntity::AddPlayerMoney(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerMoneyComponent>(GameComponentsLookup::PlayerMoney);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoney, component);
-}
-
-void GameEntity::ReplacePlayerMoney(int newValue) {
-    auto* component = CreateComponent<Core::PlayerData::PlayerMoneyComponent>(GameComponentsLookup::PlayerMoney);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoney, component);
-}
-
 void GameEntity::RemovePlayerMoney() { RemoveComponent(GameComponentsLookup::PlayerMoney); }
-
-Core::PlayerData::PlayerMoneyRewardComponent* GameEntity::playerMoneyReward() const {
-    return static_cast<Core::PlayerData::PlayerMoneyRewardComponent*>(
-        GetComponent(GameComponentsLookup::PlayerMoneyReward));
-}
-
-bool GameEntity::hasPlayerMoneyReward() const { return HasComponent(GameComponentsLookup::PlayerMoneyReward); }
-
-void GameEntity::AddPlayerMoneyReward(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyReward, component);
-}
-
-void GameEntity::ReplacePlayerMoneyReward(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyReward, component);
-}
 
 void GameEntity::RemovePlayerMoneyReward() { RemoveComponent(GameComponentsLookup::PlayerMoneyReward); }
 
-bool GameEntity::isPlayerMoneyRewardRequest() const {
-    return HasComponent(GameComponentsLookup::PlayerMoneyRewardRequest);
-}
-
-void GameEntity::isPlayerMoneyRewardRequest(bool value) {
-    entity_support::WriteFlag(*this, GameComponentsLookup::PlayerMoneyRewardRequest, value,
-                              &playerMoneyRewardRequestComponent);
-}
-
-Core::PlayerData::PlayerRewardMultiplyComponent* GameEntity::playerRewardMultiply() const {
-    return static_cast<Core::PlayerData::PlayerRewardMultiplyComponent*>(
-        GetComponent(GameComponentsLookup::PlayerRewardMultiply));
-}
-
-bool GameEntity::hasPlayerRewardMultiply() const { return HasComponent(GameComponentsLookup::PlayerRewardMultiply); }
-
-void GameEntity::AddPlayerRewardMultiply(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(GameComponentsLookup::PlayerRewardMultiply);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerRewardMultiply, component);
-}
-
-void GameEntity::ReplacePlayerRewardMultiply(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(GameComponentsLookup::PlayerRewardMultiply);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiply, component);
-}
-
 void GameEntity::RemovePlayerRewardMultiply() { RemoveComponent(GameComponentsLookup::PlayerRewardMultiply); }
 
-Core::PlayerData::PlayerTotalScoreComponent* GameEntity::playerTotalScore() const {
-    return static_cast<Core::PlayerData::PlayerTotalScoreComponent*>(
-        GetComponent(GameComponentsLookup::PlayerTotalScore));
-}
-
-bool GameEntity::hasPlayerTotalScore() const { return HasComponent(GameComponentsLookup::PlayerTotalScore); }
-
-void GameEntity::AddPlayerTotalScore(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerTotalScore, component);
-}
-
-void GameEntity::ReplacePlayerTotalScore(int newValue) {
-    auto* component =
-        CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScore, component);
-}
-
 void GameEntity::RemovePlayerTotalScore() { RemoveComponent(GameComponentsLookup::PlayerTotalScore); }
-
-PlayerCurrentGameLevelListenerComponent* GameEntity::playerCurrentGameLevelListener() const {
-    return static_cast<PlayerCurrentGameLevelListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerCurrentGameLevelListener));
-}
-
-bool GameEntity::hasPlayerCurrentGameLevelListener() const {
-    return HasComponent(GameComponentsLookup::PlayerCurrentGameLevelListener);
-}
-
-void GameEntity::AddPlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
-}
-
-void GameEntity::ReplacePlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerCurrentGameLevelListenerComponent>(GameComponentsLookup::PlayerCurrentGameLevelListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
-}
 
 void GameEntity::RemovePlayerCurrentGameLevelListener() {
     RemoveComponent(GameComponentsLookup::PlayerCurrentGameLevelListener);
@@ -1088,29 +216,6 @@ void GameEntity::RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelLis
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
 }
 
-PlayerCurrentScoreListenerComponent* GameEntity::playerCurrentScoreListener() const {
-    return static_cast<PlayerCurrentScoreListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerCurrentScoreListener));
-}
-
-bool GameEntity::hasPlayerCurrentScoreListener() const {
-    return HasComponent(GameComponentsLookup::PlayerCurrentScoreListener);
-}
-
-void GameEntity::AddPlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
-}
-
-void GameEntity::ReplacePlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
-}
-
 void GameEntity::RemovePlayerCurrentScoreListener() {
     RemoveComponent(GameComponentsLookup::PlayerCurrentScoreListener);
 }
@@ -1142,29 +247,6 @@ void GameEntity::RemovePlayerCurrentScoreListener(IPlayerCurrentScoreListener* v
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
-}
-
-PlayerGameLevelCountListenerComponent* GameEntity::playerGameLevelCountListener() const {
-    return static_cast<PlayerGameLevelCountListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelCountListener));
-}
-
-bool GameEntity::hasPlayerGameLevelCountListener() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelCountListener);
-}
-
-void GameEntity::AddPlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
 }
 
 void GameEntity::RemovePlayerGameLevelCountListener() {
@@ -1201,29 +283,6 @@ void GameEntity::RemovePlayerGameLevelCountListener(IPlayerGameLevelCountListene
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
 }
 
-PlayerGameLevelLoopListenerComponent* GameEntity::playerGameLevelLoopListener() const {
-    return static_cast<PlayerGameLevelLoopListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelLoopListener));
-}
-
-bool GameEntity::hasPlayerGameLevelLoopListener() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelLoopListener);
-}
-
-void GameEntity::AddPlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
-}
-
 void GameEntity::RemovePlayerGameLevelLoopListener() {
     RemoveComponent(GameComponentsLookup::PlayerGameLevelLoopListener);
 }
@@ -1255,30 +314,6 @@ void GameEntity::RemovePlayerGameLevelLoopListener(IPlayerGameLevelLoopListener*
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
-}
-
-PlayerGameLevelPlayTimeListenerComponent* GameEntity::playerGameLevelPlayTimeListener() const {
-    return static_cast<PlayerGameLevelPlayTimeListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener));
-}
-
-bool GameEntity::hasPlayerGameLevelPlayTimeListener() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
-}
-
-void GameEntity::AddPlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
-        GameComponentsLookup::PlayerGameLevelPlayTimeListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelPlayTimeListener(
-    const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
-        GameComponentsLookup::PlayerGameLevelPlayTimeListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
 }
 
 void GameEntity::RemovePlayerGameLevelPlayTimeListener() {
@@ -1315,30 +350,6 @@ void GameEntity::RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeL
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
 }
 
-PlayerGameLevelProgressListenerComponent* GameEntity::playerGameLevelProgressListener() const {
-    return static_cast<PlayerGameLevelProgressListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerGameLevelProgressListener));
-}
-
-bool GameEntity::hasPlayerGameLevelProgressListener() const {
-    return HasComponent(GameComponentsLookup::PlayerGameLevelProgressListener);
-}
-
-void GameEntity::AddPlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
-        GameComponentsLookup::PlayerGameLevelProgressListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
-}
-
-void GameEntity::ReplacePlayerGameLevelProgressListener(
-    const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
-    auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
-        GameComponentsLookup::PlayerGameLevelProgressListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
-}
-
 void GameEntity::RemovePlayerGameLevelProgressListener() {
     RemoveComponent(GameComponentsLookup::PlayerGameLevelProgressListener);
 }
@@ -1373,24 +384,6 @@ void GameEntity::RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressL
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
 }
 
-PlayerMoneyListenerComponent* GameEntity::playerMoneyListener() const {
-    return static_cast<PlayerMoneyListenerComponent*>(GetComponent(GameComponentsLookup::PlayerMoneyListener));
-}
-
-bool GameEntity::hasPlayerMoneyListener() const { return HasComponent(GameComponentsLookup::PlayerMoneyListener); }
-
-void GameEntity::AddPlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue) {
-    auto* component = CreateComponent<PlayerMoneyListenerComponent>(GameComponentsLookup::PlayerMoneyListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
-}
-
-void GameEntity::ReplacePlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue) {
-    auto* component = CreateComponent<PlayerMoneyListenerComponent>(GameComponentsLookup::PlayerMoneyListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
-}
-
 void GameEntity::RemovePlayerMoneyListener() { RemoveComponent(GameComponentsLookup::PlayerMoneyListener); }
 
 void GameEntity::AddPlayerMoneyListener(IPlayerMoneyListener* value) {
@@ -1418,29 +411,6 @@ void GameEntity::RemovePlayerMoneyListener(IPlayerMoneyListener* value, bool rem
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
-}
-
-PlayerMoneyRewardListenerComponent* GameEntity::playerMoneyRewardListener() const {
-    return static_cast<PlayerMoneyRewardListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerMoneyRewardListener));
-}
-
-bool GameEntity::hasPlayerMoneyRewardListener() const {
-    return HasComponent(GameComponentsLookup::PlayerMoneyRewardListener);
-}
-
-void GameEntity::AddPlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
-}
-
-void GameEntity::ReplacePlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
 }
 
 void GameEntity::RemovePlayerMoneyRewardListener() { RemoveComponent(GameComponentsLookup::PlayerMoneyRewardListener); }
@@ -1472,29 +442,6 @@ void GameEntity::RemovePlayerMoneyRewardListener(IPlayerMoneyRewardListener* val
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
-}
-
-PlayerRewardMultiplyListenerComponent* GameEntity::playerRewardMultiplyListener() const {
-    return static_cast<PlayerRewardMultiplyListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerRewardMultiplyListener));
-}
-
-bool GameEntity::hasPlayerRewardMultiplyListener() const {
-    return HasComponent(GameComponentsLookup::PlayerRewardMultiplyListener);
-}
-
-void GameEntity::AddPlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
-}
-
-void GameEntity::ReplacePlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
 }
 
 void GameEntity::RemovePlayerRewardMultiplyListener() {
@@ -1531,29 +478,6 @@ void GameEntity::RemovePlayerRewardMultiplyListener(IPlayerRewardMultiplyListene
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
 }
 
-PlayerTotalScoreListenerComponent* GameEntity::playerTotalScoreListener() const {
-    return static_cast<PlayerTotalScoreListenerComponent*>(
-        GetComponent(GameComponentsLookup::PlayerTotalScoreListener));
-}
-
-bool GameEntity::hasPlayerTotalScoreListener() const {
-    return HasComponent(GameComponentsLookup::PlayerTotalScoreListener);
-}
-
-void GameEntity::AddPlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
-}
-
-void GameEntity::ReplacePlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue) {
-    auto* component =
-        CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
-}
-
 void GameEntity::RemovePlayerTotalScoreListener() { RemoveComponent(GameComponentsLookup::PlayerTotalScoreListener); }
 
 void GameEntity::AddPlayerTotalScoreListener(IPlayerTotalScoreListener* value) {
@@ -1585,24 +509,6 @@ void GameEntity::RemovePlayerTotalScoreListener(IPlayerTotalScoreListener* value
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
 }
 
-PositionListenerComponent* GameEntity::positionListener() const {
-    return static_cast<PositionListenerComponent*>(GetComponent(GameComponentsLookup::PositionListener));
-}
-
-bool GameEntity::hasPositionListener() const { return HasComponent(GameComponentsLookup::PositionListener); }
-
-void GameEntity::AddPositionListener(const std::vector<IPositionListener*>& newValue) {
-    auto* component = CreateComponent<PositionListenerComponent>(GameComponentsLookup::PositionListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::PositionListener, component);
-}
-
-void GameEntity::ReplacePositionListener(const std::vector<IPositionListener*>& newValue) {
-    auto* component = CreateComponent<PositionListenerComponent>(GameComponentsLookup::PositionListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::PositionListener, component);
-}
-
 void GameEntity::RemovePositionListener() { RemoveComponent(GameComponentsLookup::PositionListener); }
 
 void GameEntity::AddPositionListener(IPositionListener* value) {
@@ -1630,24 +536,6 @@ void GameEntity::RemovePositionListener(IPositionListener* value, bool removeCom
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::PositionListener, component);
-}
-
-RectListenerComponent* GameEntity::rectListener() const {
-    return static_cast<RectListenerComponent*>(GetComponent(GameComponentsLookup::RectListener));
-}
-
-bool GameEntity::hasRectListener() const { return HasComponent(GameComponentsLookup::RectListener); }
-
-void GameEntity::AddRectListener(const std::vector<IRectListener*>& newValue) {
-    auto* component = CreateComponent<RectListenerComponent>(GameComponentsLookup::RectListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::RectListener, component);
-}
-
-void GameEntity::ReplaceRectListener(const std::vector<IRectListener*>& newValue) {
-    auto* component = CreateComponent<RectListenerComponent>(GameComponentsLookup::RectListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::RectListener, component);
 }
 
 void GameEntity::RemoveRectListener() { RemoveComponent(GameComponentsLookup::RectListener); }
@@ -1679,24 +567,6 @@ void GameEntity::RemoveRectListener(IRectListener* value, bool removeComponentWh
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RectListener, component);
 }
 
-RigidbodyListenerComponent* GameEntity::rigidbodyListener() const {
-    return static_cast<RigidbodyListenerComponent*>(GetComponent(GameComponentsLookup::RigidbodyListener));
-}
-
-bool GameEntity::hasRigidbodyListener() const { return HasComponent(GameComponentsLookup::RigidbodyListener); }
-
-void GameEntity::AddRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue) {
-    auto* component = CreateComponent<RigidbodyListenerComponent>(GameComponentsLookup::RigidbodyListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::RigidbodyListener, component);
-}
-
-void GameEntity::ReplaceRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue) {
-    auto* component = CreateComponent<RigidbodyListenerComponent>(GameComponentsLookup::RigidbodyListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::RigidbodyListener, component);
-}
-
 void GameEntity::RemoveRigidbodyListener() { RemoveComponent(GameComponentsLookup::RigidbodyListener); }
 
 void GameEntity::AddRigidbodyListener(IRigidbodyListener* value) {
@@ -1724,24 +594,6 @@ void GameEntity::RemoveRigidbodyListener(IRigidbodyListener* value, bool removeC
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RigidbodyListener, component);
-}
-
-RotationListenerComponent* GameEntity::rotationListener() const {
-    return static_cast<RotationListenerComponent*>(GetComponent(GameComponentsLookup::RotationListener));
-}
-
-bool GameEntity::hasRotationListener() const { return HasComponent(GameComponentsLookup::RotationListener); }
-
-void GameEntity::AddRotationListener(const std::vector<IRotationListener*>& newValue) {
-    auto* component = CreateComponent<RotationListenerComponent>(GameComponentsLookup::RotationListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::RotationListener, component);
-}
-
-void GameEntity::ReplaceRotationListener(const std::vector<IRotationListener*>& newValue) {
-    auto* component = CreateComponent<RotationListenerComponent>(GameComponentsLookup::RotationListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::RotationListener, component);
 }
 
 void GameEntity::RemoveRotationListener() { RemoveComponent(GameComponentsLookup::RotationListener); }
@@ -1773,24 +625,6 @@ void GameEntity::RemoveRotationListener(IRotationListener* value, bool removeCom
     entity_support::ReplaceRecord(*this, GameComponentsLookup::RotationListener, component);
 }
 
-ScaleListenerComponent* GameEntity::scaleListener() const {
-    return static_cast<ScaleListenerComponent*>(GetComponent(GameComponentsLookup::ScaleListener));
-}
-
-bool GameEntity::hasScaleListener() const { return HasComponent(GameComponentsLookup::ScaleListener); }
-
-void GameEntity::AddScaleListener(const std::vector<IScaleListener*>& newValue) {
-    auto* component = CreateComponent<ScaleListenerComponent>(GameComponentsLookup::ScaleListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::ScaleListener, component);
-}
-
-void GameEntity::ReplaceScaleListener(const std::vector<IScaleListener*>& newValue) {
-    auto* component = CreateComponent<ScaleListenerComponent>(GameComponentsLookup::ScaleListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::ScaleListener, component);
-}
-
 void GameEntity::RemoveScaleListener() { RemoveComponent(GameComponentsLookup::ScaleListener); }
 
 void GameEntity::AddScaleListener(IScaleListener* value) {
@@ -1818,29 +652,6 @@ void GameEntity::RemoveScaleListener(IScaleListener* value, bool removeComponent
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::ScaleListener, component);
-}
-
-StoreCatalogPriceListenerComponent* GameEntity::storeCatalogPriceListener() const {
-    return static_cast<StoreCatalogPriceListenerComponent*>(
-        GetComponent(GameComponentsLookup::StoreCatalogPriceListener));
-}
-
-bool GameEntity::hasStoreCatalogPriceListener() const {
-    return HasComponent(GameComponentsLookup::StoreCatalogPriceListener);
-}
-
-void GameEntity::AddStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
-}
-
-void GameEntity::ReplaceStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
 }
 
 void GameEntity::RemoveStoreCatalogPriceListener() { RemoveComponent(GameComponentsLookup::StoreCatalogPriceListener); }
@@ -1874,26 +685,6 @@ void GameEntity::RemoveStoreCatalogPriceListener(IStoreCatalogPriceListener* val
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
 }
 
-StoreItemPriceListenerComponent* GameEntity::storeItemPriceListener() const {
-    return static_cast<StoreItemPriceListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemPriceListener));
-}
-
-bool GameEntity::hasStoreItemPriceListener() const {
-    return HasComponent(GameComponentsLookup::StoreItemPriceListener);
-}
-
-void GameEntity::AddStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue) {
-    auto* component = CreateComponent<StoreItemPriceListenerComponent>(GameComponentsLookup::StoreItemPriceListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
-}
-
-void GameEntity::ReplaceStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue) {
-    auto* component = CreateComponent<StoreItemPriceListenerComponent>(GameComponentsLookup::StoreItemPriceListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
-}
-
 void GameEntity::RemoveStoreItemPriceListener() { RemoveComponent(GameComponentsLookup::StoreItemPriceListener); }
 
 void GameEntity::AddStoreItemPriceListener(IStoreItemPriceListener* value) {
@@ -1921,29 +712,6 @@ void GameEntity::RemoveStoreItemPriceListener(IStoreItemPriceListener* value, bo
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
-}
-
-StoreItemSelectedListenerComponent* GameEntity::storeItemSelectedListener() const {
-    return static_cast<StoreItemSelectedListenerComponent*>(
-        GetComponent(GameComponentsLookup::StoreItemSelectedListener));
-}
-
-bool GameEntity::hasStoreItemSelectedListener() const {
-    return HasComponent(GameComponentsLookup::StoreItemSelectedListener);
-}
-
-void GameEntity::AddStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
-}
-
-void GameEntity::ReplaceStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
 }
 
 void GameEntity::RemoveStoreItemSelectedListener() { RemoveComponent(GameComponentsLookup::StoreItemSelectedListener); }
@@ -1977,24 +745,6 @@ void GameEntity::RemoveStoreItemSelectedListener(IStoreItemSelectedListener* val
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
 }
 
-StoreItemSoldListenerComponent* GameEntity::storeItemSoldListener() const {
-    return static_cast<StoreItemSoldListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemSoldListener));
-}
-
-bool GameEntity::hasStoreItemSoldListener() const { return HasComponent(GameComponentsLookup::StoreItemSoldListener); }
-
-void GameEntity::AddStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue) {
-    auto* component = CreateComponent<StoreItemSoldListenerComponent>(GameComponentsLookup::StoreItemSoldListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
-}
-
-void GameEntity::ReplaceStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue) {
-    auto* component = CreateComponent<StoreItemSoldListenerComponent>(GameComponentsLookup::StoreItemSoldListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
-}
-
 void GameEntity::RemoveStoreItemSoldListener() { RemoveComponent(GameComponentsLookup::StoreItemSoldListener); }
 
 void GameEntity::AddStoreItemSoldListener(IStoreItemSoldListener* value) {
@@ -2022,31 +772,6 @@ void GameEntity::RemoveStoreItemSoldListener(IStoreItemSoldListener* value, bool
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
-}
-
-StorePremiumItemOpenPartsListenerComponent* GameEntity::storePremiumItemOpenPartsListener() const {
-    return static_cast<StorePremiumItemOpenPartsListenerComponent*>(
-        GetComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener));
-}
-
-bool GameEntity::hasStorePremiumItemOpenPartsListener() const {
-    return HasComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener);
-}
-
-void GameEntity::AddStorePremiumItemOpenPartsListener(
-    const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
-        GameComponentsLookup::StorePremiumItemOpenPartsListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
-}
-
-void GameEntity::ReplaceStorePremiumItemOpenPartsListener(
-    const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
-        GameComponentsLookup::StorePremiumItemOpenPartsListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
 }
 
 void GameEntity::RemoveStorePremiumItemOpenPartsListener() {
@@ -2083,31 +808,6 @@ void GameEntity::RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPa
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
 }
 
-StorePremiumItemTotalPartsListenerComponent* GameEntity::storePremiumItemTotalPartsListener() const {
-    return static_cast<StorePremiumItemTotalPartsListenerComponent*>(
-        GetComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener));
-}
-
-bool GameEntity::hasStorePremiumItemTotalPartsListener() const {
-    return HasComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener);
-}
-
-void GameEntity::AddStorePremiumItemTotalPartsListener(
-    const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
-        GameComponentsLookup::StorePremiumItemTotalPartsListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
-}
-
-void GameEntity::ReplaceStorePremiumItemTotalPartsListener(
-    const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
-    auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
-        GameComponentsLookup::StorePremiumItemTotalPartsListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
-}
-
 void GameEntity::RemoveStorePremiumItemTotalPartsListener() {
     RemoveComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener);
 }
@@ -2142,29 +842,6 @@ void GameEntity::RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotal
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
 }
 
-StoreTryUnlockItemListenerComponent* GameEntity::storeTryUnlockItemListener() const {
-    return static_cast<StoreTryUnlockItemListenerComponent*>(
-        GetComponent(GameComponentsLookup::StoreTryUnlockItemListener));
-}
-
-bool GameEntity::hasStoreTryUnlockItemListener() const {
-    return HasComponent(GameComponentsLookup::StoreTryUnlockItemListener);
-}
-
-void GameEntity::AddStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
-}
-
-void GameEntity::ReplaceStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue) {
-    auto* component =
-        CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
-}
-
 void GameEntity::RemoveStoreTryUnlockItemListener() {
     RemoveComponent(GameComponentsLookup::StoreTryUnlockItemListener);
 }
@@ -2196,26 +873,6 @@ void GameEntity::RemoveStoreTryUnlockItemListener(IStoreTryUnlockItemListener* v
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
-}
-
-StoreUnlockItemListenerComponent* GameEntity::storeUnlockItemListener() const {
-    return static_cast<StoreUnlockItemListenerComponent*>(GetComponent(GameComponentsLookup::StoreUnlockItemListener));
-}
-
-bool GameEntity::hasStoreUnlockItemListener() const {
-    return HasComponent(GameComponentsLookup::StoreUnlockItemListener);
-}
-
-void GameEntity::AddStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue) {
-    auto* component = CreateComponent<StoreUnlockItemListenerComponent>(GameComponentsLookup::StoreUnlockItemListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, GameComponentsLookup::StoreUnlockItemListener, component);
-}
-
-void GameEntity::ReplaceStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue) {
-    auto* component = CreateComponent<StoreUnlockItemListenerComponent>(GameComponentsLookup::StoreUnlockItemListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreUnlockItemListener, component);
 }
 
 void GameEntity::RemoveStoreUnlockItemListener() { RemoveComponent(GameComponentsLookup::StoreUnlockItemListener); }

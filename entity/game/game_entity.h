@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "entity/entity_support.h"
 #include "entity/game/game_components.h"
 #include "entity/game/game_components_lookup.h"
 #include "entity/hash_code_entity.h"
@@ -38,476 +39,1245 @@ public:
     static Core::GameStore::StoreTrySelectStoreItemComponent storeTrySelectStoreItemComponent;
     static Core::GameStore::StoreUnlockItemComponent storeUnlockItemComponent;
 
-    AdsActiveStateListenerComponent* adsActiveStateListener() const;
-    bool hasAdsActiveStateListener() const;
-    void AddAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue);
-    void ReplaceAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue);
+    AdsActiveStateListenerComponent* adsActiveStateListener() const {
+        return static_cast<AdsActiveStateListenerComponent*>(
+            GetComponent(GameComponentsLookup::AdsActiveStateListener));
+    }
+    bool hasAdsActiveStateListener() const { return HasComponent(GameComponentsLookup::AdsActiveStateListener); }
+    void AddAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue) {
+        auto* component =
+            CreateComponent<AdsActiveStateListenerComponent>(GameComponentsLookup::AdsActiveStateListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
+    }
+    void ReplaceAdsActiveStateListener(const std::vector<IAdsActiveStateListener*>& newValue) {
+        auto* component =
+            CreateComponent<AdsActiveStateListenerComponent>(GameComponentsLookup::AdsActiveStateListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveStateListener, component);
+    }
     void RemoveAdsActiveStateListener();
     void AddAdsActiveStateListener(IAdsActiveStateListener* value);
     void RemoveAdsActiveStateListener(IAdsActiveStateListener* value, bool removeComponentWhenEmpty = true);
 
-    AdsRewardResultListenerComponent* adsRewardResultListener() const;
-    bool hasAdsRewardResultListener() const;
-    void AddAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue);
-    void ReplaceAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue);
+    AdsRewardResultListenerComponent* adsRewardResultListener() const {
+        return static_cast<AdsRewardResultListenerComponent*>(
+            GetComponent(GameComponentsLookup::AdsRewardResultListener));
+    }
+    bool hasAdsRewardResultListener() const { return HasComponent(GameComponentsLookup::AdsRewardResultListener); }
+    void AddAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue) {
+        auto* component =
+            CreateComponent<AdsRewardResultListenerComponent>(GameComponentsLookup::AdsRewardResultListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
+    }
+    void ReplaceAdsRewardResultListener(const std::vector<IAdsRewardResultListener*>& newValue) {
+        auto* component =
+            CreateComponent<AdsRewardResultListenerComponent>(GameComponentsLookup::AdsRewardResultListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResultListener, component);
+    }
     void RemoveAdsRewardResultListener();
     void AddAdsRewardResultListener(IAdsRewardResultListener* value);
     void RemoveAdsRewardResultListener(IAdsRewardResultListener* value, bool removeComponentWhenEmpty = true);
 
-    ColliderListenerComponent* colliderListener() const;
-    bool hasColliderListener() const;
-    void AddColliderListener(const std::vector<IColliderListener*>& newValue);
-    void ReplaceColliderListener(const std::vector<IColliderListener*>& newValue);
+    ColliderListenerComponent* colliderListener() const {
+        return static_cast<ColliderListenerComponent*>(GetComponent(GameComponentsLookup::ColliderListener));
+    }
+    bool hasColliderListener() const { return HasComponent(GameComponentsLookup::ColliderListener); }
+    void AddColliderListener(const std::vector<IColliderListener*>& newValue) {
+        auto* component = CreateComponent<ColliderListenerComponent>(GameComponentsLookup::ColliderListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::ColliderListener, component);
+    }
+    void ReplaceColliderListener(const std::vector<IColliderListener*>& newValue) {
+        auto* component = CreateComponent<ColliderListenerComponent>(GameComponentsLookup::ColliderListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::ColliderListener, component);
+    }
     void RemoveColliderListener();
     void AddColliderListener(IColliderListener* value);
     void RemoveColliderListener(IColliderListener* value, bool removeComponentWhenEmpty = true);
 
-    Core::Common::AdsActiveStateComponent* adsActiveState() const;
-    bool hasAdsActiveState() const;
-    void AddAdsActiveState(bool newValue);
-    void ReplaceAdsActiveState(bool newValue);
+    Core::Common::AdsActiveStateComponent* adsActiveState() const {
+        return static_cast<Core::Common::AdsActiveStateComponent*>(GetComponent(GameComponentsLookup::AdsActiveState));
+    }
+    bool hasAdsActiveState() const { return HasComponent(GameComponentsLookup::AdsActiveState); }
+    void AddAdsActiveState(bool newValue) {
+        auto* component = CreateComponent<Core::Common::AdsActiveStateComponent>(GameComponentsLookup::AdsActiveState);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::AdsActiveState, component);
+    }
+    void ReplaceAdsActiveState(bool newValue) {
+        auto* component = CreateComponent<Core::Common::AdsActiveStateComponent>(GameComponentsLookup::AdsActiveState);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsActiveState, component);
+    }
     void RemoveAdsActiveState();
 
-    bool isStaticAdsCompleteLevelReward() const;
-    void isStaticAdsCompleteLevelReward(bool value);
+    bool isStaticAdsCompleteLevelReward() const { return HasComponent(GameComponentsLookup::AdsCompleteLevelReward); }
+    void isStaticAdsCompleteLevelReward(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::AdsCompleteLevelReward, value,
+                                  &adsCompleteLevelRewardComponent);
+    }
 
-    bool isAdsGameShowRequest() const;
-    void isAdsGameShowRequest(bool value);
+    bool isAdsGameShowRequest() const { return HasComponent(GameComponentsLookup::AdsGameShowRequest); }
+    void isAdsGameShowRequest(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::AdsGameShowRequest, value, &adsGameShowRequestComponent);
+    }
 
-    bool isStaticAdsPartStoreItemReward() const;
-    void isStaticAdsPartStoreItemReward(bool value);
+    bool isStaticAdsPartStoreItemReward() const { return HasComponent(GameComponentsLookup::AdsPartStoreItemReward); }
+    void isStaticAdsPartStoreItemReward(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::AdsPartStoreItemReward, value,
+                                  &adsPartStoreItemRewardComponent);
+    }
 
-    bool isStaticAdsRevivalReward() const;
-    void isStaticAdsRevivalReward(bool value);
+    bool isStaticAdsRevivalReward() const { return HasComponent(GameComponentsLookup::AdsRevivalReward); }
+    void isStaticAdsRevivalReward(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::AdsRevivalReward, value, &adsRevivalRewardComponent);
+    }
 
-    Core::Common::AdsRewardResultComponent* adsRewardResult() const;
-    bool hasAdsRewardResult() const;
-    void AddAdsRewardResult(bool newValue);
-    void ReplaceAdsRewardResult(bool newValue);
+    Core::Common::AdsRewardResultComponent* adsRewardResult() const {
+        return static_cast<Core::Common::AdsRewardResultComponent*>(
+            GetComponent(GameComponentsLookup::AdsRewardResult));
+    }
+    bool hasAdsRewardResult() const { return HasComponent(GameComponentsLookup::AdsRewardResult); }
+    void AddAdsRewardResult(bool newValue) {
+        auto* component =
+            CreateComponent<Core::Common::AdsRewardResultComponent>(GameComponentsLookup::AdsRewardResult);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::AdsRewardResult, component);
+    }
+    void ReplaceAdsRewardResult(bool newValue) {
+        auto* component =
+            CreateComponent<Core::Common::AdsRewardResultComponent>(GameComponentsLookup::AdsRewardResult);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsRewardResult, component);
+    }
     void RemoveAdsRewardResult();
 
-    Core::Common::AdsShowCounterComponent* adsShowCounter() const;
-    bool hasAdsShowCounter() const;
-    void AddAdsShowCounter(int newValue);
-    void ReplaceAdsShowCounter(int newValue);
+    Core::Common::AdsShowCounterComponent* adsShowCounter() const {
+        return static_cast<Core::Common::AdsShowCounterComponent*>(GetComponent(GameComponentsLookup::AdsShowCounter));
+    }
+    bool hasAdsShowCounter() const { return HasComponent(GameComponentsLookup::AdsShowCounter); }
+    void AddAdsShowCounter(int newValue) {
+        auto* component = CreateComponent<Core::Common::AdsShowCounterComponent>(GameComponentsLookup::AdsShowCounter);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::AdsShowCounter, component);
+    }
+    void ReplaceAdsShowCounter(int newValue) {
+        auto* component = CreateComponent<Core::Common::AdsShowCounterComponent>(GameComponentsLookup::AdsShowCounter);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::AdsShowCounter, component);
+    }
     void RemoveAdsShowCounter();
 
-    bool isStaticAdsStoreReward() const;
-    void isStaticAdsStoreReward(bool value);
+    bool isStaticAdsStoreReward() const { return HasComponent(GameComponentsLookup::AdsStoreReward); }
+    void isStaticAdsStoreReward(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::AdsStoreReward, value, &adsStoreRewardComponent);
+    }
 
-    Core::Common::ColliderComponent* collider() const;
-    bool hasCollider() const;
-    void AddCollider(platform::physics::Collider* newValue);
-    void ReplaceCollider(platform::physics::Collider* newValue);
+    Core::Common::ColliderComponent* collider() const {
+        return static_cast<Core::Common::ColliderComponent*>(GetComponent(GameComponentsLookup::Collider));
+    }
+    bool hasCollider() const { return HasComponent(GameComponentsLookup::Collider); }
+    void AddCollider(platform::physics::Collider* newValue) {
+        auto* component = CreateComponent<Core::Common::ColliderComponent>(GameComponentsLookup::Collider);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Collider, component);
+    }
+    void ReplaceCollider(platform::physics::Collider* newValue) {
+        auto* component = CreateComponent<Core::Common::ColliderComponent>(GameComponentsLookup::Collider);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Collider, component);
+    }
     void RemoveCollider();
 
-    bool isStaticCurrentGame() const;
-    void isStaticCurrentGame(bool value);
+    bool isStaticCurrentGame() const { return HasComponent(GameComponentsLookup::CurrentGame); }
+    void isStaticCurrentGame(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGame, value, &currentGameComponent);
+    }
 
-    bool isGameStarted() const;
-    void isGameStarted(bool value);
+    bool isGameStarted() const { return HasComponent(GameComponentsLookup::GameStarted); }
+    void isGameStarted(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::GameStarted, value, &gameStartedComponent);
+    }
 
-    Core::Common::HashCodeComponent* hashCode() const override;
-    bool hasHashCode() const override;
-    void AddHashCode(int newValue) override;
-    void ReplaceHashCode(int newValue) override;
+    Core::Common::HashCodeComponent* hashCode() const override {
+        return static_cast<Core::Common::HashCodeComponent*>(GetComponent(GameComponentsLookup::HashCode));
+    }
+    bool hasHashCode() const override { return HasComponent(GameComponentsLookup::HashCode); }
+    void AddHashCode(int newValue) override {
+        auto* component = CreateComponent<Core::Common::HashCodeComponent>(GameComponentsLookup::HashCode);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::HashCode, component);
+    }
+    void ReplaceHashCode(int newValue) override {
+        auto* component = CreateComponent<Core::Common::HashCodeComponent>(GameComponentsLookup::HashCode);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::HashCode, component);
+    }
     void RemoveHashCode() override;
 
-    bool isPoolObject() const;
-    void isPoolObject(bool value);
+    bool isPoolObject() const { return HasComponent(GameComponentsLookup::PoolObject); }
+    void isPoolObject(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::PoolObject, value, &poolObjectComponent);
+    }
 
-    Core::Common::PositionComponent* position() const;
-    bool hasPosition() const;
-    void AddPosition(const glm::vec3& newValue);
-    void ReplacePosition(const glm::vec3& newValue);
+    Core::Common::PositionComponent* position() const {
+        return static_cast<Core::Common::PositionComponent*>(GetComponent(GameComponentsLookup::Position));
+    }
+    bool hasPosition() const { return HasComponent(GameComponentsLookup::Position); }
+    void AddPosition(const glm::vec3& newValue) {
+        auto* component = CreateComponent<Core::Common::PositionComponent>(GameComponentsLookup::Position);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Position, component);
+    }
+    void ReplacePosition(const glm::vec3& newValue) {
+        auto* component = CreateComponent<Core::Common::PositionComponent>(GameComponentsLookup::Position);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Position, component);
+    }
     void RemovePosition();
 
-    Core::Common::RectComponent* rect() const;
-    bool hasRect() const;
-    void AddRect(const platform::math::Rect& newValue);
-    void ReplaceRect(const platform::math::Rect& newValue);
+    Core::Common::RectComponent* rect() const {
+        return static_cast<Core::Common::RectComponent*>(GetComponent(GameComponentsLookup::Rect));
+    }
+    bool hasRect() const { return HasComponent(GameComponentsLookup::Rect); }
+    void AddRect(const platform::math::Rect& newValue) {
+        auto* component = CreateComponent<Core::Common::RectComponent>(GameComponentsLookup::Rect);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Rect, component);
+    }
+    void ReplaceRect(const platform::math::Rect& newValue) {
+        auto* component = CreateComponent<Core::Common::RectComponent>(GameComponentsLookup::Rect);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Rect, component);
+    }
     void RemoveRect();
 
-    Core::Common::RigidbodyComponent* rigidbody() const;
-    bool hasRigidbody() const;
-    void AddRigidbody(platform::physics::Rigidbody* newValue);
-    void ReplaceRigidbody(platform::physics::Rigidbody* newValue);
+    Core::Common::RigidbodyComponent* rigidbody() const {
+        return static_cast<Core::Common::RigidbodyComponent*>(GetComponent(GameComponentsLookup::Rigidbody));
+    }
+    bool hasRigidbody() const { return HasComponent(GameComponentsLookup::Rigidbody); }
+    void AddRigidbody(platform::physics::Rigidbody* newValue) {
+        auto* component = CreateComponent<Core::Common::RigidbodyComponent>(GameComponentsLookup::Rigidbody);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Rigidbody, component);
+    }
+    void ReplaceRigidbody(platform::physics::Rigidbody* newValue) {
+        auto* component = CreateComponent<Core::Common::RigidbodyComponent>(GameComponentsLookup::Rigidbody);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Rigidbody, component);
+    }
     void RemoveRigidbody();
 
-    Core::Common::RotationComponent* rotation() const;
-    bool hasRotation() const;
-    void AddRotation(const glm::quat& newValue);
-    void ReplaceRotation(const glm::quat& newValue);
+    Core::Common::RotationComponent* rotation() const {
+        return static_cast<Core::Common::RotationComponent*>(GetComponent(GameComponentsLookup::Rotation));
+    }
+    bool hasRotation() const { return HasComponent(GameComponentsLookup::Rotation); }
+    void AddRotation(const glm::quat& newValue) {
+        auto* component = CreateComponent<Core::Common::RotationComponent>(GameComponentsLookup::Rotation);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Rotation, component);
+    }
+    void ReplaceRotation(const glm::quat& newValue) {
+        auto* component = CreateComponent<Core::Common::RotationComponent>(GameComponentsLookup::Rotation);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Rotation, component);
+    }
     void RemoveRotation();
 
-    Core::Common::ScaleComponent* scale() const;
-    bool hasScale() const;
-    void AddScale(const glm::vec3& newValue);
-    void ReplaceScale(const glm::vec3& newValue);
+    Core::Common::ScaleComponent* scale() const {
+        return static_cast<Core::Common::ScaleComponent*>(GetComponent(GameComponentsLookup::Scale));
+    }
+    bool hasScale() const { return HasComponent(GameComponentsLookup::Scale); }
+    void AddScale(const glm::vec3& newValue) {
+        auto* component = CreateComponent<Core::Common::ScaleComponent>(GameComponentsLookup::Scale);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Scale, component);
+    }
+    void ReplaceScale(const glm::vec3& newValue) {
+        auto* component = CreateComponent<Core::Common::ScaleComponent>(GameComponentsLookup::Scale);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Scale, component);
+    }
     void RemoveScale();
 
-    Core::Common::TransformComponent* transform() const;
-    bool hasTransform() const;
-    void AddTransform(platform::scene::Transform* newValue);
-    void ReplaceTransform(platform::scene::Transform* newValue);
+    Core::Common::TransformComponent* transform() const {
+        return static_cast<Core::Common::TransformComponent*>(GetComponent(GameComponentsLookup::Transform));
+    }
+    bool hasTransform() const { return HasComponent(GameComponentsLookup::Transform); }
+    void AddTransform(platform::scene::Transform* newValue) {
+        auto* component = CreateComponent<Core::Common::TransformComponent>(GameComponentsLookup::Transform);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::Transform, component);
+    }
+    void ReplaceTransform(platform::scene::Transform* newValue) {
+        auto* component = CreateComponent<Core::Common::TransformComponent>(GameComponentsLookup::Transform);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::Transform, component);
+    }
     void RemoveTransform();
 
-    Core::DataStorage::DataKeyComponent* dataKey() const;
-    bool hasDataKey() const;
-    void AddDataKey(const std::string& newValue);
-    void ReplaceDataKey(const std::string& newValue);
+    Core::DataStorage::DataKeyComponent* dataKey() const {
+        return static_cast<Core::DataStorage::DataKeyComponent*>(GetComponent(GameComponentsLookup::DataKey));
+    }
+    bool hasDataKey() const { return HasComponent(GameComponentsLookup::DataKey); }
+    void AddDataKey(const std::string& newValue) {
+        auto* component = CreateComponent<Core::DataStorage::DataKeyComponent>(GameComponentsLookup::DataKey);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::DataKey, component);
+    }
+    void ReplaceDataKey(const std::string& newValue) {
+        auto* component = CreateComponent<Core::DataStorage::DataKeyComponent>(GameComponentsLookup::DataKey);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::DataKey, component);
+    }
     void RemoveDataKey();
 
-    bool systemTriggerLoadData() const;
-    void systemTriggerLoadData(bool value);
+    bool systemTriggerLoadData() const { return HasComponent(GameComponentsLookup::LoadData); }
+    void systemTriggerLoadData(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::LoadData, value, &loadDataComponent);
+    }
 
-    bool systemTriggerLoadingDataFailed() const;
-    void systemTriggerLoadingDataFailed(bool value);
+    bool systemTriggerLoadingDataFailed() const { return HasComponent(GameComponentsLookup::LoadingDataFailed); }
+    void systemTriggerLoadingDataFailed(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDataFailed, value, &loadingDataFailedComponent);
+    }
 
-    bool systemTriggerLoadingDatasuccessful() const;
-    void systemTriggerLoadingDatasuccessful(bool value);
+    bool systemTriggerLoadingDatasuccessful() const {
+        return HasComponent(GameComponentsLookup::LoadingDatasuccessful);
+    }
+    void systemTriggerLoadingDatasuccessful(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::LoadingDatasuccessful, value,
+                                  &loadingDatasuccessfulComponent);
+    }
 
-    bool systemTriggerSaveData() const;
-    void systemTriggerSaveData(bool value);
+    bool systemTriggerSaveData() const { return HasComponent(GameComponentsLookup::SaveData); }
+    void systemTriggerSaveData(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::SaveData, value, &saveDataComponent);
+    }
 
-    bool isStaticCurrentGameLevel() const;
-    void isStaticCurrentGameLevel(bool value);
+    bool isStaticCurrentGameLevel() const { return HasComponent(GameComponentsLookup::CurrentGameLevel); }
+    void isStaticCurrentGameLevel(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::CurrentGameLevel, value, &currentGameLevelComponent);
+    }
 
-    bool isGameLevelCleanup() const;
-    void isGameLevelCleanup(bool value);
+    bool isGameLevelCleanup() const { return HasComponent(GameComponentsLookup::GameLevelCleanup); }
+    void isGameLevelCleanup(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::GameLevelCleanup, value, &gameLevelCleanupComponent);
+    }
 
-    Core::GameLevels::GameLevelsLoadRuleComponent* gameLevelsLoadRule() const;
-    bool hasGameLevelsLoadRule() const;
-    void AddGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue);
-    void ReplaceGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue);
+    Core::GameLevels::GameLevelsLoadRuleComponent* gameLevelsLoadRule() const {
+        return static_cast<Core::GameLevels::GameLevelsLoadRuleComponent*>(
+            GetComponent(GameComponentsLookup::GameLevelsLoadRule));
+    }
+    bool hasGameLevelsLoadRule() const { return HasComponent(GameComponentsLookup::GameLevelsLoadRule); }
+    void AddGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue) {
+        auto* component =
+            CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::GameLevelsLoadRule, component);
+    }
+    void ReplaceGameLevelsLoadRule(Services::GameLevelsLoadRule::IGameLevelsLoadRule* newValue) {
+        auto* component =
+            CreateComponent<Core::GameLevels::GameLevelsLoadRuleComponent>(GameComponentsLookup::GameLevelsLoadRule);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::GameLevelsLoadRule, component);
+    }
     void RemoveGameLevelsLoadRule();
 
-    Core::GameStore::StoreCatalogPrice* storeCatalogPrice() const;
-    bool hasStoreCatalogPrice() const;
-    void AddStoreCatalogPrice(int newValue);
-    void ReplaceStoreCatalogPrice(int newValue);
+    Core::GameStore::StoreCatalogPrice* storeCatalogPrice() const {
+        return static_cast<Core::GameStore::StoreCatalogPrice*>(GetComponent(GameComponentsLookup::StoreCatalogPrice));
+    }
+    bool hasStoreCatalogPrice() const { return HasComponent(GameComponentsLookup::StoreCatalogPrice); }
+    void AddStoreCatalogPrice(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StoreCatalogPrice>(GameComponentsLookup::StoreCatalogPrice);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreCatalogPrice, component);
+    }
+    void ReplaceStoreCatalogPrice(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StoreCatalogPrice>(GameComponentsLookup::StoreCatalogPrice);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPrice, component);
+    }
     void RemoveStoreCatalogPrice();
 
-    Core::GameStore::StoreItemPriceComponent* storeItemPrice() const;
-    bool hasStoreItemPrice() const;
-    void AddStoreItemPrice(int newValue);
-    void ReplaceStoreItemPrice(int newValue);
+    Core::GameStore::StoreItemPriceComponent* storeItemPrice() const {
+        return static_cast<Core::GameStore::StoreItemPriceComponent*>(
+            GetComponent(GameComponentsLookup::StoreItemPrice));
+    }
+    bool hasStoreItemPrice() const { return HasComponent(GameComponentsLookup::StoreItemPrice); }
+    void AddStoreItemPrice(int newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreItemPriceComponent>(GameComponentsLookup::StoreItemPrice);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemPrice, component);
+    }
+    void ReplaceStoreItemPrice(int newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreItemPriceComponent>(GameComponentsLookup::StoreItemPrice);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPrice, component);
+    }
     void RemoveStoreItemPrice();
 
-    bool isStoreItemRouleteVisual() const;
-    void isStoreItemRouleteVisual(bool value);
+    bool isStoreItemRouleteVisual() const { return HasComponent(GameComponentsLookup::StoreItemRouleteVisual); }
+    void isStoreItemRouleteVisual(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StoreItemRouleteVisual, value,
+                                  &storeItemRouleteVisualComponent);
+    }
 
-    Core::GameStore::StoreItemSelectedComponent* storeItemSelected() const;
-    bool hasStoreItemSelected() const;
-    void AddStoreItemSelected(bool newValue);
-    void ReplaceStoreItemSelected(bool newValue);
+    Core::GameStore::StoreItemSelectedComponent* storeItemSelected() const {
+        return static_cast<Core::GameStore::StoreItemSelectedComponent*>(
+            GetComponent(GameComponentsLookup::StoreItemSelected));
+    }
+    bool hasStoreItemSelected() const { return HasComponent(GameComponentsLookup::StoreItemSelected); }
+    void AddStoreItemSelected(bool newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSelected, component);
+    }
+    void ReplaceStoreItemSelected(bool newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreItemSelectedComponent>(GameComponentsLookup::StoreItemSelected);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelected, component);
+    }
     void RemoveStoreItemSelected();
 
-    Core::GameStore::StoreItemSoldComponent* storeItemSold() const;
-    bool hasStoreItemSold() const;
-    void AddStoreItemSold(bool newValue);
-    void ReplaceStoreItemSold(bool newValue);
+    Core::GameStore::StoreItemSoldComponent* storeItemSold() const {
+        return static_cast<Core::GameStore::StoreItemSoldComponent*>(GetComponent(GameComponentsLookup::StoreItemSold));
+    }
+    bool hasStoreItemSold() const { return HasComponent(GameComponentsLookup::StoreItemSold); }
+    void AddStoreItemSold(bool newValue) {
+        auto* component = CreateComponent<Core::GameStore::StoreItemSoldComponent>(GameComponentsLookup::StoreItemSold);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSold, component);
+    }
+    void ReplaceStoreItemSold(bool newValue) {
+        auto* component = CreateComponent<Core::GameStore::StoreItemSoldComponent>(GameComponentsLookup::StoreItemSold);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSold, component);
+    }
     void RemoveStoreItemSold();
 
-    bool isStaticStorePremiumCatalog() const;
-    void isStaticStorePremiumCatalog(bool value);
+    bool isStaticStorePremiumCatalog() const { return HasComponent(GameComponentsLookup::StorePremiumCatalog); }
+    void isStaticStorePremiumCatalog(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StorePremiumCatalog, value,
+                                  &storePremiumCatalogComponent);
+    }
 
-    Core::GameStore::StorePremiumItemComponent* storePremiumItem() const;
-    bool hasStorePremiumItem() const;
-    void AddStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue);
-    void ReplaceStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue);
+    Core::GameStore::StorePremiumItemComponent* storePremiumItem() const {
+        return static_cast<Core::GameStore::StorePremiumItemComponent*>(
+            GetComponent(GameComponentsLookup::StorePremiumItem));
+    }
+    bool hasStorePremiumItem() const { return HasComponent(GameComponentsLookup::StorePremiumItem); }
+    void AddStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItem, component);
+    }
+    void ReplaceStorePremiumItem(Core::GameStore::PremiumStoreItem* newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StorePremiumItemComponent>(GameComponentsLookup::StorePremiumItem);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItem, component);
+    }
     void RemoveStorePremiumItem();
 
-    Core::GameStore::StorePremiumItemOpenPartsComponent* storePremiumItemOpenParts() const;
-    bool hasStorePremiumItemOpenParts() const;
-    void AddStorePremiumItemOpenParts(int newValue);
-    void ReplaceStorePremiumItemOpenParts(int newValue);
+    Core::GameStore::StorePremiumItemOpenPartsComponent* storePremiumItemOpenParts() const {
+        return static_cast<Core::GameStore::StorePremiumItemOpenPartsComponent*>(
+            GetComponent(GameComponentsLookup::StorePremiumItemOpenParts));
+    }
+    bool hasStorePremiumItemOpenParts() const { return HasComponent(GameComponentsLookup::StorePremiumItemOpenParts); }
+    void AddStorePremiumItemOpenParts(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(
+            GameComponentsLookup::StorePremiumItemOpenParts);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemOpenParts, component);
+    }
+    void ReplaceStorePremiumItemOpenParts(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StorePremiumItemOpenPartsComponent>(
+            GameComponentsLookup::StorePremiumItemOpenParts);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenParts, component);
+    }
     void RemoveStorePremiumItemOpenParts();
 
-    Core::GameStore::StorePremiumItemTotalPartsComponent* storePremiumItemTotalParts() const;
-    bool hasStorePremiumItemTotalParts() const;
-    void AddStorePremiumItemTotalParts(int newValue);
-    void ReplaceStorePremiumItemTotalParts(int newValue);
+    Core::GameStore::StorePremiumItemTotalPartsComponent* storePremiumItemTotalParts() const {
+        return static_cast<Core::GameStore::StorePremiumItemTotalPartsComponent*>(
+            GetComponent(GameComponentsLookup::StorePremiumItemTotalParts));
+    }
+    bool hasStorePremiumItemTotalParts() const {
+        return HasComponent(GameComponentsLookup::StorePremiumItemTotalParts);
+    }
+    void AddStorePremiumItemTotalParts(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(
+            GameComponentsLookup::StorePremiumItemTotalParts);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemTotalParts, component);
+    }
+    void ReplaceStorePremiumItemTotalParts(int newValue) {
+        auto* component = CreateComponent<Core::GameStore::StorePremiumItemTotalPartsComponent>(
+            GameComponentsLookup::StorePremiumItemTotalParts);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalParts, component);
+    }
     void RemoveStorePremiumItemTotalParts();
 
-    bool isStaticStoreSimpleCatalog() const;
-    void isStaticStoreSimpleCatalog(bool value);
+    bool isStaticStoreSimpleCatalog() const { return HasComponent(GameComponentsLookup::StoreSimpleCatalog); }
+    void isStaticStoreSimpleCatalog(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StoreSimpleCatalog, value, &storeSimpleCatalogComponent);
+    }
 
-    Core::GameStore::StoreSimpleItemComponent* storeSimpleItem() const;
-    bool hasStoreSimpleItem() const;
-    void AddStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue);
-    void ReplaceStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue);
+    Core::GameStore::StoreSimpleItemComponent* storeSimpleItem() const {
+        return static_cast<Core::GameStore::StoreSimpleItemComponent*>(
+            GetComponent(GameComponentsLookup::StoreSimpleItem));
+    }
+    bool hasStoreSimpleItem() const { return HasComponent(GameComponentsLookup::StoreSimpleItem); }
+    void AddStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreSimpleItemComponent>(GameComponentsLookup::StoreSimpleItem);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreSimpleItem, component);
+    }
+    void ReplaceStoreSimpleItem(Core::GameStore::SimpleStoreItem* newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreSimpleItemComponent>(GameComponentsLookup::StoreSimpleItem);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreSimpleItem, component);
+    }
     void RemoveStoreSimpleItem();
 
-    bool requestStoreTryPurchaseRandomStoreItem() const;
-    void requestStoreTryPurchaseRandomStoreItem(bool value);
+    bool requestStoreTryPurchaseRandomStoreItem() const {
+        return HasComponent(GameComponentsLookup::StoreTryPurchaseRandomStoreItem);
+    }
+    void requestStoreTryPurchaseRandomStoreItem(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StoreTryPurchaseRandomStoreItem, value,
+                                  &storeTryPurchaseRandomStoreItemComponent);
+    }
 
-    bool requestStoreTrySelectStoreItem() const;
-    void requestStoreTrySelectStoreItem(bool value);
+    bool requestStoreTrySelectStoreItem() const { return HasComponent(GameComponentsLookup::StoreTrySelectStoreItem); }
+    void requestStoreTrySelectStoreItem(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StoreTrySelectStoreItem, value,
+                                  &storeTrySelectStoreItemComponent);
+    }
 
-    Core::GameStore::StoreTryUnlockItemComponent* storeTryUnlockItem() const;
-    bool hasStoreTryUnlockItem() const;
-    void AddStoreTryUnlockItem(bool newValue);
-    void ReplaceStoreTryUnlockItem(bool newValue);
+    Core::GameStore::StoreTryUnlockItemComponent* storeTryUnlockItem() const {
+        return static_cast<Core::GameStore::StoreTryUnlockItemComponent*>(
+            GetComponent(GameComponentsLookup::StoreTryUnlockItem));
+    }
+    bool hasStoreTryUnlockItem() const { return HasComponent(GameComponentsLookup::StoreTryUnlockItem); }
+    void AddStoreTryUnlockItem(bool newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreTryUnlockItem, component);
+    }
+    void ReplaceStoreTryUnlockItem(bool newValue) {
+        auto* component =
+            CreateComponent<Core::GameStore::StoreTryUnlockItemComponent>(GameComponentsLookup::StoreTryUnlockItem);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItem, component);
+    }
     void RemoveStoreTryUnlockItem();
 
-    bool isStoreUnlockItem() const;
-    void isStoreUnlockItem(bool value);
+    bool isStoreUnlockItem() const { return HasComponent(GameComponentsLookup::StoreUnlockItem); }
+    void isStoreUnlockItem(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::StoreUnlockItem, value, &storeUnlockItemComponent);
+    }
 
-    bool isStaticCurrentPlayerData() const;
-    void isStaticCurrentPlayerData(bool value);
+    bool isStaticCurrentPlayerData() const { return HasComponent(GameComponentsLookup::CurrentPlayerData); }
+    void isStaticCurrentPlayerData(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::CurrentPlayerData, value, &currentPlayerDataComponent);
+    }
 
-    Core::PlayerData::PlayerCurrentGameLevelComponent* playerCurrentGameLevel() const;
-    bool hasPlayerCurrentGameLevel() const;
-    void AddPlayerCurrentGameLevel(int newValue);
-    void ReplacePlayerCurrentGameLevel(int newValue);
+    Core::PlayerData::PlayerCurrentGameLevelComponent* playerCurrentGameLevel() const {
+        return static_cast<Core::PlayerData::PlayerCurrentGameLevelComponent*>(
+            GetComponent(GameComponentsLookup::PlayerCurrentGameLevel));
+    }
+    bool hasPlayerCurrentGameLevel() const { return HasComponent(GameComponentsLookup::PlayerCurrentGameLevel); }
+    void AddPlayerCurrentGameLevel(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(
+            GameComponentsLookup::PlayerCurrentGameLevel);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentGameLevel, component);
+    }
+    void ReplacePlayerCurrentGameLevel(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerCurrentGameLevelComponent>(
+            GameComponentsLookup::PlayerCurrentGameLevel);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevel, component);
+    }
     void RemovePlayerCurrentGameLevel();
 
-    Core::PlayerData::PlayerCurrentScoreComponent* playerCurrentScore() const;
-    bool hasPlayerCurrentScore() const;
-    void AddPlayerCurrentScore(int newValue);
-    void ReplacePlayerCurrentScore(int newValue);
+    Core::PlayerData::PlayerCurrentScoreComponent* playerCurrentScore() const {
+        return static_cast<Core::PlayerData::PlayerCurrentScoreComponent*>(
+            GetComponent(GameComponentsLookup::PlayerCurrentScore));
+    }
+    bool hasPlayerCurrentScore() const { return HasComponent(GameComponentsLookup::PlayerCurrentScore); }
+    void AddPlayerCurrentScore(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentScore, component);
+    }
+    void ReplacePlayerCurrentScore(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerCurrentScoreComponent>(GameComponentsLookup::PlayerCurrentScore);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScore, component);
+    }
     void RemovePlayerCurrentScore();
 
-    Core::PlayerData::PlayerGameLevelCountComponent* playerGameLevelCount() const;
-    bool hasPlayerGameLevelCount() const;
-    void AddPlayerGameLevelCount(int newValue);
-    void ReplacePlayerGameLevelCount(int newValue);
+    Core::PlayerData::PlayerGameLevelCountComponent* playerGameLevelCount() const {
+        return static_cast<Core::PlayerData::PlayerGameLevelCountComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelCount));
+    }
+    bool hasPlayerGameLevelCount() const { return HasComponent(GameComponentsLookup::PlayerGameLevelCount); }
+    void AddPlayerGameLevelCount(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(
+            GameComponentsLookup::PlayerGameLevelCount);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelCount, component);
+    }
+    void ReplacePlayerGameLevelCount(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelCountComponent>(
+            GameComponentsLookup::PlayerGameLevelCount);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCount, component);
+    }
     void RemovePlayerGameLevelCount();
 
-    Core::PlayerData::PlayerGameLevelLoopComponent* playerGameLevelLoop() const;
-    bool hasPlayerGameLevelLoop() const;
-    void AddPlayerGameLevelLoop(int newValue);
-    void ReplacePlayerGameLevelLoop(int newValue);
+    Core::PlayerData::PlayerGameLevelLoopComponent* playerGameLevelLoop() const {
+        return static_cast<Core::PlayerData::PlayerGameLevelLoopComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelLoop));
+    }
+    bool hasPlayerGameLevelLoop() const { return HasComponent(GameComponentsLookup::PlayerGameLevelLoop); }
+    void AddPlayerGameLevelLoop(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelLoop, component);
+    }
+    void ReplacePlayerGameLevelLoop(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerGameLevelLoopComponent>(GameComponentsLookup::PlayerGameLevelLoop);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoop, component);
+    }
     void RemovePlayerGameLevelLoop();
 
-    Core::PlayerData::PlayerGameLevelPlayTimeComponent* playerGameLevelPlayTime() const;
-    bool hasPlayerGameLevelPlayTime() const;
-    void AddPlayerGameLevelPlayTime(int newValue);
-    void ReplacePlayerGameLevelPlayTime(int newValue);
+    Core::PlayerData::PlayerGameLevelPlayTimeComponent* playerGameLevelPlayTime() const {
+        return static_cast<Core::PlayerData::PlayerGameLevelPlayTimeComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelPlayTime));
+    }
+    bool hasPlayerGameLevelPlayTime() const { return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTime); }
+    void AddPlayerGameLevelPlayTime(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(
+            GameComponentsLookup::PlayerGameLevelPlayTime);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTime, component);
+    }
+    void ReplacePlayerGameLevelPlayTime(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelPlayTimeComponent>(
+            GameComponentsLookup::PlayerGameLevelPlayTime);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTime, component);
+    }
     void RemovePlayerGameLevelPlayTime();
 
-    Core::PlayerData::PlayerGameLevelProgressComponent* playerGameLevelProgress() const;
-    bool hasPlayerGameLevelProgress() const;
-    void AddPlayerGameLevelProgress(float newValue);
-    void ReplacePlayerGameLevelProgress(float newValue);
+    Core::PlayerData::PlayerGameLevelProgressComponent* playerGameLevelProgress() const {
+        return static_cast<Core::PlayerData::PlayerGameLevelProgressComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelProgress));
+    }
+    bool hasPlayerGameLevelProgress() const { return HasComponent(GameComponentsLookup::PlayerGameLevelProgress); }
+    void AddPlayerGameLevelProgress(float newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(
+            GameComponentsLookup::PlayerGameLevelProgress);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelProgress, component);
+    }
+    void ReplacePlayerGameLevelProgress(float newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerGameLevelProgressComponent>(
+            GameComponentsLookup::PlayerGameLevelProgress);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgress, component);
+    }
     void RemovePlayerGameLevelProgress();
 
-    bool isPlayerGameLevelRandom() const;
-    void isPlayerGameLevelRandom(bool value);
+    bool isPlayerGameLevelRandom() const { return HasComponent(GameComponentsLookup::PlayerGameLevelRandom); }
+    void isPlayerGameLevelRandom(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::PlayerGameLevelRandom, value,
+                                  &playerGameLevelRandomComponent);
+    }
 
-    Core::PlayerData::PlayerMoneyComponent* playerMoney() const;
-    bool hasPlayerMoney() const;
-    void AddPlayerMoney(int newValue);
-    void ReplacePlayerMoney(int newValue);
+    Core::PlayerData::PlayerMoneyComponent* playerMoney() const {
+        return static_cast<Core::PlayerData::PlayerMoneyComponent*>(GetComponent(GameComponentsLookup::PlayerMoney));
+    }
+    bool hasPlayerMoney() const { return HasComponent(GameComponentsLookup::PlayerMoney); }
+    void AddPlayerMoney(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerMoneyComponent>(GameComponentsLookup::PlayerMoney);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoney, component);
+    }
+    void ReplacePlayerMoney(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerMoneyComponent>(GameComponentsLookup::PlayerMoney);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoney, component);
+    }
     void RemovePlayerMoney();
 
-    Core::PlayerData::PlayerMoneyRewardComponent* playerMoneyReward() const;
-    bool hasPlayerMoneyReward() const;
-    void AddPlayerMoneyReward(int newValue);
-    void ReplacePlayerMoneyReward(int newValue);
+    Core::PlayerData::PlayerMoneyRewardComponent* playerMoneyReward() const {
+        return static_cast<Core::PlayerData::PlayerMoneyRewardComponent*>(
+            GetComponent(GameComponentsLookup::PlayerMoneyReward));
+    }
+    bool hasPlayerMoneyReward() const { return HasComponent(GameComponentsLookup::PlayerMoneyReward); }
+    void AddPlayerMoneyReward(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyReward, component);
+    }
+    void ReplacePlayerMoneyReward(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerMoneyRewardComponent>(GameComponentsLookup::PlayerMoneyReward);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyReward, component);
+    }
     void RemovePlayerMoneyReward();
 
-    bool isPlayerMoneyRewardRequest() const;
-    void isPlayerMoneyRewardRequest(bool value);
+    bool isPlayerMoneyRewardRequest() const { return HasComponent(GameComponentsLookup::PlayerMoneyRewardRequest); }
+    void isPlayerMoneyRewardRequest(bool value) {
+        entity_support::WriteFlag(*this, GameComponentsLookup::PlayerMoneyRewardRequest, value,
+                                  &playerMoneyRewardRequestComponent);
+    }
 
-    Core::PlayerData::PlayerRewardMultiplyComponent* playerRewardMultiply() const;
-    bool hasPlayerRewardMultiply() const;
-    void AddPlayerRewardMultiply(int newValue);
-    void ReplacePlayerRewardMultiply(int newValue);
+    Core::PlayerData::PlayerRewardMultiplyComponent* playerRewardMultiply() const {
+        return static_cast<Core::PlayerData::PlayerRewardMultiplyComponent*>(
+            GetComponent(GameComponentsLookup::PlayerRewardMultiply));
+    }
+    bool hasPlayerRewardMultiply() const { return HasComponent(GameComponentsLookup::PlayerRewardMultiply); }
+    void AddPlayerRewardMultiply(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(
+            GameComponentsLookup::PlayerRewardMultiply);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerRewardMultiply, component);
+    }
+    void ReplacePlayerRewardMultiply(int newValue) {
+        auto* component = CreateComponent<Core::PlayerData::PlayerRewardMultiplyComponent>(
+            GameComponentsLookup::PlayerRewardMultiply);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiply, component);
+    }
     void RemovePlayerRewardMultiply();
 
-    Core::PlayerData::PlayerTotalScoreComponent* playerTotalScore() const;
-    bool hasPlayerTotalScore() const;
-    void AddPlayerTotalScore(int newValue);
-    void ReplacePlayerTotalScore(int newValue);
+    Core::PlayerData::PlayerTotalScoreComponent* playerTotalScore() const {
+        return static_cast<Core::PlayerData::PlayerTotalScoreComponent*>(
+            GetComponent(GameComponentsLookup::PlayerTotalScore));
+    }
+    bool hasPlayerTotalScore() const { return HasComponent(GameComponentsLookup::PlayerTotalScore); }
+    void AddPlayerTotalScore(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerTotalScore, component);
+    }
+    void ReplacePlayerTotalScore(int newValue) {
+        auto* component =
+            CreateComponent<Core::PlayerData::PlayerTotalScoreComponent>(GameComponentsLookup::PlayerTotalScore);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScore, component);
+    }
     void RemovePlayerTotalScore();
 
-    PlayerCurrentGameLevelListenerComponent* playerCurrentGameLevelListener() const;
-    bool hasPlayerCurrentGameLevelListener() const;
-    void AddPlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue);
-    void ReplacePlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue);
+    PlayerCurrentGameLevelListenerComponent* playerCurrentGameLevelListener() const {
+        return static_cast<PlayerCurrentGameLevelListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerCurrentGameLevelListener));
+    }
+    bool hasPlayerCurrentGameLevelListener() const {
+        return HasComponent(GameComponentsLookup::PlayerCurrentGameLevelListener);
+    }
+    void AddPlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue) {
+        auto* component = CreateComponent<PlayerCurrentGameLevelListenerComponent>(
+            GameComponentsLookup::PlayerCurrentGameLevelListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
+    }
+    void ReplacePlayerCurrentGameLevelListener(const std::vector<IPlayerCurrentGameLevelListener*>& newValue) {
+        auto* component = CreateComponent<PlayerCurrentGameLevelListenerComponent>(
+            GameComponentsLookup::PlayerCurrentGameLevelListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentGameLevelListener, component);
+    }
     void RemovePlayerCurrentGameLevelListener();
     void AddPlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListener* value);
     void RemovePlayerCurrentGameLevelListener(IPlayerCurrentGameLevelListener* value,
                                               bool removeComponentWhenEmpty = true);
 
-    PlayerCurrentScoreListenerComponent* playerCurrentScoreListener() const;
-    bool hasPlayerCurrentScoreListener() const;
-    void AddPlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue);
-    void ReplacePlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue);
+    PlayerCurrentScoreListenerComponent* playerCurrentScoreListener() const {
+        return static_cast<PlayerCurrentScoreListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerCurrentScoreListener));
+    }
+    bool hasPlayerCurrentScoreListener() const {
+        return HasComponent(GameComponentsLookup::PlayerCurrentScoreListener);
+    }
+    void AddPlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
+    }
+    void ReplacePlayerCurrentScoreListener(const std::vector<IPlayerCurrentScoreListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerCurrentScoreListenerComponent>(GameComponentsLookup::PlayerCurrentScoreListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerCurrentScoreListener, component);
+    }
     void RemovePlayerCurrentScoreListener();
     void AddPlayerCurrentScoreListener(IPlayerCurrentScoreListener* value);
     void RemovePlayerCurrentScoreListener(IPlayerCurrentScoreListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerGameLevelCountListenerComponent* playerGameLevelCountListener() const;
-    bool hasPlayerGameLevelCountListener() const;
-    void AddPlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue);
-    void ReplacePlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue);
+    PlayerGameLevelCountListenerComponent* playerGameLevelCountListener() const {
+        return static_cast<PlayerGameLevelCountListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelCountListener));
+    }
+    bool hasPlayerGameLevelCountListener() const {
+        return HasComponent(GameComponentsLookup::PlayerGameLevelCountListener);
+    }
+    void AddPlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
+    }
+    void ReplacePlayerGameLevelCountListener(const std::vector<IPlayerGameLevelCountListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerGameLevelCountListenerComponent>(GameComponentsLookup::PlayerGameLevelCountListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelCountListener, component);
+    }
     void RemovePlayerGameLevelCountListener();
     void AddPlayerGameLevelCountListener(IPlayerGameLevelCountListener* value);
     void RemovePlayerGameLevelCountListener(IPlayerGameLevelCountListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerGameLevelLoopListenerComponent* playerGameLevelLoopListener() const;
-    bool hasPlayerGameLevelLoopListener() const;
-    void AddPlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue);
-    void ReplacePlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue);
+    PlayerGameLevelLoopListenerComponent* playerGameLevelLoopListener() const {
+        return static_cast<PlayerGameLevelLoopListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelLoopListener));
+    }
+    bool hasPlayerGameLevelLoopListener() const {
+        return HasComponent(GameComponentsLookup::PlayerGameLevelLoopListener);
+    }
+    void AddPlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
+    }
+    void ReplacePlayerGameLevelLoopListener(const std::vector<IPlayerGameLevelLoopListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerGameLevelLoopListenerComponent>(GameComponentsLookup::PlayerGameLevelLoopListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelLoopListener, component);
+    }
     void RemovePlayerGameLevelLoopListener();
     void AddPlayerGameLevelLoopListener(IPlayerGameLevelLoopListener* value);
     void RemovePlayerGameLevelLoopListener(IPlayerGameLevelLoopListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerGameLevelPlayTimeListenerComponent* playerGameLevelPlayTimeListener() const;
-    bool hasPlayerGameLevelPlayTimeListener() const;
-    void AddPlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue);
-    void ReplacePlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue);
+    PlayerGameLevelPlayTimeListenerComponent* playerGameLevelPlayTimeListener() const {
+        return static_cast<PlayerGameLevelPlayTimeListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener));
+    }
+    bool hasPlayerGameLevelPlayTimeListener() const {
+        return HasComponent(GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+    }
+    void AddPlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
+        auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
+            GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
+    }
+    void ReplacePlayerGameLevelPlayTimeListener(const std::vector<IPlayerGameLevelPlayTimeListener*>& newValue) {
+        auto* component = CreateComponent<PlayerGameLevelPlayTimeListenerComponent>(
+            GameComponentsLookup::PlayerGameLevelPlayTimeListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelPlayTimeListener, component);
+    }
     void RemovePlayerGameLevelPlayTimeListener();
     void AddPlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeListener* value);
     void RemovePlayerGameLevelPlayTimeListener(IPlayerGameLevelPlayTimeListener* value,
                                                bool removeComponentWhenEmpty = true);
 
-    PlayerGameLevelProgressListenerComponent* playerGameLevelProgressListener() const;
-    bool hasPlayerGameLevelProgressListener() const;
-    void AddPlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue);
-    void ReplacePlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue);
+    PlayerGameLevelProgressListenerComponent* playerGameLevelProgressListener() const {
+        return static_cast<PlayerGameLevelProgressListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerGameLevelProgressListener));
+    }
+    bool hasPlayerGameLevelProgressListener() const {
+        return HasComponent(GameComponentsLookup::PlayerGameLevelProgressListener);
+    }
+    void AddPlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
+        auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
+            GameComponentsLookup::PlayerGameLevelProgressListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
+    }
+    void ReplacePlayerGameLevelProgressListener(const std::vector<IPlayerGameLevelProgressListener*>& newValue) {
+        auto* component = CreateComponent<PlayerGameLevelProgressListenerComponent>(
+            GameComponentsLookup::PlayerGameLevelProgressListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerGameLevelProgressListener, component);
+    }
     void RemovePlayerGameLevelProgressListener();
     void AddPlayerGameLevelProgressListener(IPlayerGameLevelProgressListener* value);
     void RemovePlayerGameLevelProgressListener(IPlayerGameLevelProgressListener* value,
                                                bool removeComponentWhenEmpty = true);
 
-    PlayerMoneyListenerComponent* playerMoneyListener() const;
-    bool hasPlayerMoneyListener() const;
-    void AddPlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue);
-    void ReplacePlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue);
+    PlayerMoneyListenerComponent* playerMoneyListener() const {
+        return static_cast<PlayerMoneyListenerComponent*>(GetComponent(GameComponentsLookup::PlayerMoneyListener));
+    }
+    bool hasPlayerMoneyListener() const { return HasComponent(GameComponentsLookup::PlayerMoneyListener); }
+    void AddPlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue) {
+        auto* component = CreateComponent<PlayerMoneyListenerComponent>(GameComponentsLookup::PlayerMoneyListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
+    }
+    void ReplacePlayerMoneyListener(const std::vector<IPlayerMoneyListener*>& newValue) {
+        auto* component = CreateComponent<PlayerMoneyListenerComponent>(GameComponentsLookup::PlayerMoneyListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyListener, component);
+    }
     void RemovePlayerMoneyListener();
     void AddPlayerMoneyListener(IPlayerMoneyListener* value);
     void RemovePlayerMoneyListener(IPlayerMoneyListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerMoneyRewardListenerComponent* playerMoneyRewardListener() const;
-    bool hasPlayerMoneyRewardListener() const;
-    void AddPlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue);
-    void ReplacePlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue);
+    PlayerMoneyRewardListenerComponent* playerMoneyRewardListener() const {
+        return static_cast<PlayerMoneyRewardListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerMoneyRewardListener));
+    }
+    bool hasPlayerMoneyRewardListener() const { return HasComponent(GameComponentsLookup::PlayerMoneyRewardListener); }
+    void AddPlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
+    }
+    void ReplacePlayerMoneyRewardListener(const std::vector<IPlayerMoneyRewardListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerMoneyRewardListenerComponent>(GameComponentsLookup::PlayerMoneyRewardListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerMoneyRewardListener, component);
+    }
     void RemovePlayerMoneyRewardListener();
     void AddPlayerMoneyRewardListener(IPlayerMoneyRewardListener* value);
     void RemovePlayerMoneyRewardListener(IPlayerMoneyRewardListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerRewardMultiplyListenerComponent* playerRewardMultiplyListener() const;
-    bool hasPlayerRewardMultiplyListener() const;
-    void AddPlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue);
-    void ReplacePlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue);
+    PlayerRewardMultiplyListenerComponent* playerRewardMultiplyListener() const {
+        return static_cast<PlayerRewardMultiplyListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerRewardMultiplyListener));
+    }
+    bool hasPlayerRewardMultiplyListener() const {
+        return HasComponent(GameComponentsLookup::PlayerRewardMultiplyListener);
+    }
+    void AddPlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
+    }
+    void ReplacePlayerRewardMultiplyListener(const std::vector<IPlayerRewardMultiplyListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerRewardMultiplyListenerComponent>(GameComponentsLookup::PlayerRewardMultiplyListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerRewardMultiplyListener, component);
+    }
     void RemovePlayerRewardMultiplyListener();
     void AddPlayerRewardMultiplyListener(IPlayerRewardMultiplyListener* value);
     void RemovePlayerRewardMultiplyListener(IPlayerRewardMultiplyListener* value, bool removeComponentWhenEmpty = true);
 
-    PlayerTotalScoreListenerComponent* playerTotalScoreListener() const;
-    bool hasPlayerTotalScoreListener() const;
-    void AddPlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue);
-    void ReplacePlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue);
+    PlayerTotalScoreListenerComponent* playerTotalScoreListener() const {
+        return static_cast<PlayerTotalScoreListenerComponent*>(
+            GetComponent(GameComponentsLookup::PlayerTotalScoreListener));
+    }
+    bool hasPlayerTotalScoreListener() const { return HasComponent(GameComponentsLookup::PlayerTotalScoreListener); }
+    void AddPlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
+    }
+    void ReplacePlayerTotalScoreListener(const std::vector<IPlayerTotalScoreListener*>& newValue) {
+        auto* component =
+            CreateComponent<PlayerTotalScoreListenerComponent>(GameComponentsLookup::PlayerTotalScoreListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PlayerTotalScoreListener, component);
+    }
     void RemovePlayerTotalScoreListener();
     void AddPlayerTotalScoreListener(IPlayerTotalScoreListener* value);
     void RemovePlayerTotalScoreListener(IPlayerTotalScoreListener* value, bool removeComponentWhenEmpty = true);
 
-    PositionListenerComponent* positionListener() const;
-    bool hasPositionListener() const;
-    void AddPositionListener(const std::vector<IPositionListener*>& newValue);
-    void ReplacePositionListener(const std::vector<IPositionListener*>& newValue);
+    PositionListenerComponent* positionListener() const {
+        return static_cast<PositionListenerComponent*>(GetComponent(GameComponentsLookup::PositionListener));
+    }
+    bool hasPositionListener() const { return HasComponent(GameComponentsLookup::PositionListener); }
+    void AddPositionListener(const std::vector<IPositionListener*>& newValue) {
+        auto* component = CreateComponent<PositionListenerComponent>(GameComponentsLookup::PositionListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::PositionListener, component);
+    }
+    void ReplacePositionListener(const std::vector<IPositionListener*>& newValue) {
+        auto* component = CreateComponent<PositionListenerComponent>(GameComponentsLookup::PositionListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::PositionListener, component);
+    }
     void RemovePositionListener();
     void AddPositionListener(IPositionListener* value);
     void RemovePositionListener(IPositionListener* value, bool removeComponentWhenEmpty = true);
 
-    RectListenerComponent* rectListener() const;
-    bool hasRectListener() const;
-    void AddRectListener(const std::vector<IRectListener*>& newValue);
-    void ReplaceRectListener(const std::vector<IRectListener*>& newValue);
+    RectListenerComponent* rectListener() const {
+        return static_cast<RectListenerComponent*>(GetComponent(GameComponentsLookup::RectListener));
+    }
+    bool hasRectListener() const { return HasComponent(GameComponentsLookup::RectListener); }
+    void AddRectListener(const std::vector<IRectListener*>& newValue) {
+        auto* component = CreateComponent<RectListenerComponent>(GameComponentsLookup::RectListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::RectListener, component);
+    }
+    void ReplaceRectListener(const std::vector<IRectListener*>& newValue) {
+        auto* component = CreateComponent<RectListenerComponent>(GameComponentsLookup::RectListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::RectListener, component);
+    }
     void RemoveRectListener();
     void AddRectListener(IRectListener* value);
     void RemoveRectListener(IRectListener* value, bool removeComponentWhenEmpty = true);
 
-    RigidbodyListenerComponent* rigidbodyListener() const;
-    bool hasRigidbodyListener() const;
-    void AddRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue);
-    void ReplaceRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue);
+    RigidbodyListenerComponent* rigidbodyListener() const {
+        return static_cast<RigidbodyListenerComponent*>(GetComponent(GameComponentsLookup::RigidbodyListener));
+    }
+    bool hasRigidbodyListener() const { return HasComponent(GameComponentsLookup::RigidbodyListener); }
+    void AddRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue) {
+        auto* component = CreateComponent<RigidbodyListenerComponent>(GameComponentsLookup::RigidbodyListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::RigidbodyListener, component);
+    }
+    void ReplaceRigidbodyListener(const std::vector<IRigidbodyListener*>& newValue) {
+        auto* component = CreateComponent<RigidbodyListenerComponent>(GameComponentsLookup::RigidbodyListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::RigidbodyListener, component);
+    }
     void RemoveRigidbodyListener();
     void AddRigidbodyListener(IRigidbodyListener* value);
     void RemoveRigidbodyListener(IRigidbodyListener* value, bool removeComponentWhenEmpty = true);
 
-    RotationListenerComponent* rotationListener() const;
-    bool hasRotationListener() const;
-    void AddRotationListener(const std::vector<IRotationListener*>& newValue);
-    void ReplaceRotationListener(const std::vector<IRotationListener*>& newValue);
+    RotationListenerComponent* rotationListener() const {
+        return static_cast<RotationListenerComponent*>(GetComponent(GameComponentsLookup::RotationListener));
+    }
+    bool hasRotationListener() const { return HasComponent(GameComponentsLookup::RotationListener); }
+    void AddRotationListener(const std::vector<IRotationListener*>& newValue) {
+        auto* component = CreateComponent<RotationListenerComponent>(GameComponentsLookup::RotationListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::RotationListener, component);
+    }
+    void ReplaceRotationListener(const std::vector<IRotationListener*>& newValue) {
+        auto* component = CreateComponent<RotationListenerComponent>(GameComponentsLookup::RotationListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::RotationListener, component);
+    }
     void RemoveRotationListener();
     void AddRotationListener(IRotationListener* value);
     void RemoveRotationListener(IRotationListener* value, bool removeComponentWhenEmpty = true);
 
-    ScaleListenerComponent* scaleListener() const;
-    bool hasScaleListener() const;
-    void AddScaleListener(const std::vector<IScaleListener*>& newValue);
-    void ReplaceScaleListener(const std::vector<IScaleListener*>& newValue);
+    ScaleListenerComponent* scaleListener() const {
+        return static_cast<ScaleListenerComponent*>(GetComponent(GameComponentsLookup::ScaleListener));
+    }
+    bool hasScaleListener() const { return HasComponent(GameComponentsLookup::ScaleListener); }
+    void AddScaleListener(const std::vector<IScaleListener*>& newValue) {
+        auto* component = CreateComponent<ScaleListenerComponent>(GameComponentsLookup::ScaleListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::ScaleListener, component);
+    }
+    void ReplaceScaleListener(const std::vector<IScaleListener*>& newValue) {
+        auto* component = CreateComponent<ScaleListenerComponent>(GameComponentsLookup::ScaleListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::ScaleListener, component);
+    }
     void RemoveScaleListener();
     void AddScaleListener(IScaleListener* value);
     void RemoveScaleListener(IScaleListener* value, bool removeComponentWhenEmpty = true);
 
-    StoreCatalogPriceListenerComponent* storeCatalogPriceListener() const;
-    bool hasStoreCatalogPriceListener() const;
-    void AddStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue);
-    void ReplaceStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue);
+    StoreCatalogPriceListenerComponent* storeCatalogPriceListener() const {
+        return static_cast<StoreCatalogPriceListenerComponent*>(
+            GetComponent(GameComponentsLookup::StoreCatalogPriceListener));
+    }
+    bool hasStoreCatalogPriceListener() const { return HasComponent(GameComponentsLookup::StoreCatalogPriceListener); }
+    void AddStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
+    }
+    void ReplaceStoreCatalogPriceListener(const std::vector<IStoreCatalogPriceListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreCatalogPriceListenerComponent>(GameComponentsLookup::StoreCatalogPriceListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreCatalogPriceListener, component);
+    }
     void RemoveStoreCatalogPriceListener();
     void AddStoreCatalogPriceListener(IStoreCatalogPriceListener* value);
     void RemoveStoreCatalogPriceListener(IStoreCatalogPriceListener* value, bool removeComponentWhenEmpty = true);
 
-    StoreItemPriceListenerComponent* storeItemPriceListener() const;
-    bool hasStoreItemPriceListener() const;
-    void AddStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue);
-    void ReplaceStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue);
+    StoreItemPriceListenerComponent* storeItemPriceListener() const {
+        return static_cast<StoreItemPriceListenerComponent*>(
+            GetComponent(GameComponentsLookup::StoreItemPriceListener));
+    }
+    bool hasStoreItemPriceListener() const { return HasComponent(GameComponentsLookup::StoreItemPriceListener); }
+    void AddStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreItemPriceListenerComponent>(GameComponentsLookup::StoreItemPriceListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
+    }
+    void ReplaceStoreItemPriceListener(const std::vector<IStoreItemPriceListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreItemPriceListenerComponent>(GameComponentsLookup::StoreItemPriceListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemPriceListener, component);
+    }
     void RemoveStoreItemPriceListener();
     void AddStoreItemPriceListener(IStoreItemPriceListener* value);
     void RemoveStoreItemPriceListener(IStoreItemPriceListener* value, bool removeComponentWhenEmpty = true);
 
-    StoreItemSelectedListenerComponent* storeItemSelectedListener() const;
-    bool hasStoreItemSelectedListener() const;
-    void AddStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue);
-    void ReplaceStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue);
+    StoreItemSelectedListenerComponent* storeItemSelectedListener() const {
+        return static_cast<StoreItemSelectedListenerComponent*>(
+            GetComponent(GameComponentsLookup::StoreItemSelectedListener));
+    }
+    bool hasStoreItemSelectedListener() const { return HasComponent(GameComponentsLookup::StoreItemSelectedListener); }
+    void AddStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
+    }
+    void ReplaceStoreItemSelectedListener(const std::vector<IStoreItemSelectedListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreItemSelectedListenerComponent>(GameComponentsLookup::StoreItemSelectedListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSelectedListener, component);
+    }
     void RemoveStoreItemSelectedListener();
     void AddStoreItemSelectedListener(IStoreItemSelectedListener* value);
     void RemoveStoreItemSelectedListener(IStoreItemSelectedListener* value, bool removeComponentWhenEmpty = true);
 
-    StoreItemSoldListenerComponent* storeItemSoldListener() const;
-    bool hasStoreItemSoldListener() const;
-    void AddStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue);
-    void ReplaceStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue);
+    StoreItemSoldListenerComponent* storeItemSoldListener() const {
+        return static_cast<StoreItemSoldListenerComponent*>(GetComponent(GameComponentsLookup::StoreItemSoldListener));
+    }
+    bool hasStoreItemSoldListener() const { return HasComponent(GameComponentsLookup::StoreItemSoldListener); }
+    void AddStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue) {
+        auto* component = CreateComponent<StoreItemSoldListenerComponent>(GameComponentsLookup::StoreItemSoldListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
+    }
+    void ReplaceStoreItemSoldListener(const std::vector<IStoreItemSoldListener*>& newValue) {
+        auto* component = CreateComponent<StoreItemSoldListenerComponent>(GameComponentsLookup::StoreItemSoldListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreItemSoldListener, component);
+    }
     void RemoveStoreItemSoldListener();
     void AddStoreItemSoldListener(IStoreItemSoldListener* value);
     void RemoveStoreItemSoldListener(IStoreItemSoldListener* value, bool removeComponentWhenEmpty = true);
 
-    StorePremiumItemOpenPartsListenerComponent* storePremiumItemOpenPartsListener() const;
-    bool hasStorePremiumItemOpenPartsListener() const;
-    void AddStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue);
-    void ReplaceStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue);
+    StorePremiumItemOpenPartsListenerComponent* storePremiumItemOpenPartsListener() const {
+        return static_cast<StorePremiumItemOpenPartsListenerComponent*>(
+            GetComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener));
+    }
+    bool hasStorePremiumItemOpenPartsListener() const {
+        return HasComponent(GameComponentsLookup::StorePremiumItemOpenPartsListener);
+    }
+    void AddStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
+        auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
+            GameComponentsLookup::StorePremiumItemOpenPartsListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
+    }
+    void ReplaceStorePremiumItemOpenPartsListener(const std::vector<IStorePremiumItemOpenPartsListener*>& newValue) {
+        auto* component = CreateComponent<StorePremiumItemOpenPartsListenerComponent>(
+            GameComponentsLookup::StorePremiumItemOpenPartsListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemOpenPartsListener, component);
+    }
     void RemoveStorePremiumItemOpenPartsListener();
     void AddStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPartsListener* value);
     void RemoveStorePremiumItemOpenPartsListener(IStorePremiumItemOpenPartsListener* value,
                                                  bool removeComponentWhenEmpty = true);
 
-    StorePremiumItemTotalPartsListenerComponent* storePremiumItemTotalPartsListener() const;
-    bool hasStorePremiumItemTotalPartsListener() const;
-    void AddStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue);
-    void ReplaceStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue);
+    StorePremiumItemTotalPartsListenerComponent* storePremiumItemTotalPartsListener() const {
+        return static_cast<StorePremiumItemTotalPartsListenerComponent*>(
+            GetComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener));
+    }
+    bool hasStorePremiumItemTotalPartsListener() const {
+        return HasComponent(GameComponentsLookup::StorePremiumItemTotalPartsListener);
+    }
+    void AddStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
+        auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
+            GameComponentsLookup::StorePremiumItemTotalPartsListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
+    }
+    void ReplaceStorePremiumItemTotalPartsListener(const std::vector<IStorePremiumItemTotalPartsListener*>& newValue) {
+        auto* component = CreateComponent<StorePremiumItemTotalPartsListenerComponent>(
+            GameComponentsLookup::StorePremiumItemTotalPartsListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StorePremiumItemTotalPartsListener, component);
+    }
     void RemoveStorePremiumItemTotalPartsListener();
     void AddStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPartsListener* value);
     void RemoveStorePremiumItemTotalPartsListener(IStorePremiumItemTotalPartsListener* value,
                                                   bool removeComponentWhenEmpty = true);
 
-    StoreTryUnlockItemListenerComponent* storeTryUnlockItemListener() const;
-    bool hasStoreTryUnlockItemListener() const;
-    void AddStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue);
-    void ReplaceStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue);
+    StoreTryUnlockItemListenerComponent* storeTryUnlockItemListener() const {
+        return static_cast<StoreTryUnlockItemListenerComponent*>(
+            GetComponent(GameComponentsLookup::StoreTryUnlockItemListener));
+    }
+    bool hasStoreTryUnlockItemListener() const {
+        return HasComponent(GameComponentsLookup::StoreTryUnlockItemListener);
+    }
+    void AddStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
+    }
+    void ReplaceStoreTryUnlockItemListener(const std::vector<IStoreTryUnlockItemListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreTryUnlockItemListenerComponent>(GameComponentsLookup::StoreTryUnlockItemListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreTryUnlockItemListener, component);
+    }
     void RemoveStoreTryUnlockItemListener();
     void AddStoreTryUnlockItemListener(IStoreTryUnlockItemListener* value);
     void RemoveStoreTryUnlockItemListener(IStoreTryUnlockItemListener* value, bool removeComponentWhenEmpty = true);
 
-    StoreUnlockItemListenerComponent* storeUnlockItemListener() const;
-    bool hasStoreUnlockItemListener() const;
-    void AddStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue);
-    void ReplaceStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue);
+    StoreUnlockItemListenerComponent* storeUnlockItemListener() const {
+        return static_cast<StoreUnlockItemListenerComponent*>(
+            GetComponent(GameComponentsLookup::StoreUnlockItemListener));
+    }
+    bool hasStoreUnlockItemListener() const { return HasComponent(GameComponentsLookup::StoreUnlockItemListener); }
+    void AddStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreUnlockItemListenerComponent>(GameComponentsLookup::StoreUnlockItemListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, GameComponentsLookup::StoreUnlockItemListener, component);
+    }
+    void ReplaceStoreUnlockItemListener(const std::vector<IStoreUnlockItemListener*>& newValue) {
+        auto* component =
+            CreateComponent<StoreUnlockItemListenerComponent>(GameComponentsLookup::StoreUnlockItemListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, GameComponentsLookup::StoreUnlockItemListener, component);
+    }
     void RemoveStoreUnlockItemListener();
     void AddStoreUnlockItemListener(IStoreUnlockItemListener* value);
     void RemoveStoreUnlockItemListener(IStoreUnlockItemListener* value, bool removeComponentWhenEmpty = true);

@@ -45,7 +45,10 @@ InputContext::InputContext()
     : platform::ecs::Context<InputEntity>(InputComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
                                           EntityFactory()) {}
 
-InputEntity* InputContext::touchDataEntity() { return GetGroup(InputMatcher::TouchData())->GetSingleEntity(); }
+platform::ecs::Group<InputEntity>* InputContext::makeTouchDataGroup() {
+    touchDataGroup_ = GetGroup(InputMatcher::TouchData());
+    return touchDataGroup_;
+}
 
 bool InputContext::isTouchData() { return touchDataEntity() != nullptr; }
 

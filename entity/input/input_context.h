@@ -9,7 +9,14 @@ class InputContext : public platform::ecs::Context<InputEntity> {
 public:
     InputContext();
 
-    InputEntity* touchDataEntity();
+    InputEntity* touchDataEntity() {
+        return (touchDataGroup_ != nullptr ? touchDataGroup_ : makeTouchDataGroup())->GetSingleEntity();
+    }
     bool isTouchData();
     void isTouchData(bool value);
+
+private:
+    // The groups of the unique components, kept once asked for: a context never drops a group.
+    platform::ecs::Group<InputEntity>* makeTouchDataGroup();
+    platform::ecs::Group<InputEntity>* touchDataGroup_ = nullptr;
 };

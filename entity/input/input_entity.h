@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "entity/entity_support.h"
 #include "entity/input/input_components.h"
 #include "entity/input/input_components_lookup.h"
 #include "platform/ecs/ecs.h"
@@ -25,79 +26,208 @@ public:
     static Core::Input::ButtonStartGameComponent buttonStartGameComponent;
     static Core::Input::TouchDataComponent touchDataComponent;
 
-    bool isButtonCompleteGame() const;
-    void isButtonCompleteGame(bool value);
+    bool isButtonCompleteGame() const { return HasComponent(InputComponentsLookup::ButtonCompleteGame); }
+    void isButtonCompleteGame(bool value) {
+        entity_support::WriteFlag(*this, InputComponentsLookup::ButtonCompleteGame, value,
+                                  &buttonCompleteGameComponent);
+    }
 
-    bool isButtonGetMoneyRewardAtStore() const;
-    void isButtonGetMoneyRewardAtStore(bool value);
+    bool isButtonGetMoneyRewardAtStore() const {
+        return HasComponent(InputComponentsLookup::ButtonGetMoneyRewardAtStore);
+    }
+    void isButtonGetMoneyRewardAtStore(bool value) {
+        entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetMoneyRewardAtStore, value,
+                                  &buttonGetMoneyRewardAtStoreComponent);
+    }
 
-    bool isButtonGetPremiumStoreRandomItemByAds() const;
-    void isButtonGetPremiumStoreRandomItemByAds(bool value);
+    bool isButtonGetPremiumStoreRandomItemByAds() const {
+        return HasComponent(InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds);
+    }
+    void isButtonGetPremiumStoreRandomItemByAds(bool value) {
+        entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetPremiumStoreRandomItemByAds, value,
+                                  &buttonGetPremiumStoreRandomItemByAdsComponent);
+    }
 
-    bool isButtonGetRevivalLevelReward() const;
-    void isButtonGetRevivalLevelReward(bool value);
+    bool isButtonGetRevivalLevelReward() const {
+        return HasComponent(InputComponentsLookup::ButtonGetRevivalLevelReward);
+    }
+    void isButtonGetRevivalLevelReward(bool value) {
+        entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetRevivalLevelReward, value,
+                                  &buttonGetRevivalLevelRewardComponent);
+    }
 
-    bool isButtonGetSimpleStoreRandomItemByMoney() const;
-    void isButtonGetSimpleStoreRandomItemByMoney(bool value);
+    bool isButtonGetSimpleStoreRandomItemByMoney() const {
+        return HasComponent(InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney);
+    }
+    void isButtonGetSimpleStoreRandomItemByMoney(bool value) {
+        entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetSimpleStoreRandomItemByMoney, value,
+                                  &buttonGetSimpleStoreRandomItemByMoneyComponent);
+    }
 
-    bool isButtonGetXRewardCompleteLevel() const;
-    void isButtonGetXRewardCompleteLevel(bool value);
+    bool isButtonGetXRewardCompleteLevel() const {
+        return HasComponent(InputComponentsLookup::ButtonGetXRewardCompleteLevel);
+    }
+    void isButtonGetXRewardCompleteLevel(bool value) {
+        entity_support::WriteFlag(*this, InputComponentsLookup::ButtonGetXRewardCompleteLevel, value,
+                                  &buttonGetXRewardCompleteLevelComponent);
+    }
 
-    bool isButtonOpenMainMenu() const;
-    void isButtonOpenMainMenu(bool value);
+    bool isButtonOpenMainMenu() const { return HasComponent(InputComponentsLookup::ButtonOpenMainMenu); }
+    void isButtonOpenMainMenu(bool value) {
+        entity_support::WriteFlag(*this, InputComponentsLookup::ButtonOpenMainMenu, value,
+                                  &buttonOpenMainMenuComponent);
+    }
 
-    bool isButtonOpenStore() const;
-    void isButtonOpenStore(bool value);
+    bool isButtonOpenStore() const { return HasComponent(InputComponentsLookup::ButtonOpenStore); }
+    void isButtonOpenStore(bool value) {
+        entity_support::WriteFlag(*this, InputComponentsLookup::ButtonOpenStore, value, &buttonOpenStoreComponent);
+    }
 
-    bool isButtonRestartGame() const;
-    void isButtonRestartGame(bool value);
+    bool isButtonRestartGame() const { return HasComponent(InputComponentsLookup::ButtonRestartGame); }
+    void isButtonRestartGame(bool value) {
+        entity_support::WriteFlag(*this, InputComponentsLookup::ButtonRestartGame, value, &buttonRestartGameComponent);
+    }
 
-    bool isButtonStartGame() const;
-    void isButtonStartGame(bool value);
+    bool isButtonStartGame() const { return HasComponent(InputComponentsLookup::ButtonStartGame); }
+    void isButtonStartGame(bool value) {
+        entity_support::WriteFlag(*this, InputComponentsLookup::ButtonStartGame, value, &buttonStartGameComponent);
+    }
 
-    bool isTouchData() const;
-    void isTouchData(bool value);
+    bool isTouchData() const { return HasComponent(InputComponentsLookup::TouchData); }
+    void isTouchData(bool value) {
+        entity_support::WriteFlag(*this, InputComponentsLookup::TouchData, value, &touchDataComponent);
+    }
 
-    Core::Input::TouchDownPositionComponent* touchDownPosition() const;
-    bool hasTouchDownPosition() const;
-    void AddTouchDownPosition(const glm::vec2& newValue);
-    void ReplaceTouchDownPosition(const glm::vec2& newValue);
+    Core::Input::TouchDownPositionComponent* touchDownPosition() const {
+        return static_cast<Core::Input::TouchDownPositionComponent*>(
+            GetComponent(InputComponentsLookup::TouchDownPosition));
+    }
+    bool hasTouchDownPosition() const { return HasComponent(InputComponentsLookup::TouchDownPosition); }
+    void AddTouchDownPosition(const glm::vec2& newValue) {
+        auto* component =
+            CreateComponent<Core::Input::TouchDownPositionComponent>(InputComponentsLookup::TouchDownPosition);
+        component->value = newValue;
+        entity_support::AddRecord(*this, InputComponentsLookup::TouchDownPosition, component);
+    }
+    void ReplaceTouchDownPosition(const glm::vec2& newValue) {
+        auto* component =
+            CreateComponent<Core::Input::TouchDownPositionComponent>(InputComponentsLookup::TouchDownPosition);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchDownPosition, component);
+    }
     void RemoveTouchDownPosition();
 
-    Core::Input::TouchJoystickDirectionComponent* touchJoystickDirection() const;
-    bool hasTouchJoystickDirection() const;
-    void AddTouchJoystickDirection(const glm::vec2& newValue);
-    void ReplaceTouchJoystickDirection(const glm::vec2& newValue);
+    Core::Input::TouchJoystickDirectionComponent* touchJoystickDirection() const {
+        return static_cast<Core::Input::TouchJoystickDirectionComponent*>(
+            GetComponent(InputComponentsLookup::TouchJoystickDirection));
+    }
+    bool hasTouchJoystickDirection() const { return HasComponent(InputComponentsLookup::TouchJoystickDirection); }
+    void AddTouchJoystickDirection(const glm::vec2& newValue) {
+        auto* component = CreateComponent<Core::Input::TouchJoystickDirectionComponent>(
+            InputComponentsLookup::TouchJoystickDirection);
+        component->value = newValue;
+        entity_support::AddRecord(*this, InputComponentsLookup::TouchJoystickDirection, component);
+    }
+    void ReplaceTouchJoystickDirection(const glm::vec2& newValue) {
+        auto* component = CreateComponent<Core::Input::TouchJoystickDirectionComponent>(
+            InputComponentsLookup::TouchJoystickDirection);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchJoystickDirection, component);
+    }
     void RemoveTouchJoystickDirection();
 
-    Core::Input::TouchMovePositionComponent* touchMovePosition() const;
-    bool hasTouchMovePosition() const;
-    void AddTouchMovePosition(const glm::vec2& newValue);
-    void ReplaceTouchMovePosition(const glm::vec2& newValue);
+    Core::Input::TouchMovePositionComponent* touchMovePosition() const {
+        return static_cast<Core::Input::TouchMovePositionComponent*>(
+            GetComponent(InputComponentsLookup::TouchMovePosition));
+    }
+    bool hasTouchMovePosition() const { return HasComponent(InputComponentsLookup::TouchMovePosition); }
+    void AddTouchMovePosition(const glm::vec2& newValue) {
+        auto* component =
+            CreateComponent<Core::Input::TouchMovePositionComponent>(InputComponentsLookup::TouchMovePosition);
+        component->value = newValue;
+        entity_support::AddRecord(*this, InputComponentsLookup::TouchMovePosition, component);
+    }
+    void ReplaceTouchMovePosition(const glm::vec2& newValue) {
+        auto* component =
+            CreateComponent<Core::Input::TouchMovePositionComponent>(InputComponentsLookup::TouchMovePosition);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchMovePosition, component);
+    }
     void RemoveTouchMovePosition();
 
-    Core::Input::TouchPhaseComponent* touchPhase() const;
-    bool hasTouchPhase() const;
-    void AddTouchPhase(platform::input::TouchPhase newValue);
-    void ReplaceTouchPhase(platform::input::TouchPhase newValue);
+    Core::Input::TouchPhaseComponent* touchPhase() const {
+        return static_cast<Core::Input::TouchPhaseComponent*>(GetComponent(InputComponentsLookup::TouchPhase));
+    }
+    bool hasTouchPhase() const { return HasComponent(InputComponentsLookup::TouchPhase); }
+    void AddTouchPhase(platform::input::TouchPhase newValue) {
+        auto* component = CreateComponent<Core::Input::TouchPhaseComponent>(InputComponentsLookup::TouchPhase);
+        component->value = newValue;
+        entity_support::AddRecord(*this, InputComponentsLookup::TouchPhase, component);
+    }
+    void ReplaceTouchPhase(platform::input::TouchPhase newValue) {
+        auto* component = CreateComponent<Core::Input::TouchPhaseComponent>(InputComponentsLookup::TouchPhase);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchPhase, component);
+    }
     void RemoveTouchPhase();
 
-    Core::Input::TouchSwipeDirectionComponent* touchSwipeDirection() const;
-    bool hasTouchSwipeDirection() const;
-    void AddTouchSwipeDirection(Core::Input::SwipeDirection newValue);
-    void ReplaceTouchSwipeDirection(Core::Input::SwipeDirection newValue);
+    Core::Input::TouchSwipeDirectionComponent* touchSwipeDirection() const {
+        return static_cast<Core::Input::TouchSwipeDirectionComponent*>(
+            GetComponent(InputComponentsLookup::TouchSwipeDirection));
+    }
+    bool hasTouchSwipeDirection() const { return HasComponent(InputComponentsLookup::TouchSwipeDirection); }
+    void AddTouchSwipeDirection(Core::Input::SwipeDirection newValue) {
+        auto* component =
+            CreateComponent<Core::Input::TouchSwipeDirectionComponent>(InputComponentsLookup::TouchSwipeDirection);
+        component->value = newValue;
+        entity_support::AddRecord(*this, InputComponentsLookup::TouchSwipeDirection, component);
+    }
+    void ReplaceTouchSwipeDirection(Core::Input::SwipeDirection newValue) {
+        auto* component =
+            CreateComponent<Core::Input::TouchSwipeDirectionComponent>(InputComponentsLookup::TouchSwipeDirection);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchSwipeDirection, component);
+    }
     void RemoveTouchSwipeDirection();
 
-    Core::Input::TouchUpPositionComponent* touchUpPosition() const;
-    bool hasTouchUpPosition() const;
-    void AddTouchUpPosition(const glm::vec2& newValue);
-    void ReplaceTouchUpPosition(const glm::vec2& newValue);
+    Core::Input::TouchUpPositionComponent* touchUpPosition() const {
+        return static_cast<Core::Input::TouchUpPositionComponent*>(
+            GetComponent(InputComponentsLookup::TouchUpPosition));
+    }
+    bool hasTouchUpPosition() const { return HasComponent(InputComponentsLookup::TouchUpPosition); }
+    void AddTouchUpPosition(const glm::vec2& newValue) {
+        auto* component =
+            CreateComponent<Core::Input::TouchUpPositionComponent>(InputComponentsLookup::TouchUpPosition);
+        component->value = newValue;
+        entity_support::AddRecord(*this, InputComponentsLookup::TouchUpPosition, component);
+    }
+    void ReplaceTouchUpPosition(const glm::vec2& newValue) {
+        auto* component =
+            CreateComponent<Core::Input::TouchUpPositionComponent>(InputComponentsLookup::TouchUpPosition);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchUpPosition, component);
+    }
     void RemoveTouchUpPosition();
 
-    TouchSwipeDirectionListenerComponent* touchSwipeDirectionListener() const;
-    bool hasTouchSwipeDirectionListener() const;
-    void AddTouchSwipeDirectionListener(const std::vector<ITouchSwipeDirectionListener*>& newValue);
-    void ReplaceTouchSwipeDirectionListener(const std::vector<ITouchSwipeDirectionListener*>& newValue);
+    TouchSwipeDirectionListenerComponent* touchSwipeDirectionListener() const {
+        return static_cast<TouchSwipeDirectionListenerComponent*>(
+            GetComponent(InputComponentsLookup::TouchSwipeDirectionListener));
+    }
+    bool hasTouchSwipeDirectionListener() const {
+        return HasComponent(InputComponentsLookup::TouchSwipeDirectionListener);
+    }
+    void AddTouchSwipeDirectionListener(const std::vector<ITouchSwipeDirectionListener*>& newValue) {
+        auto* component =
+            CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, InputComponentsLookup::TouchSwipeDirectionListener, component);
+    }
+    void ReplaceTouchSwipeDirectionListener(const std::vector<ITouchSwipeDirectionListener*>& newValue) {
+        auto* component =
+            CreateComponent<TouchSwipeDirectionListenerComponent>(InputComponentsLookup::TouchSwipeDirectionListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, InputComponentsLookup::TouchSwipeDirectionListener, component);
+    }
     void RemoveTouchSwipeDirectionListener();
     void AddTouchSwipeDirectionListener(ITouchSwipeDirectionListener* value);
     void RemoveTouchSwipeDirectionListener(ITouchSwipeDirectionListener* value, bool removeComponentWhenEmpty = true);

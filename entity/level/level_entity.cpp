@@ -8,21 +8,6 @@
 Core::GameLevels::CleanUpGameLevelCompletedComponent LevelEntity::cleanUpGameLevelCompletedComponent;
 Core::GameLevels::LoadNextGameLevelComponent LevelEntity::loadNextGameLevelComponent;
 
-bool LevelEntity::eventCleanUpGameLevelCompleted() const {
-    return HasComponent(LevelComponentsLookup::CleanUpGameLevelCompleted);
-}
-
-void LevelEntity::eventCleanUpGameLevelCompleted(bool value) {
-    entity_support::WriteFlag(*this, LevelComponentsLookup::CleanUpGameLevelCompleted, value,
-                              &cleanUpGameLevelCompletedComponent);
-}
-
-bool LevelEntity::eventLoadNextGameLevel() const { return HasComponent(LevelComponentsLookup::LoadNextGameLevel); }
-
-void LevelEntity::eventLoadNextGameLevel(bool value) {
-    entity_support::WriteFlag(*this, LevelComponentsLookup::LoadNextGameLevel, value, &loadNextGameLevelComponent);
-}
-
 platform::ecs::IComponent* LevelEntity::CreateComponentAt(int index) {
     switch (index) {
         case LevelComponentsLookup::CleanUpGameLevelCompleted:

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "entity/entity_support.h"
 #include "entity/level/level_components.h"
 #include "entity/level/level_components_lookup.h"
 #include "platform/ecs/ecs.h"
@@ -16,11 +17,18 @@ public:
     static Core::GameLevels::CleanUpGameLevelCompletedComponent cleanUpGameLevelCompletedComponent;
     static Core::GameLevels::LoadNextGameLevelComponent loadNextGameLevelComponent;
 
-    bool eventCleanUpGameLevelCompleted() const;
-    void eventCleanUpGameLevelCompleted(bool value);
+    bool eventCleanUpGameLevelCompleted() const {
+        return HasComponent(LevelComponentsLookup::CleanUpGameLevelCompleted);
+    }
+    void eventCleanUpGameLevelCompleted(bool value) {
+        entity_support::WriteFlag(*this, LevelComponentsLookup::CleanUpGameLevelCompleted, value,
+                                  &cleanUpGameLevelCompletedComponent);
+    }
 
-    bool eventLoadNextGameLevel() const;
-    void eventLoadNextGameLevel(bool value);
+    bool eventLoadNextGameLevel() const { return HasComponent(LevelComponentsLookup::LoadNextGameLevel); }
+    void eventLoadNextGameLevel(bool value) {
+        entity_support::WriteFlag(*this, LevelComponentsLookup::LoadNextGameLevel, value, &loadNextGameLevelComponent);
+    }
 
     // A record with default field values for a component index (pooled when one is free;
     // a flag gives its shared record). The caller adds it to an entity of this context.

@@ -38,7 +38,10 @@ StateContext::StateContext()
     : platform::ecs::Context<StateEntity>(StateComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
                                           EntityFactory()) {}
 
-StateEntity* StateContext::appStateEntity() { return GetGroup(StateMatcher::AppState())->GetSingleEntity(); }
+platform::ecs::Group<StateEntity>* StateContext::makeAppStateGroup() {
+    appStateGroup_ = GetGroup(StateMatcher::AppState());
+    return appStateGroup_;
+}
 
 bool StateContext::isStaticAppState() { return appStateEntity() != nullptr; }
 

@@ -9,7 +9,14 @@ class StateContext : public platform::ecs::Context<StateEntity> {
 public:
     StateContext();
 
-    StateEntity* appStateEntity();
+    StateEntity* appStateEntity() {
+        return (appStateGroup_ != nullptr ? appStateGroup_ : makeAppStateGroup())->GetSingleEntity();
+    }
     bool isStaticAppState();
     void isStaticAppState(bool value);
+
+private:
+    // The groups of the unique components, kept once asked for: a context never drops a group.
+    platform::ecs::Group<StateEntity>* makeAppStateGroup();
+    platform::ecs::Group<StateEntity>* appStateGroup_ = nullptr;
 };

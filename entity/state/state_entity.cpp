@@ -14,31 +14,6 @@ Core::ApplicationStates::RestartLevelComponent StateEntity::restartLevelComponen
 Core::ApplicationStates::StoreComponent StateEntity::storeComponent;
 Core::ApplicationStates::VictoryComponent StateEntity::victoryComponent;
 
-AnyCompleteLevelAndGetRewardListenerComponent* StateEntity::anyCompleteLevelAndGetRewardListener() const {
-    return static_cast<AnyCompleteLevelAndGetRewardListenerComponent*>(
-        GetComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener));
-}
-
-bool StateEntity::hasAnyCompleteLevelAndGetRewardListener() const {
-    return HasComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
-}
-
-void StateEntity::AddAnyCompleteLevelAndGetRewardListener(
-    const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue) {
-    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(
-        StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
-}
-
-void StateEntity::ReplaceAnyCompleteLevelAndGetRewardListener(
-    const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue) {
-    auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(
-        StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
-}
-
 void StateEntity::RemoveAnyCompleteLevelAndGetRewardListener() {
     RemoveComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
 }
@@ -73,24 +48,6 @@ void StateEntity::RemoveAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAn
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
 }
 
-AnyDefeatListenerComponent* StateEntity::anyDefeatListener() const {
-    return static_cast<AnyDefeatListenerComponent*>(GetComponent(StateComponentsLookup::AnyDefeatListener));
-}
-
-bool StateEntity::hasAnyDefeatListener() const { return HasComponent(StateComponentsLookup::AnyDefeatListener); }
-
-void StateEntity::AddAnyDefeatListener(const std::vector<IAnyDefeatListener*>& newValue) {
-    auto* component = CreateComponent<AnyDefeatListenerComponent>(StateComponentsLookup::AnyDefeatListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyDefeatListener, component);
-}
-
-void StateEntity::ReplaceAnyDefeatListener(const std::vector<IAnyDefeatListener*>& newValue) {
-    auto* component = CreateComponent<AnyDefeatListenerComponent>(StateComponentsLookup::AnyDefeatListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyDefeatListener, component);
-}
-
 void StateEntity::RemoveAnyDefeatListener() { RemoveComponent(StateComponentsLookup::AnyDefeatListener); }
 
 void StateEntity::AddAnyDefeatListener(IAnyDefeatListener* value) {
@@ -118,24 +75,6 @@ void StateEntity::RemoveAnyDefeatListener(IAnyDefeatListener* value, bool remove
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyDefeatListener, component);
-}
-
-AnyGameListenerComponent* StateEntity::anyGameListener() const {
-    return static_cast<AnyGameListenerComponent*>(GetComponent(StateComponentsLookup::AnyGameListener));
-}
-
-bool StateEntity::hasAnyGameListener() const { return HasComponent(StateComponentsLookup::AnyGameListener); }
-
-void StateEntity::AddAnyGameListener(const std::vector<IAnyGameListener*>& newValue) {
-    auto* component = CreateComponent<AnyGameListenerComponent>(StateComponentsLookup::AnyGameListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyGameListener, component);
-}
-
-void StateEntity::ReplaceAnyGameListener(const std::vector<IAnyGameListener*>& newValue) {
-    auto* component = CreateComponent<AnyGameListenerComponent>(StateComponentsLookup::AnyGameListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyGameListener, component);
 }
 
 void StateEntity::RemoveAnyGameListener() { RemoveComponent(StateComponentsLookup::AnyGameListener); }
@@ -167,24 +106,6 @@ void StateEntity::RemoveAnyGameListener(IAnyGameListener* value, bool removeComp
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyGameListener, component);
 }
 
-AnyMainMenuListenerComponent* StateEntity::anyMainMenuListener() const {
-    return static_cast<AnyMainMenuListenerComponent*>(GetComponent(StateComponentsLookup::AnyMainMenuListener));
-}
-
-bool StateEntity::hasAnyMainMenuListener() const { return HasComponent(StateComponentsLookup::AnyMainMenuListener); }
-
-void StateEntity::AddAnyMainMenuListener(const std::vector<IAnyMainMenuListener*>& newValue) {
-    auto* component = CreateComponent<AnyMainMenuListenerComponent>(StateComponentsLookup::AnyMainMenuListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyMainMenuListener, component);
-}
-
-void StateEntity::ReplaceAnyMainMenuListener(const std::vector<IAnyMainMenuListener*>& newValue) {
-    auto* component = CreateComponent<AnyMainMenuListenerComponent>(StateComponentsLookup::AnyMainMenuListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyMainMenuListener, component);
-}
-
 void StateEntity::RemoveAnyMainMenuListener() { RemoveComponent(StateComponentsLookup::AnyMainMenuListener); }
 
 void StateEntity::AddAnyMainMenuListener(IAnyMainMenuListener* value) {
@@ -212,26 +133,6 @@ void StateEntity::RemoveAnyMainMenuListener(IAnyMainMenuListener* value, bool re
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyMainMenuListener, component);
-}
-
-AnyRestartLevelListenerComponent* StateEntity::anyRestartLevelListener() const {
-    return static_cast<AnyRestartLevelListenerComponent*>(GetComponent(StateComponentsLookup::AnyRestartLevelListener));
-}
-
-bool StateEntity::hasAnyRestartLevelListener() const {
-    return HasComponent(StateComponentsLookup::AnyRestartLevelListener);
-}
-
-void StateEntity::AddAnyRestartLevelListener(const std::vector<IAnyRestartLevelListener*>& newValue) {
-    auto* component = CreateComponent<AnyRestartLevelListenerComponent>(StateComponentsLookup::AnyRestartLevelListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyRestartLevelListener, component);
-}
-
-void StateEntity::ReplaceAnyRestartLevelListener(const std::vector<IAnyRestartLevelListener*>& newValue) {
-    auto* component = CreateComponent<AnyRestartLevelListenerComponent>(StateComponentsLookup::AnyRestartLevelListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyRestartLevelListener, component);
 }
 
 void StateEntity::RemoveAnyRestartLevelListener() { RemoveComponent(StateComponentsLookup::AnyRestartLevelListener); }
@@ -263,24 +164,6 @@ void StateEntity::RemoveAnyRestartLevelListener(IAnyRestartLevelListener* value,
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyRestartLevelListener, component);
 }
 
-AnyStoreListenerComponent* StateEntity::anyStoreListener() const {
-    return static_cast<AnyStoreListenerComponent*>(GetComponent(StateComponentsLookup::AnyStoreListener));
-}
-
-bool StateEntity::hasAnyStoreListener() const { return HasComponent(StateComponentsLookup::AnyStoreListener); }
-
-void StateEntity::AddAnyStoreListener(const std::vector<IAnyStoreListener*>& newValue) {
-    auto* component = CreateComponent<AnyStoreListenerComponent>(StateComponentsLookup::AnyStoreListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyStoreListener, component);
-}
-
-void StateEntity::ReplaceAnyStoreListener(const std::vector<IAnyStoreListener*>& newValue) {
-    auto* component = CreateComponent<AnyStoreListenerComponent>(StateComponentsLookup::AnyStoreListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyStoreListener, component);
-}
-
 void StateEntity::RemoveAnyStoreListener() { RemoveComponent(StateComponentsLookup::AnyStoreListener); }
 
 void StateEntity::AddAnyStoreListener(IAnyStoreListener* value) {
@@ -310,24 +193,6 @@ void StateEntity::RemoveAnyStoreListener(IAnyStoreListener* value, bool removeCo
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyStoreListener, component);
 }
 
-AnyVictoryListenerComponent* StateEntity::anyVictoryListener() const {
-    return static_cast<AnyVictoryListenerComponent*>(GetComponent(StateComponentsLookup::AnyVictoryListener));
-}
-
-bool StateEntity::hasAnyVictoryListener() const { return HasComponent(StateComponentsLookup::AnyVictoryListener); }
-
-void StateEntity::AddAnyVictoryListener(const std::vector<IAnyVictoryListener*>& newValue) {
-    auto* component = CreateComponent<AnyVictoryListenerComponent>(StateComponentsLookup::AnyVictoryListener);
-    component->value = newValue;
-    entity_support::AddRecord(*this, StateComponentsLookup::AnyVictoryListener, component);
-}
-
-void StateEntity::ReplaceAnyVictoryListener(const std::vector<IAnyVictoryListener*>& newValue) {
-    auto* component = CreateComponent<AnyVictoryListenerComponent>(StateComponentsLookup::AnyVictoryListener);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyVictoryListener, component);
-}
-
 void StateEntity::RemoveAnyVictoryListener() { RemoveComponent(StateComponentsLookup::AnyVictoryListener); }
 
 void StateEntity::AddAnyVictoryListener(IAnyVictoryListener* value) {
@@ -355,57 +220,6 @@ void StateEntity::RemoveAnyVictoryListener(IAnyVictoryListener* value, bool remo
         component->value.erase(component->value.begin() + (found - current.begin()));
     }
     entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyVictoryListener, component);
-}
-
-bool StateEntity::isStaticAppState() const { return HasComponent(StateComponentsLookup::AppState); }
-
-void StateEntity::isStaticAppState(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::AppState, value, &appStateComponent);
-}
-
-bool StateEntity::transitionCompleteLevelAndGetReward() const {
-    return HasComponent(StateComponentsLookup::CompleteLevelAndGetReward);
-}
-
-void StateEntity::transitionCompleteLevelAndGetReward(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::CompleteLevelAndGetReward, value,
-                              &completeLevelAndGetRewardComponent);
-}
-
-bool StateEntity::transitionDefeat() const { return HasComponent(StateComponentsLookup::Defeat); }
-
-void StateEntity::transitionDefeat(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::Defeat, value, &defeatComponent);
-}
-
-bool StateEntity::transitionGame() const { return HasComponent(StateComponentsLookup::Game); }
-
-void StateEntity::transitionGame(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::Game, value, &gameComponent);
-}
-
-bool StateEntity::transitionMainMenu() const { return HasComponent(StateComponentsLookup::MainMenu); }
-
-void StateEntity::transitionMainMenu(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::MainMenu, value, &mainMenuComponent);
-}
-
-bool StateEntity::transitionRestartLevel() const { return HasComponent(StateComponentsLookup::RestartLevel); }
-
-void StateEntity::transitionRestartLevel(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::RestartLevel, value, &restartLevelComponent);
-}
-
-bool StateEntity::transitionStore() const { return HasComponent(StateComponentsLookup::Store); }
-
-void StateEntity::transitionStore(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::Store, value, &storeComponent);
-}
-
-bool StateEntity::transitionVictory() const { return HasComponent(StateComponentsLookup::Victory); }
-
-void StateEntity::transitionVictory(bool value) {
-    entity_support::WriteFlag(*this, StateComponentsLookup::Victory, value, &victoryComponent);
 }
 
 platform::ecs::IComponent* StateEntity::CreateComponentAt(int index) {

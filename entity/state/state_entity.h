@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "entity/entity_support.h"
 #include "entity/state/state_components.h"
 #include "entity/state/state_components_lookup.h"
 #include "platform/ecs/ecs.h"
@@ -22,87 +23,184 @@ public:
     static Core::ApplicationStates::StoreComponent storeComponent;
     static Core::ApplicationStates::VictoryComponent victoryComponent;
 
-    AnyCompleteLevelAndGetRewardListenerComponent* anyCompleteLevelAndGetRewardListener() const;
-    bool hasAnyCompleteLevelAndGetRewardListener() const;
-    void AddAnyCompleteLevelAndGetRewardListener(const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue);
+    AnyCompleteLevelAndGetRewardListenerComponent* anyCompleteLevelAndGetRewardListener() const {
+        return static_cast<AnyCompleteLevelAndGetRewardListenerComponent*>(
+            GetComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener));
+    }
+    bool hasAnyCompleteLevelAndGetRewardListener() const {
+        return HasComponent(StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
+    }
+    void AddAnyCompleteLevelAndGetRewardListener(const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue) {
+        auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(
+            StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
+    }
     void ReplaceAnyCompleteLevelAndGetRewardListener(
-        const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue);
+        const std::vector<IAnyCompleteLevelAndGetRewardListener*>& newValue) {
+        auto* component = CreateComponent<AnyCompleteLevelAndGetRewardListenerComponent>(
+            StateComponentsLookup::AnyCompleteLevelAndGetRewardListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyCompleteLevelAndGetRewardListener, component);
+    }
     void RemoveAnyCompleteLevelAndGetRewardListener();
     void AddAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAndGetRewardListener* value);
     void RemoveAnyCompleteLevelAndGetRewardListener(IAnyCompleteLevelAndGetRewardListener* value,
                                                     bool removeComponentWhenEmpty = true);
 
-    AnyDefeatListenerComponent* anyDefeatListener() const;
-    bool hasAnyDefeatListener() const;
-    void AddAnyDefeatListener(const std::vector<IAnyDefeatListener*>& newValue);
-    void ReplaceAnyDefeatListener(const std::vector<IAnyDefeatListener*>& newValue);
+    AnyDefeatListenerComponent* anyDefeatListener() const {
+        return static_cast<AnyDefeatListenerComponent*>(GetComponent(StateComponentsLookup::AnyDefeatListener));
+    }
+    bool hasAnyDefeatListener() const { return HasComponent(StateComponentsLookup::AnyDefeatListener); }
+    void AddAnyDefeatListener(const std::vector<IAnyDefeatListener*>& newValue) {
+        auto* component = CreateComponent<AnyDefeatListenerComponent>(StateComponentsLookup::AnyDefeatListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, StateComponentsLookup::AnyDefeatListener, component);
+    }
+    void ReplaceAnyDefeatListener(const std::vector<IAnyDefeatListener*>& newValue) {
+        auto* component = CreateComponent<AnyDefeatListenerComponent>(StateComponentsLookup::AnyDefeatListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyDefeatListener, component);
+    }
     void RemoveAnyDefeatListener();
     void AddAnyDefeatListener(IAnyDefeatListener* value);
     void RemoveAnyDefeatListener(IAnyDefeatListener* value, bool removeComponentWhenEmpty = true);
 
-    AnyGameListenerComponent* anyGameListener() const;
-    bool hasAnyGameListener() const;
-    void AddAnyGameListener(const std::vector<IAnyGameListener*>& newValue);
-    void ReplaceAnyGameListener(const std::vector<IAnyGameListener*>& newValue);
+    AnyGameListenerComponent* anyGameListener() const {
+        return static_cast<AnyGameListenerComponent*>(GetComponent(StateComponentsLookup::AnyGameListener));
+    }
+    bool hasAnyGameListener() const { return HasComponent(StateComponentsLookup::AnyGameListener); }
+    void AddAnyGameListener(const std::vector<IAnyGameListener*>& newValue) {
+        auto* component = CreateComponent<AnyGameListenerComponent>(StateComponentsLookup::AnyGameListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, StateComponentsLookup::AnyGameListener, component);
+    }
+    void ReplaceAnyGameListener(const std::vector<IAnyGameListener*>& newValue) {
+        auto* component = CreateComponent<AnyGameListenerComponent>(StateComponentsLookup::AnyGameListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyGameListener, component);
+    }
     void RemoveAnyGameListener();
     void AddAnyGameListener(IAnyGameListener* value);
     void RemoveAnyGameListener(IAnyGameListener* value, bool removeComponentWhenEmpty = true);
 
-    AnyMainMenuListenerComponent* anyMainMenuListener() const;
-    bool hasAnyMainMenuListener() const;
-    void AddAnyMainMenuListener(const std::vector<IAnyMainMenuListener*>& newValue);
-    void ReplaceAnyMainMenuListener(const std::vector<IAnyMainMenuListener*>& newValue);
+    AnyMainMenuListenerComponent* anyMainMenuListener() const {
+        return static_cast<AnyMainMenuListenerComponent*>(GetComponent(StateComponentsLookup::AnyMainMenuListener));
+    }
+    bool hasAnyMainMenuListener() const { return HasComponent(StateComponentsLookup::AnyMainMenuListener); }
+    void AddAnyMainMenuListener(const std::vector<IAnyMainMenuListener*>& newValue) {
+        auto* component = CreateComponent<AnyMainMenuListenerComponent>(StateComponentsLookup::AnyMainMenuListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, StateComponentsLookup::AnyMainMenuListener, component);
+    }
+    void ReplaceAnyMainMenuListener(const std::vector<IAnyMainMenuListener*>& newValue) {
+        auto* component = CreateComponent<AnyMainMenuListenerComponent>(StateComponentsLookup::AnyMainMenuListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyMainMenuListener, component);
+    }
     void RemoveAnyMainMenuListener();
     void AddAnyMainMenuListener(IAnyMainMenuListener* value);
     void RemoveAnyMainMenuListener(IAnyMainMenuListener* value, bool removeComponentWhenEmpty = true);
 
-    AnyRestartLevelListenerComponent* anyRestartLevelListener() const;
-    bool hasAnyRestartLevelListener() const;
-    void AddAnyRestartLevelListener(const std::vector<IAnyRestartLevelListener*>& newValue);
-    void ReplaceAnyRestartLevelListener(const std::vector<IAnyRestartLevelListener*>& newValue);
+    AnyRestartLevelListenerComponent* anyRestartLevelListener() const {
+        return static_cast<AnyRestartLevelListenerComponent*>(
+            GetComponent(StateComponentsLookup::AnyRestartLevelListener));
+    }
+    bool hasAnyRestartLevelListener() const { return HasComponent(StateComponentsLookup::AnyRestartLevelListener); }
+    void AddAnyRestartLevelListener(const std::vector<IAnyRestartLevelListener*>& newValue) {
+        auto* component =
+            CreateComponent<AnyRestartLevelListenerComponent>(StateComponentsLookup::AnyRestartLevelListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, StateComponentsLookup::AnyRestartLevelListener, component);
+    }
+    void ReplaceAnyRestartLevelListener(const std::vector<IAnyRestartLevelListener*>& newValue) {
+        auto* component =
+            CreateComponent<AnyRestartLevelListenerComponent>(StateComponentsLookup::AnyRestartLevelListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyRestartLevelListener, component);
+    }
     void RemoveAnyRestartLevelListener();
     void AddAnyRestartLevelListener(IAnyRestartLevelListener* value);
     void RemoveAnyRestartLevelListener(IAnyRestartLevelListener* value, bool removeComponentWhenEmpty = true);
 
-    AnyStoreListenerComponent* anyStoreListener() const;
-    bool hasAnyStoreListener() const;
-    void AddAnyStoreListener(const std::vector<IAnyStoreListener*>& newValue);
-    void ReplaceAnyStoreListener(const std::vector<IAnyStoreListener*>& newValue);
+    AnyStoreListenerComponent* anyStoreListener() const {
+        return static_cast<AnyStoreListenerComponent*>(GetComponent(StateComponentsLookup::AnyStoreListener));
+    }
+    bool hasAnyStoreListener() const { return HasComponent(StateComponentsLookup::AnyStoreListener); }
+    void AddAnyStoreListener(const std::vector<IAnyStoreListener*>& newValue) {
+        auto* component = CreateComponent<AnyStoreListenerComponent>(StateComponentsLookup::AnyStoreListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, StateComponentsLookup::AnyStoreListener, component);
+    }
+    void ReplaceAnyStoreListener(const std::vector<IAnyStoreListener*>& newValue) {
+        auto* component = CreateComponent<AnyStoreListenerComponent>(StateComponentsLookup::AnyStoreListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyStoreListener, component);
+    }
     void RemoveAnyStoreListener();
     void AddAnyStoreListener(IAnyStoreListener* value);
     void RemoveAnyStoreListener(IAnyStoreListener* value, bool removeComponentWhenEmpty = true);
 
-    AnyVictoryListenerComponent* anyVictoryListener() const;
-    bool hasAnyVictoryListener() const;
-    void AddAnyVictoryListener(const std::vector<IAnyVictoryListener*>& newValue);
-    void ReplaceAnyVictoryListener(const std::vector<IAnyVictoryListener*>& newValue);
+    AnyVictoryListenerComponent* anyVictoryListener() const {
+        return static_cast<AnyVictoryListenerComponent*>(GetComponent(StateComponentsLookup::AnyVictoryListener));
+    }
+    bool hasAnyVictoryListener() const { return HasComponent(StateComponentsLookup::AnyVictoryListener); }
+    void AddAnyVictoryListener(const std::vector<IAnyVictoryListener*>& newValue) {
+        auto* component = CreateComponent<AnyVictoryListenerComponent>(StateComponentsLookup::AnyVictoryListener);
+        component->value = newValue;
+        entity_support::AddRecord(*this, StateComponentsLookup::AnyVictoryListener, component);
+    }
+    void ReplaceAnyVictoryListener(const std::vector<IAnyVictoryListener*>& newValue) {
+        auto* component = CreateComponent<AnyVictoryListenerComponent>(StateComponentsLookup::AnyVictoryListener);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, StateComponentsLookup::AnyVictoryListener, component);
+    }
     void RemoveAnyVictoryListener();
     void AddAnyVictoryListener(IAnyVictoryListener* value);
     void RemoveAnyVictoryListener(IAnyVictoryListener* value, bool removeComponentWhenEmpty = true);
 
-    bool isStaticAppState() const;
-    void isStaticAppState(bool value);
+    bool isStaticAppState() const { return HasComponent(StateComponentsLookup::AppState); }
+    void isStaticAppState(bool value) {
+        entity_support::WriteFlag(*this, StateComponentsLookup::AppState, value, &appStateComponent);
+    }
 
-    bool transitionCompleteLevelAndGetReward() const;
-    void transitionCompleteLevelAndGetReward(bool value);
+    bool transitionCompleteLevelAndGetReward() const {
+        return HasComponent(StateComponentsLookup::CompleteLevelAndGetReward);
+    }
+    void transitionCompleteLevelAndGetReward(bool value) {
+        entity_support::WriteFlag(*this, StateComponentsLookup::CompleteLevelAndGetReward, value,
+                                  &completeLevelAndGetRewardComponent);
+    }
 
-    bool transitionDefeat() const;
-    void transitionDefeat(bool value);
+    bool transitionDefeat() const { return HasComponent(StateComponentsLookup::Defeat); }
+    void transitionDefeat(bool value) {
+        entity_support::WriteFlag(*this, StateComponentsLookup::Defeat, value, &defeatComponent);
+    }
 
-    bool transitionGame() const;
-    void transitionGame(bool value);
+    bool transitionGame() const { return HasComponent(StateComponentsLookup::Game); }
+    void transitionGame(bool value) {
+        entity_support::WriteFlag(*this, StateComponentsLookup::Game, value, &gameComponent);
+    }
 
-    bool transitionMainMenu() const;
-    void transitionMainMenu(bool value);
+    bool transitionMainMenu() const { return HasComponent(StateComponentsLookup::MainMenu); }
+    void transitionMainMenu(bool value) {
+        entity_support::WriteFlag(*this, StateComponentsLookup::MainMenu, value, &mainMenuComponent);
+    }
 
-    bool transitionRestartLevel() const;
-    void transitionRestartLevel(bool value);
+    bool transitionRestartLevel() const { return HasComponent(StateComponentsLookup::RestartLevel); }
+    void transitionRestartLevel(bool value) {
+        entity_support::WriteFlag(*this, StateComponentsLookup::RestartLevel, value, &restartLevelComponent);
+    }
 
-    bool transitionStore() const;
-    void transitionStore(bool value);
+    bool transitionStore() const { return HasComponent(StateComponentsLookup::Store); }
+    void transitionStore(bool value) {
+        entity_support::WriteFlag(*this, StateComponentsLookup::Store, value, &storeComponent);
+    }
 
-    bool transitionVictory() const;
-    void transitionVictory(bool value);
+    bool transitionVictory() const { return HasComponent(StateComponentsLookup::Victory); }
+    void transitionVictory(bool value) {
+        entity_support::WriteFlag(*this, StateComponentsLookup::Victory, value, &victoryComponent);
+    }
 
     // A record with default field values for a component index (pooled when one is free;
     // a flag gives its shared record). The caller adds it to an entity of this context.

@@ -29,7 +29,10 @@ UiContext::UiContext()
     : platform::ecs::Context<UiEntity>(UiComponentsLookup::TotalComponents, 0, MakeContextInfo(), nullptr,
                                        EntityFactory()) {}
 
-UiEntity* UiContext::uiRootSchemaEntity() { return GetGroup(UiMatcher::UiRootSchema())->GetSingleEntity(); }
+platform::ecs::Group<UiEntity>* UiContext::makeUiRootSchemaGroup() {
+    uiRootSchemaGroup_ = GetGroup(UiMatcher::UiRootSchema());
+    return uiRootSchemaGroup_;
+}
 
 Core::Common::UiRootSchemaComponent* UiContext::uiRootSchema() {
     UiEntity* entity = uiRootSchemaEntity();

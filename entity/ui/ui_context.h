@@ -9,10 +9,17 @@ class UiContext : public platform::ecs::Context<UiEntity> {
 public:
     UiContext();
 
-    UiEntity* uiRootSchemaEntity();
+    UiEntity* uiRootSchemaEntity() {
+        return (uiRootSchemaGroup_ != nullptr ? uiRootSchemaGroup_ : makeUiRootSchemaGroup())->GetSingleEntity();
+    }
     Core::Common::UiRootSchemaComponent* uiRootSchema();
     bool hasUiRootSchema();
     UiEntity* SetUiRootSchema(Core::Ui::UiRootSchema* newValue);
     void ReplaceUiRootSchema(Core::Ui::UiRootSchema* newValue);
     void RemoveUiRootSchema();
+
+private:
+    // The groups of the unique components, kept once asked for: a context never drops a group.
+    platform::ecs::Group<UiEntity>* makeUiRootSchemaGroup();
+    platform::ecs::Group<UiEntity>* uiRootSchemaGroup_ = nullptr;
 };

@@ -5,63 +5,9 @@
 
 #include "entity/entity_support.h"
 
-Core::Common::HashCodeComponent* UiEntity::hashCode() const {
-    return static_cast<Core::Common::HashCodeComponent*>(GetComponent(UiComponentsLookup::HashCode));
-}
-
-bool UiEntity::hasHashCode() const { return HasComponent(UiComponentsLookup::HashCode); }
-
-void UiEntity::AddHashCode(int newValue) {
-    auto* component = CreateComponent<Core::Common::HashCodeComponent>(UiComponentsLookup::HashCode);
-    component->value = newValue;
-    entity_support::AddRecord(*this, UiComponentsLookup::HashCode, component);
-}
-
-void UiEntity::ReplaceHashCode(int newValue) {
-    auto* component = CreateComponent<Core::Common::HashCodeComponent>(UiComponentsLookup::HashCode);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, UiComponentsLookup::HashCode, component);
-}
-
 void UiEntity::RemoveHashCode() { RemoveComponent(UiComponentsLookup::HashCode); }
 
-Core::Common::RectTransformComponent* UiEntity::rectTransform() const {
-    return static_cast<Core::Common::RectTransformComponent*>(GetComponent(UiComponentsLookup::RectTransform));
-}
-
-bool UiEntity::hasRectTransform() const { return HasComponent(UiComponentsLookup::RectTransform); }
-
-void UiEntity::AddRectTransform(platform::ui::RectTransform* newValue) {
-    auto* component = CreateComponent<Core::Common::RectTransformComponent>(UiComponentsLookup::RectTransform);
-    component->value = newValue;
-    entity_support::AddRecord(*this, UiComponentsLookup::RectTransform, component);
-}
-
-void UiEntity::ReplaceRectTransform(platform::ui::RectTransform* newValue) {
-    auto* component = CreateComponent<Core::Common::RectTransformComponent>(UiComponentsLookup::RectTransform);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, UiComponentsLookup::RectTransform, component);
-}
-
 void UiEntity::RemoveRectTransform() { RemoveComponent(UiComponentsLookup::RectTransform); }
-
-Core::Common::UiRootSchemaComponent* UiEntity::uiRootSchema() const {
-    return static_cast<Core::Common::UiRootSchemaComponent*>(GetComponent(UiComponentsLookup::UiRootSchema));
-}
-
-bool UiEntity::hasUiRootSchema() const { return HasComponent(UiComponentsLookup::UiRootSchema); }
-
-void UiEntity::AddUiRootSchema(Core::Ui::UiRootSchema* newValue) {
-    auto* component = CreateComponent<Core::Common::UiRootSchemaComponent>(UiComponentsLookup::UiRootSchema);
-    component->value = newValue;
-    entity_support::AddRecord(*this, UiComponentsLookup::UiRootSchema, component);
-}
-
-void UiEntity::ReplaceUiRootSchema(Core::Ui::UiRootSchema* newValue) {
-    auto* component = CreateComponent<Core::Common::UiRootSchemaComponent>(UiComponentsLookup::UiRootSchema);
-    component->value = newValue;
-    entity_support::ReplaceRecord(*this, UiComponentsLookup::UiRootSchema, component);
-}
 
 void UiEntity::RemoveUiRootSchema() { RemoveComponent(UiComponentsLookup::UiRootSchema); }
 

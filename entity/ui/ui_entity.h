@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "entity/entity_support.h"
 #include "entity/hash_code_entity.h"
 #include "entity/ui/ui_components.h"
 #include "entity/ui/ui_components_lookup.h"
@@ -13,22 +14,52 @@ class UiEntity : public platform::ecs::Entity, public IHashCodeEntity {
 public:
     UiEntity() = default;
 
-    Core::Common::HashCodeComponent* hashCode() const override;
-    bool hasHashCode() const override;
-    void AddHashCode(int newValue) override;
-    void ReplaceHashCode(int newValue) override;
+    Core::Common::HashCodeComponent* hashCode() const override {
+        return static_cast<Core::Common::HashCodeComponent*>(GetComponent(UiComponentsLookup::HashCode));
+    }
+    bool hasHashCode() const override { return HasComponent(UiComponentsLookup::HashCode); }
+    void AddHashCode(int newValue) override {
+        auto* component = CreateComponent<Core::Common::HashCodeComponent>(UiComponentsLookup::HashCode);
+        component->value = newValue;
+        entity_support::AddRecord(*this, UiComponentsLookup::HashCode, component);
+    }
+    void ReplaceHashCode(int newValue) override {
+        auto* component = CreateComponent<Core::Common::HashCodeComponent>(UiComponentsLookup::HashCode);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, UiComponentsLookup::HashCode, component);
+    }
     void RemoveHashCode() override;
 
-    Core::Common::RectTransformComponent* rectTransform() const;
-    bool hasRectTransform() const;
-    void AddRectTransform(platform::ui::RectTransform* newValue);
-    void ReplaceRectTransform(platform::ui::RectTransform* newValue);
+    Core::Common::RectTransformComponent* rectTransform() const {
+        return static_cast<Core::Common::RectTransformComponent*>(GetComponent(UiComponentsLookup::RectTransform));
+    }
+    bool hasRectTransform() const { return HasComponent(UiComponentsLookup::RectTransform); }
+    void AddRectTransform(platform::ui::RectTransform* newValue) {
+        auto* component = CreateComponent<Core::Common::RectTransformComponent>(UiComponentsLookup::RectTransform);
+        component->value = newValue;
+        entity_support::AddRecord(*this, UiComponentsLookup::RectTransform, component);
+    }
+    void ReplaceRectTransform(platform::ui::RectTransform* newValue) {
+        auto* component = CreateComponent<Core::Common::RectTransformComponent>(UiComponentsLookup::RectTransform);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, UiComponentsLookup::RectTransform, component);
+    }
     void RemoveRectTransform();
 
-    Core::Common::UiRootSchemaComponent* uiRootSchema() const;
-    bool hasUiRootSchema() const;
-    void AddUiRootSchema(Core::Ui::UiRootSchema* newValue);
-    void ReplaceUiRootSchema(Core::Ui::UiRootSchema* newValue);
+    Core::Common::UiRootSchemaComponent* uiRootSchema() const {
+        return static_cast<Core::Common::UiRootSchemaComponent*>(GetComponent(UiComponentsLookup::UiRootSchema));
+    }
+    bool hasUiRootSchema() const { return HasComponent(UiComponentsLookup::UiRootSchema); }
+    void AddUiRootSchema(Core::Ui::UiRootSchema* newValue) {
+        auto* component = CreateComponent<Core::Common::UiRootSchemaComponent>(UiComponentsLookup::UiRootSchema);
+        component->value = newValue;
+        entity_support::AddRecord(*this, UiComponentsLookup::UiRootSchema, component);
+    }
+    void ReplaceUiRootSchema(Core::Ui::UiRootSchema* newValue) {
+        auto* component = CreateComponent<Core::Common::UiRootSchemaComponent>(UiComponentsLookup::UiRootSchema);
+        component->value = newValue;
+        entity_support::ReplaceRecord(*this, UiComponentsLookup::UiRootSchema, component);
+    }
     void RemoveUiRootSchema();
 
     // A record with default field values for a component index (pooled when one is free;

@@ -66,10 +66,12 @@ ContextBase::~ContextBase() {
     // Every record once; a pool may hold a shared flag instance many times, never deleted.
     std::unordered_set<IComponent*> records;
     for (auto& entity : allEntityObjects_) {
-        for (IComponent* c : entity->components_) {
+        for (int i = 0; i < entity->totalComponents_; ++i) {
+            IComponent*& c = entity->componentAt(i);
             if (c != nullptr && !isShared(c)) records.insert(c);
+            c = nullptr;
         }
-        std::fill(entity->components_.begin(), entity->components_.end(), nullptr);
+        entity->attached_ = 0;
     }
     takePooledRecords(pools_, info_.sharedInstances, records);
     for (IComponent* c : records) delete c;
@@ -88,6 +90,17 @@ void ContextBase::checkIndex(int index) const {
     }
 }
 
+IComponent** ContextBase::takeComponentColumn() {
+    if (totalComponents_ == 0) return nullptr;
+    constexpr int kEntities = static_cast<int>(Entity::kBlockEntities);
+    if (columnsLeftInBlock_ == 0) {
+        componentBlocks_.push_back(std::make_unique<IComponent*[]>(Entity::kBlockEntities * totalComponents_));
+        columnsLeftInBlock_ = kEntities;
+    }
+    const int column = kEntities - columnsLeftInBlock_--;
+    return componentBlocks_.back().get() + column;
+}
+
 Entity* ContextBase::CreateEntityBase() {
     Entity* entity = nullptr;
     if (!reusable_.empty()) {
@@ -102,12 +115,13 @@ Entity* ContextBase::CreateEntityBase() {
         }
         entity = made.get();
         const int slot = static_cast<int>(allEntityObjects_.size());
+        // None: the entity's built-in owner-checking counter.
         std::unique_ptr<IRetainCounter> retainCounter = retainCounterFactory_ ? retainCounterFactory_(entity) : nullptr;
-        if (!retainCounter) retainCounter = MakeOwnerCheckingRetainCounter(entity);
+        IComponent** column = takeComponentColumn();
         entityPositionBySlot_.push_back(-1);
         retainedPositionBySlot_.push_back(-1);
         allEntityObjects_.push_back(std::move(made));
-        entity->Initialize(this, creationIndex_++, slot, std::move(retainCounter));
+        entity->Initialize(this, creationIndex_++, slot, column, std::move(retainCounter));
     }
     entity->Retain(this);
     entityPositionBySlot_[entity->slot()] = static_cast<int>(entities_.size());
@@ -202,11 +216,6 @@ void ContextBase::DeactivateAndRemoveEntityIndices() {
     indices_.clear();
 }
 
-std::vector<IComponent*>& ContextBase::GetComponentPool(int index) {
-    checkIndex(index);
-    return pools_[index];
-}
-
 void ContextBase::ClearComponentPools() {
     std::unordered_set<IComponent*> records;
     takePooledRecords(pools_, info_.sharedInstances, records);
@@ -228,32 +237,8 @@ void ContextBase::registerUniqueIndex(PrimaryEntityIndexBase* index, bool add) {
     if (!add && it != list.end()) list.erase(it);
 }
 
-void ContextBase::checkUniqueKeys(Entity* e, int index, IComponent* c) {
+void ContextBase::checkUniqueKeysSlow(Entity* e, int index, IComponent* c) {
     for (PrimaryEntityIndexBase* unique : uniqueIndicesForIndex_[index]) unique->checkChange(e, index, c);
-}
-
-void ContextBase::OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, std::exception_ptr& firstError) {
-    auto& groups = groupsForIndex_[index];
-    // By index: an observer may create groups meanwhile (they are filled already).
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        try {
-            groups[i]->HandleEntity(e, index, c);
-        } catch (...) {
-            if (!firstError) firstError = std::current_exception();
-        }
-    }
-}
-
-void ContextBase::OnComponentReplaced(Entity* e, int index, IComponent* previous, IComponent* current,
-                                      std::exception_ptr& firstError) {
-    auto& groups = groupsForIndex_[index];
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        try {
-            groups[i]->UpdateEntity(e, index, previous, current);
-        } catch (...) {
-            if (!firstError) firstError = std::current_exception();
-        }
-    }
 }
 
 void ContextBase::OnEntityDestroyed(Entity* e, std::exception_ptr& firstError) {

@@ -34,6 +34,9 @@
 #include <utility>
 #include <vector>
 
+// The per-change paths are small and run millions of times a second: always inlined.
+#define HEX_ECS_HOT [[gnu::always_inline]] inline
+
 namespace platform::ecs {
 
 // The framework's one error type: a message and a hint on how to avoid it.
@@ -59,6 +62,7 @@ struct IComponent {
 class Entity;
 class ContextBase;
 class GroupBase;
+class Collector;
 
 // Static description of a context, filled once by the generated lookup.
 struct ContextInfo {
@@ -80,7 +84,50 @@ public:
     virtual void Retain(const void* owner) = 0;   // owner-checking: throws EntityError if already retained by owner
     virtual void Release(const void* owner) = 0;  // throws EntityError if owner does not retain
 };
-// The owner-checking counter: keeps the set of owners (no allocation once its capacity fits).
+// The owner-checking counter: keeps the set of owners, the first eight in place (no allocation
+// once its capacity fits). Owners come and go in roughly stack order, so the searches run from
+// the back. Every entity has one built in, used whenever its counter is of this kind.
+class OwnerCheckingRetainCounter final : public IRetainCounter {
+public:
+    explicit OwnerCheckingRetainCounter(Entity* entity) : entity_(entity) {}
+    OwnerCheckingRetainCounter(const OwnerCheckingRetainCounter&) = delete;
+    OwnerCheckingRetainCounter& operator=(const OwnerCheckingRetainCounter&) = delete;
+    int retainCount() const override { return count_; }
+    void Retain(const void* owner) override { retain(owner); }
+    void Release(const void* owner) override { release(owner); }
+
+    HEX_ECS_HOT void retain(const void* owner) {
+        for (int i = count_; i-- > 0;) {
+            if (owners_[i] == owner) [[unlikely]]
+                throwRetainedAlready();
+        }
+        if (count_ == capacity_) [[unlikely]]
+            grow();
+        owners_[count_++] = owner;
+    }
+    // Returns the owners left.
+    HEX_ECS_HOT int release(const void* owner) {
+        for (int i = count_; i-- > 0;) {
+            if (owners_[i] == owner) {
+                owners_[i] = owners_[--count_];
+                return count_;
+            }
+        }
+        throwNotRetained();
+    }
+
+private:
+    static constexpr int kInPlace = 8;
+    [[noreturn]] void throwRetainedAlready() const;
+    [[noreturn]] void throwNotRetained() const;
+    void grow();
+    const void** owners_ = inPlace_;  // inPlace_ or more_'s storage
+    int count_ = 0;
+    int capacity_ = kInPlace;
+    const void* inPlace_[kInPlace];
+    Entity* entity_;
+    std::vector<const void*> more_;
+};
 std::unique_ptr<IRetainCounter> MakeOwnerCheckingRetainCounter(Entity* entity);
 using RetainCounterFactory = std::function<std::unique_ptr<IRetainCounter>(Entity*)>;
 using EntityFactory = std::function<Entity*()>;
@@ -110,7 +157,7 @@ public:
     // Sorted union of every index the matcher looks at.
     const std::vector<int>& indices() const { return indices_; }
 
-    bool Matches(const Entity& entity) const;
+    HEX_ECS_HOT bool Matches(const Entity& entity) const;
     bool operator==(const Matcher& other) const { return allOf_ == other.allOf_ && anyOf_ == other.anyOf_; }
     std::size_t hash() const { return hash_; }
     std::string ToString() const;
@@ -144,7 +191,7 @@ public:
     // False once destroyed (until the context reuses the object).
     bool isEnabled() const { return enabled_; }
     // The number of component indices of the context (not the number attached).
-    int totalComponents() const;
+    int totalComponents() const { return totalComponents_; }
     ContextBase* context() const { return context_; }
     const ContextInfo& contextInfo() const;
 
@@ -161,11 +208,12 @@ public:
     void ReplaceComponent(int index, IComponent* component);
     // Throws EntityError when absent.
     IComponent* GetComponent(int index) const {
-        if (!HasComponent(index)) [[unlikely]] throwMissingComponent(index);
-        return components_[static_cast<std::size_t>(index)];
+        if (!HasComponent(index)) [[unlikely]]
+            throwMissingComponent(index);
+        return componentAt(index);
     }
     bool HasComponent(int index) const {
-        return index >= 0 && index < static_cast<int>(components_.size()) && components_[index] != nullptr;
+        return static_cast<unsigned>(index) < static_cast<unsigned>(totalComponents_) && componentAt(index) != nullptr;
     }
     bool HasComponents(const std::vector<int>& indices) const;
     bool HasAnyComponent(const std::vector<int>& indices) const;
@@ -175,7 +223,7 @@ public:
     void RemoveAllComponents();
 
     // The context's pool of spare records for an index.
-    std::vector<IComponent*>& GetComponentPool(int index);
+    inline std::vector<IComponent*>& GetComponentPool(int index);
     // A record of type T for the index: from the pool when one is free, else new.
     // The caller assigns every field before adding it.
     template <class T>
@@ -203,8 +251,14 @@ public:
     void RemoveOnDestroyEntity(CallbackId id);
 
     int retainCount() const;
-    void Retain(const void* owner);
-    void Release(const void* owner);
+    HEX_ECS_HOT void Retain(const void* owner) {
+        if (ownerSet_ != nullptr) {
+            ownerSet_->retain(owner);
+        } else {
+            retainCounter_->Retain(owner);
+        }
+    }
+    HEX_ECS_HOT void Release(const void* owner);
 
     std::string ToString() const;
 
@@ -213,22 +267,45 @@ protected:
 
 private:
     friend class ContextBase;
-    void Initialize(ContextBase* context, int creationIndex, int slot, std::unique_ptr<IRetainCounter> retainCounter);
+    void Initialize(ContextBase* context, int creationIndex, int slot, IComponent** components,
+                    std::unique_ptr<IRetainCounter> retainCounter);
     void Reactivate(int creationIndex);
     void InternalDestroy(std::exception_ptr& firstError);
-    void detach(int index, std::exception_ptr& firstError);
+    HEX_ECS_HOT void detach(int index, std::exception_ptr& firstError);
     void detachAll(std::exception_ptr& firstError);
     void checkIndex(int index, const char* action) const;
+    enum class Refusal {
+        AddIndex,
+        AddDestroyed,
+        AddNull,
+        AddPresent,
+        RemoveIndex,
+        RemoveDestroyed,
+        RemoveAbsent,
+        ReplaceIndex,
+        ReplaceDestroyed
+    };
+    [[noreturn, gnu::cold, gnu::noinline]] void refuse(Refusal refusal, int index) const;
     [[noreturn]] void throwMissingComponent(int index) const;
     std::string componentName(int index) const;
 
+    // The context keeps the component records of 64 entities together, index by index, so that
+    // reading one component of many entities made together reads neighbouring memory.
+    static constexpr std::size_t kBlockEntities = 64;
+    IComponent*& componentAt(int index) const { return components_[static_cast<std::size_t>(index) * kBlockEntities]; }
+
     ContextBase* context_ = nullptr;
+    // This entity's column of its block; nullptr where a component is absent.
+    IComponent** components_ = nullptr;
+    int totalComponents_ = 0;
+    int attached_ = 0;  // components present, so destruction stops after the last one
     int creationIndex_ = 0;
     int slot_ = -1;
     bool enabled_ = false;
     bool destroying_ = false;
-    std::vector<IComponent*> components_;
-    std::unique_ptr<IRetainCounter> retainCounter_;
+    OwnerCheckingRetainCounter* ownerSet_ = nullptr;  // &ownOwners_ unless another kind of counter is used
+    OwnerCheckingRetainCounter ownOwners_{this};
+    std::unique_ptr<IRetainCounter> retainCounter_;  // only a counter of another kind
     std::vector<std::pair<CallbackId, DestroyedCallback>> destroyCallbacks_;
     CallbackId nextCallbackId_ = 1;
     int dispatchingDestroy_ = 0;
@@ -260,7 +337,13 @@ public:
     virtual ~GroupBase();
     const Matcher& matcher() const { return matcher_; }
     int count() const;
-    bool ContainsEntity(const Entity* entity) const;
+    bool ContainsEntity(const Entity* entity) const {
+        if (entity == nullptr) return false;
+        const int slot = entity->slot();
+        if (slot < 0 || slot >= static_cast<int>(positionBySlot_.size())) return false;
+        const int pos = positionBySlot_[static_cast<std::size_t>(slot)];
+        return pos >= 0 && entities_[static_cast<std::size_t>(pos)] == entity;
+    }
     // The one entity, nullptr when empty; EntityError when it holds more than one.
     Entity* GetSingleEntityBase() const {
         if (entities_.size() <= 1) return entities_.empty() ? nullptr : entities_.front();
@@ -284,22 +367,43 @@ private:
     // Called by the context on every change that touches one of the matcher's indices. They
     // finish their work before rethrowing the first error an observer raised.
     [[noreturn]] void throwNotSingle() const;
+    // Observers' errors go to firstError (the first one is kept).
     void HandleEntitySilently(Entity* entity);
-    void HandleEntity(Entity* entity, int index, IComponent* component);
-    void UpdateEntity(Entity* entity, int index, IComponent* previous, IComponent* current);
-    bool addSilently(Entity* entity);
-    bool removeSilently(Entity* entity);  // does not release
+    HEX_ECS_HOT void HandleEntity(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError);
+    HEX_ECS_HOT void UpdateEntity(Entity* entity, int index, IComponent* previous, IComponent* current,
+                                  std::exception_ptr& firstError);
+    HEX_ECS_HOT bool addSilently(Entity* entity);
+    HEX_ECS_HOT bool removeSilently(Entity* entity);  // does not release
+    void growPositions(int slot);
     enum class Note { Added, Removed, Updated };
+    // Added or Removed.
     void notify(Note note, Entity* entity, int index, IComponent* previous, IComponent* current,
                 std::exception_ptr& firstError);
+    // Removed, added, updated: each to every observer before the next.
+    void notifyReplaced(Entity* entity, int index, IComponent* previous, IComponent* current,
+                        std::exception_ptr& firstError);
+    template <Note kNote>
+    void tell(Entity* entity, int index, IComponent* previous, IComponent* current, std::exception_ptr& firstError);
+    void endDispatch();
+    HEX_ECS_HOT void collectOnly(Entity* entity, bool added, bool removed, std::exception_ptr& firstError);
+
+    // A collector is told directly, and only of the events it collects from this group.
+    struct ObserverEntry {
+        IGroupObserver* observer;  // nullptr: removed while dispatching
+        Collector* collector;
+        bool collectsAdded;
+        bool collectsRemoved;
+    };
 
     Matcher matcher_;
+    int singleIndex_;  // the index of an AllOf(one index) matcher, else -1
     ContextBase* context_ = nullptr;
     std::vector<Entity*> entities_;
-    std::vector<int> positionBySlot_;         // -1 when not a member
-    std::vector<IGroupObserver*> observers_;  // nullptr: removed while dispatching
+    std::vector<int> positionBySlot_;  // -1 when not a member
+    std::vector<ObserverEntry> observers_;
     int dispatching_ = 0;
     bool observersHaveGaps_ = false;
+    int otherObservers_ = 0;  // observers that are not collectors
     bool dying_ = false;
 };
 
@@ -337,13 +441,25 @@ public:
     // In collection order; an entity collected twice appears once, at its first place.
     const std::vector<Entity*>& collectedEntities() const { return collected_; }
 
-    void OnEntityAdded(GroupBase&, Entity*, int, IComponent*) override;
-    void OnEntityRemoved(GroupBase&, Entity*, int, IComponent*) override;
-    void OnEntityUpdated(GroupBase&, Entity*, int, IComponent*, IComponent*) override {}
+    // Final: groups skip these calls for the events a collector does not collect.
+    void OnEntityAdded(GroupBase&, Entity*, int, IComponent*) final;
+    void OnEntityRemoved(GroupBase&, Entity*, int, IComponent*) final;
+    void OnEntityUpdated(GroupBase&, Entity*, int, IComponent*, IComponent*) final {}
     void OnGroupDestroyed(GroupBase& group) override;
 
 private:
-    void collect(Entity* entity);
+    friend class GroupBase;
+    HEX_ECS_HOT void collect(Entity* entity) {
+        const int slot = entity->slot();
+        if (slot >= static_cast<int>(collectedBySlot_.size())) [[unlikely]]
+            growSlots(slot);
+        char& collected = collectedBySlot_[static_cast<std::size_t>(slot)];
+        if (collected) return;
+        entity->Retain(this);
+        collected = 1;
+        collected_.push_back(entity);
+    }
+    void growSlots(int slot);
     bool wants(const GroupBase& group, bool added) const;
     std::vector<GroupBase*> groups_;
     std::vector<GroupEvent> events_;
@@ -465,7 +581,7 @@ public:
 
     // Spare records of an index. The context deletes pooled and attached records when it goes
     // (or in ClearComponentPools), but never a shared flag instance of ContextInfo.
-    std::vector<IComponent*>& GetComponentPool(int index);
+    inline std::vector<IComponent*>& GetComponentPool(int index);
     void ClearComponentPools();
     // Destroys all entities, resets the creation index, clears the pools.
     void Reset() override;
@@ -476,16 +592,20 @@ protected:
 private:
     friend class Entity;
     // An add or a removal: each group over the index re-matches the entity.
-    void OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, std::exception_ptr& firstError);
-    void OnComponentReplaced(Entity* e, int index, IComponent* previous, IComponent* current,
-                             std::exception_ptr& firstError);
+    HEX_ECS_HOT void OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, std::exception_ptr& firstError);
+    HEX_ECS_HOT void OnComponentReplaced(Entity* e, int index, IComponent* previous, IComponent* current,
+                                         std::exception_ptr& firstError);
     void OnEntityReleased(Entity* e);
     void OnEntityDestroyed(Entity* e, std::exception_ptr& firstError);
     bool isShared(IComponent* c) const;
     void checkIndex(int index) const;
+    IComponent** takeComponentColumn();
     GroupBase* FindOrMakeGroup(const Matcher& matcher);
     friend class PrimaryEntityIndexBase;
-    void checkUniqueKeys(Entity* e, int index, IComponent* c);
+    void checkUniqueKeys(Entity* e, int index, IComponent* c) {
+        if (!uniqueIndicesForIndex_[static_cast<std::size_t>(index)].empty()) checkUniqueKeysSlow(e, index, c);
+    }
+    void checkUniqueKeysSlow(Entity* e, int index, IComponent* c);
     void registerUniqueIndex(PrimaryEntityIndexBase* index, bool add);
 
     int totalComponents_;
@@ -501,6 +621,10 @@ private:
     std::vector<Entity*> retained_;
     std::vector<int> retainedPositionBySlot_;
     std::vector<std::vector<IComponent*>> pools_;
+    // The entities' component records by block of Entity::kBlockEntities entities and by index;
+    // an entity keeps its column for the context's life.
+    std::vector<std::unique_ptr<IComponent*[]>> componentBlocks_;
+    int columnsLeftInBlock_ = 0;
     std::unordered_map<Matcher, std::unique_ptr<GroupBase>, MatcherHash> groups_;
     std::vector<std::vector<GroupBase*>> groupsForIndex_;
     std::vector<GroupBase*> singleIndexGroups_;  // the AllOf(i) group by i, once made
@@ -685,5 +809,134 @@ public:
 private:
     Entity* entity_ = nullptr;
 };
+
+// ---------------------------------------------------------------------------------------
+// Inline definitions of the per-change paths.
+
+inline bool Matcher::Matches(const Entity& entity) const {
+    for (int i : allOf_) {
+        if (!entity.HasComponent(i)) return false;
+    }
+    if (anyOf_.empty()) return true;
+    for (int i : anyOf_) {
+        if (entity.HasComponent(i)) return true;
+    }
+    return false;
+}
+
+inline std::vector<IComponent*>& Entity::GetComponentPool(int index) { return context_->GetComponentPool(index); }
+
+inline std::vector<IComponent*>& ContextBase::GetComponentPool(int index) {
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(totalComponents_)) [[unlikely]]
+        checkIndex(index);
+    return pools_[static_cast<std::size_t>(index)];
+}
+
+// Only collectors: each collects the entity or not, and calls nothing back, so one pass tells
+// them all (a replace's removed and added notes collect an entity once either way).
+inline void GroupBase::collectOnly(Entity* entity, bool added, bool removed, std::exception_ptr& firstError) {
+    for (const ObserverEntry& o : observers_) {
+        if (o.observer == nullptr || !((added && o.collectsAdded) || (removed && o.collectsRemoved))) continue;
+        try {
+            o.collector->collect(entity);
+        } catch (...) {
+            if (!firstError) firstError = std::current_exception();
+        }
+    }
+}
+
+inline bool GroupBase::addSilently(Entity* entity) {
+    if (!entity->isEnabled()) return false;
+    const int slot = entity->slot();
+    if (slot >= static_cast<int>(positionBySlot_.size())) [[unlikely]]
+        growPositions(slot);
+    int& position = positionBySlot_[static_cast<std::size_t>(slot)];
+    if (position >= 0) return false;
+    entity->Retain(this);
+    position = static_cast<int>(entities_.size());
+    entities_.push_back(entity);
+    return true;
+}
+
+inline bool GroupBase::removeSilently(Entity* entity) {
+    const int slot = entity->slot();
+    if (slot >= static_cast<int>(positionBySlot_.size())) return false;
+    const int pos = positionBySlot_[static_cast<std::size_t>(slot)];
+    if (pos < 0) return false;
+    Entity* last = entities_.back();
+    entities_[static_cast<std::size_t>(pos)] = last;
+    positionBySlot_[static_cast<std::size_t>(last->slot())] = pos;
+    entities_.pop_back();
+    positionBySlot_[static_cast<std::size_t>(slot)] = -1;
+    return true;
+}
+
+inline void GroupBase::HandleEntity(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError) {
+    if (singleIndex_ >= 0 ? entity->HasComponent(singleIndex_) : matcher_.Matches(*entity)) {
+        if (addSilently(entity) && !observers_.empty()) {
+            if (otherObservers_ == 0) {
+                collectOnly(entity, true, false, firstError);
+            } else {
+                notify(Note::Added, entity, index, nullptr, component, firstError);
+            }
+        }
+    } else if (removeSilently(entity)) {
+        if (otherObservers_ == 0) {
+            collectOnly(entity, false, true, firstError);
+        } else {
+            notify(Note::Removed, entity, index, component, nullptr, firstError);
+        }
+        // Released after the observers: they still see a retained entity.
+        entity->Release(this);
+    }
+}
+
+inline void GroupBase::UpdateEntity(Entity* entity, int index, IComponent* previous, IComponent* current,
+                                    std::exception_ptr& firstError) {
+    if (observers_.empty() || !ContainsEntity(entity)) return;
+    if (otherObservers_ == 0) {
+        collectOnly(entity, true, true, firstError);
+    } else {
+        notifyReplaced(entity, index, previous, current, firstError);
+    }
+}
+
+inline void ContextBase::OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c,
+                                                   std::exception_ptr& firstError) {
+    auto& groups = groupsForIndex_[static_cast<std::size_t>(index)];
+    // By index: an observer may create groups meanwhile (they are filled already).
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        try {
+            groups[i]->HandleEntity(e, index, c, firstError);
+        } catch (...) {
+            if (!firstError) firstError = std::current_exception();
+        }
+    }
+}
+
+inline void ContextBase::OnComponentReplaced(Entity* e, int index, IComponent* previous, IComponent* current,
+                                             std::exception_ptr& firstError) {
+    auto& groups = groupsForIndex_[static_cast<std::size_t>(index)];
+    for (std::size_t i = 0; i < groups.size(); ++i) groups[i]->UpdateEntity(e, index, previous, current, firstError);
+}
+
+inline void Entity::detach(int index, std::exception_ptr& firstError) {
+    IComponent* previous = componentAt(index);
+    componentAt(index) = nullptr;
+    --attached_;
+    context_->OnComponentAddedOrRemoved(this, index, previous, firstError);
+    context_->GetComponentPool(index).push_back(previous);
+}
+
+inline void Entity::Release(const void* owner) {
+    int left = 0;
+    if (ownerSet_ != nullptr) {
+        left = ownerSet_->release(owner);
+    } else {
+        retainCounter_->Release(owner);
+        left = retainCounter_->retainCount();
+    }
+    if (left == 0 && context_ != nullptr) context_->OnEntityReleased(this);
+}
 
 }  // namespace platform::ecs

@@ -7,13 +7,22 @@ namespace platform::ecs {
 Entity::Entity() = default;
 Entity::~Entity() = default;
 
-void Entity::Initialize(ContextBase* context, int creationIndex, int slot,
+void Entity::Initialize(ContextBase* context, int creationIndex, int slot, IComponent** components,
                         std::unique_ptr<IRetainCounter> retainCounter) {
     context_ = context;
     creationIndex_ = creationIndex;
     slot_ = slot;
-    components_.assign(static_cast<std::size_t>(context->totalComponents()), nullptr);
+    components_ = components;
+    totalComponents_ = context->totalComponents();
+    attached_ = 0;
+    // The owner-checking kind is built in: the entity keeps its owners itself.
     retainCounter_ = std::move(retainCounter);
+    if (!retainCounter_ || dynamic_cast<OwnerCheckingRetainCounter*>(retainCounter_.get()) != nullptr) {
+        retainCounter_.reset();
+        ownerSet_ = &ownOwners_;
+    } else {
+        ownerSet_ = nullptr;
+    }
     enabled_ = true;
     destroying_ = false;
 }
@@ -23,8 +32,6 @@ void Entity::Reactivate(int creationIndex) {
     enabled_ = true;
     destroying_ = false;
 }
-
-int Entity::totalComponents() const { return static_cast<int>(components_.size()); }
 
 const ContextInfo& Entity::contextInfo() const { return context_->contextInfo(); }
 
@@ -37,73 +44,84 @@ std::string Entity::componentName(int index) const {
 }
 
 void Entity::checkIndex(int index, const char* action) const {
-    if (index < 0 || index >= static_cast<int>(components_.size())) {
+    if (index < 0 || index >= totalComponents_) {
         throw EntityError(std::string("Cannot ") + action + " component index " + std::to_string(index) + " of " +
-                              ToString() + ": the context has " + std::to_string(components_.size()) + " components!",
+                              ToString() + ": the context has " + std::to_string(totalComponents_) + " components!",
                           "Use an index of the context's components lookup.");
     }
 }
 
+// The refusals are made out of line, so the accepted changes stay short.
+void Entity::refuse(Refusal refusal, int index) const {
+    const std::string name = componentName(index);
+    switch (refusal) {
+        case Refusal::AddIndex: checkIndex(index, "add"); break;
+        case Refusal::RemoveIndex: checkIndex(index, "remove"); break;
+        case Refusal::ReplaceIndex: checkIndex(index, "replace"); break;
+        case Refusal::AddDestroyed:
+            throw EntityError("Cannot add component '" + name + "' to " + ToString() + ": it is destroyed!",
+                              "Do not change an entity after destroying it.");
+        case Refusal::AddNull:
+            throw EntityError("Cannot add a null component '" + name + "' to " + ToString() + "!",
+                              "Create the record with CreateComponent() first.");
+        case Refusal::AddPresent:
+            throw EntityError("Cannot add component '" + name + "' to " + ToString() + ": it has one already!",
+                              "Check HasComponent() before adding, or use ReplaceComponent().");
+        case Refusal::RemoveDestroyed:
+            throw EntityError("Cannot remove component '" + name + "' from " + ToString() + ": it is destroyed!",
+                              "Do not change an entity after destroying it.");
+        case Refusal::RemoveAbsent:
+            throw EntityError("Cannot remove component '" + name + "' from " + ToString() + ": it has none!",
+                              "Check HasComponent() before removing.");
+        case Refusal::ReplaceDestroyed:
+            throw EntityError("Cannot replace component '" + name + "' on " + ToString() + ": it is destroyed!",
+                              "Do not change an entity after destroying it.");
+    }
+    throw EntityError("Cannot change component '" + name + "' of " + ToString() + "!", "");
+}
+
 void Entity::AddComponent(int index, IComponent* component) {
-    checkIndex(index, "add");
-    if (!enabled_) {
-        throw EntityError("Cannot add component '" + componentName(index) + "' to " + ToString() + ": it is destroyed!",
-                          "Do not change an entity after destroying it.");
-    }
-    if (component == nullptr) {
-        throw EntityError("Cannot add a null component '" + componentName(index) + "' to " + ToString() + "!",
-                          "Create the record with CreateComponent() first.");
-    }
-    if (components_[index] != nullptr) {
-        throw EntityError(
-            "Cannot add component '" + componentName(index) + "' to " + ToString() + ": it has one already!",
-            "Check HasComponent() before adding, or use ReplaceComponent().");
-    }
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(totalComponents_)) [[unlikely]]
+        refuse(Refusal::AddIndex, index);
+    if (!enabled_) [[unlikely]]
+        refuse(Refusal::AddDestroyed, index);
+    if (component == nullptr) [[unlikely]]
+        refuse(Refusal::AddNull, index);
+    if (componentAt(index) != nullptr) [[unlikely]]
+        refuse(Refusal::AddPresent, index);
     context_->checkUniqueKeys(this, index, component);
-    components_[index] = component;
+    componentAt(index) = component;
+    ++attached_;
     std::exception_ptr firstError;
     context_->OnComponentAddedOrRemoved(this, index, component, firstError);
     if (firstError) std::rethrow_exception(firstError);
 }
 
-void Entity::detach(int index, std::exception_ptr& firstError) {
-    IComponent* previous = components_[index];
-    components_[index] = nullptr;
-    context_->OnComponentAddedOrRemoved(this, index, previous, firstError);
-    context_->GetComponentPool(index).push_back(previous);
-}
-
 void Entity::detachAll(std::exception_ptr& firstError) {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        if (components_[i] != nullptr) detach(static_cast<int>(i), firstError);
+    // An observer may add components meanwhile: the count says when the last one is gone.
+    for (int i = 0; i < totalComponents_ && attached_ > 0; ++i) {
+        if (componentAt(i) != nullptr) detach(i, firstError);
     }
 }
 
 void Entity::RemoveComponent(int index) {
-    checkIndex(index, "remove");
-    if (!enabled_) {
-        throw EntityError(
-            "Cannot remove component '" + componentName(index) + "' from " + ToString() + ": it is destroyed!",
-            "Do not change an entity after destroying it.");
-    }
-    if (components_[index] == nullptr) {
-        throw EntityError(
-            "Cannot remove component '" + componentName(index) + "' from " + ToString() + ": it has none!",
-            "Check HasComponent() before removing.");
-    }
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(totalComponents_)) [[unlikely]]
+        refuse(Refusal::RemoveIndex, index);
+    if (!enabled_) [[unlikely]]
+        refuse(Refusal::RemoveDestroyed, index);
+    if (componentAt(index) == nullptr) [[unlikely]]
+        refuse(Refusal::RemoveAbsent, index);
     std::exception_ptr firstError;
     detach(index, firstError);
     if (firstError) std::rethrow_exception(firstError);
 }
 
 void Entity::ReplaceComponent(int index, IComponent* component) {
-    checkIndex(index, "replace");
-    if (!enabled_) {
-        throw EntityError(
-            "Cannot replace component '" + componentName(index) + "' on " + ToString() + ": it is destroyed!",
-            "Do not change an entity after destroying it.");
-    }
-    IComponent* previous = components_[index];
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(totalComponents_)) [[unlikely]]
+        refuse(Refusal::ReplaceIndex, index);
+    if (!enabled_) [[unlikely]]
+        refuse(Refusal::ReplaceDestroyed, index);
+    IComponent* previous = componentAt(index);
     if (previous == nullptr) {
         if (component != nullptr) AddComponent(index, component);
         return;
@@ -113,7 +131,7 @@ void Entity::ReplaceComponent(int index, IComponent* component) {
         detach(index, firstError);
     } else {
         context_->checkUniqueKeys(this, index, component);
-        components_[index] = component;
+        componentAt(index) = component;
         context_->OnComponentReplaced(this, index, previous, component, firstError);
         // The same record stays attached: nothing goes to the pool.
         if (previous != component) context_->GetComponentPool(index).push_back(previous);
@@ -143,15 +161,15 @@ bool Entity::HasAnyComponent(const std::vector<int>& indices) const {
 
 void Entity::GetComponents(std::vector<IComponent*>& out) const {
     out.clear();
-    for (IComponent* c : components_) {
-        if (c != nullptr) out.push_back(c);
+    for (int i = 0; i < totalComponents_; ++i) {
+        if (componentAt(i) != nullptr) out.push_back(componentAt(i));
     }
 }
 
 void Entity::GetComponentIndices(std::vector<int>& out) const {
     out.clear();
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        if (components_[i] != nullptr) out.push_back(static_cast<int>(i));
+    for (int i = 0; i < totalComponents_; ++i) {
+        if (componentAt(i) != nullptr) out.push_back(i);
     }
 }
 
@@ -164,8 +182,6 @@ void Entity::RemoveAllComponents() {
     detachAll(firstError);
     if (firstError) std::rethrow_exception(firstError);
 }
-
-std::vector<IComponent*>& Entity::GetComponentPool(int index) { return context_->GetComponentPool(index); }
 
 void Entity::Destroy() {
     if (!enabled_ || destroying_) {
@@ -214,23 +230,19 @@ void Entity::RemoveOnDestroyEntity(CallbackId id) {
     }
 }
 
-int Entity::retainCount() const { return retainCounter_ ? retainCounter_->retainCount() : 0; }
-
-void Entity::Retain(const void* owner) { retainCounter_->Retain(owner); }
-
-void Entity::Release(const void* owner) {
-    retainCounter_->Release(owner);
-    if (retainCounter_->retainCount() == 0 && context_ != nullptr) context_->OnEntityReleased(this);
+int Entity::retainCount() const {
+    if (ownerSet_ != nullptr) return ownerSet_->retainCount();
+    return retainCounter_ ? retainCounter_->retainCount() : 0;
 }
 
 std::string Entity::ToString() const {
     std::string out = "Entity_" + std::to_string(creationIndex_) + "(";
     bool first = true;
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        if (components_[i] == nullptr) continue;
+    for (int i = 0; i < totalComponents_; ++i) {
+        if (componentAt(i) == nullptr) continue;
         if (!first) out += ", ";
         first = false;
-        out += componentName(static_cast<int>(i));
+        out += componentName(i);
     }
     out += ")";
     return out;

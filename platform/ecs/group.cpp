@@ -4,27 +4,22 @@
 
 namespace platform::ecs {
 
-GroupBase::GroupBase(const Matcher& matcher) : matcher_(matcher) {}
+GroupBase::GroupBase(const Matcher& matcher)
+    : matcher_(matcher),
+      singleIndex_(matcher.allOfIndices().size() == 1 && matcher.anyOfIndices().empty() ? matcher.allOfIndices()[0]
+                                                                                        : -1) {}
 
 GroupBase::~GroupBase() {
     dying_ = true;
     // A copy: observers forget the group and may remove themselves meanwhile.
-    std::vector<IGroupObserver*> observers;
+    std::vector<ObserverEntry> observers;
     observers.swap(observers_);
-    for (IGroupObserver* o : observers) {
-        if (o != nullptr) o->OnGroupDestroyed(*this);
+    for (const ObserverEntry& o : observers) {
+        if (o.observer != nullptr) o.observer->OnGroupDestroyed(*this);
     }
 }
 
 int GroupBase::count() const { return static_cast<int>(entities_.size()); }
-
-bool GroupBase::ContainsEntity(const Entity* entity) const {
-    if (entity == nullptr) return false;
-    const int slot = entity->slot();
-    if (slot < 0 || slot >= static_cast<int>(positionBySlot_.size())) return false;
-    const int pos = positionBySlot_[slot];
-    return pos >= 0 && entities_[pos] == entity;
-}
 
 void GroupBase::throwNotSingle() const {
     std::string list;
@@ -38,72 +33,101 @@ void GroupBase::GetEntitiesBase(std::vector<Entity*>& buffer) const {
     buffer.assign(entities_.begin(), entities_.end());
 }
 
+namespace {
+
+template <class Entries>
+auto findObserver(Entries& entries, const IGroupObserver* observer) {
+    return std::find_if(entries.begin(), entries.end(), [observer](const auto& e) { return e.observer == observer; });
+}
+
+}  // namespace
+
 void GroupBase::AddObserver(IGroupObserver* observer) {
     if (observer == nullptr || dying_) return;
-    if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) return;
-    observers_.push_back(observer);
+    if (findObserver(observers_, observer) != observers_.end()) return;
+    ObserverEntry entry{observer, nullptr, false, false};
+    // A collector's events per group are fixed when it is made.
+    if (auto* collector = dynamic_cast<Collector*>(observer)) {
+        entry.collector = collector;
+        entry.collectsAdded = collector->wants(*this, true);
+        entry.collectsRemoved = collector->wants(*this, false);
+    }
+    observers_.push_back(entry);
+    if (entry.collector == nullptr) ++otherObservers_;
 }
 
 void GroupBase::RemoveObserver(IGroupObserver* observer) {
     if (observer == nullptr || dying_) return;
-    auto it = std::find(observers_.begin(), observers_.end(), observer);
+    auto it = findObserver(observers_, observer);
     if (it == observers_.end()) return;
+    if (it->collector == nullptr) --otherObservers_;
     if (dispatching_ > 0) {
-        *it = nullptr;  // compacted when the dispatch ends
+        it->observer = nullptr;  // compacted when the dispatch ends
         observersHaveGaps_ = true;
     } else {
         observers_.erase(it);
     }
 }
 
-void GroupBase::notify(Note note, Entity* entity, int index, IComponent* previous, IComponent* current,
-                       std::exception_ptr& firstError) {
-    if (observers_.empty()) return;
-    ++dispatching_;
+template <GroupBase::Note kNote>
+void GroupBase::tell(Entity* entity, int index, IComponent* previous, IComponent* current,
+                     std::exception_ptr& firstError) {
     // Observers added during the dispatch hear from the next change on.
     const std::size_t n = observers_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        IGroupObserver* o = observers_[i];
-        if (o == nullptr) continue;
+        // A copy: an observer may add observers meanwhile.
+        const ObserverEntry o = observers_[i];
+        if (o.observer == nullptr) continue;
         try {
-            switch (note) {
-                case Note::Added: o->OnEntityAdded(*this, entity, index, current); break;
-                case Note::Removed: o->OnEntityRemoved(*this, entity, index, previous); break;
-                case Note::Updated: o->OnEntityUpdated(*this, entity, index, previous, current); break;
+            if (o.collector != nullptr) {
+                // What the collector's own handlers would do, without the calls.
+                if (kNote == Note::Added ? o.collectsAdded : kNote == Note::Removed && o.collectsRemoved)
+                    o.collector->collect(entity);
+                continue;
+            }
+            if constexpr (kNote == Note::Added) {
+                o.observer->OnEntityAdded(*this, entity, index, current);
+            } else if constexpr (kNote == Note::Removed) {
+                o.observer->OnEntityRemoved(*this, entity, index, previous);
+            } else {
+                o.observer->OnEntityUpdated(*this, entity, index, previous, current);
             }
         } catch (...) {
             if (!firstError) firstError = std::current_exception();
         }
     }
+}
+
+void GroupBase::notify(Note note, Entity* entity, int index, IComponent* previous, IComponent* current,
+                       std::exception_ptr& firstError) {
+    ++dispatching_;
+    if (note == Note::Added) {
+        tell<Note::Added>(entity, index, previous, current, firstError);
+    } else {
+        tell<Note::Removed>(entity, index, previous, current, firstError);
+    }
+    endDispatch();
+}
+
+void GroupBase::notifyReplaced(Entity* entity, int index, IComponent* previous, IComponent* current,
+                               std::exception_ptr& firstError) {
+    ++dispatching_;
+    tell<Note::Removed>(entity, index, previous, nullptr, firstError);
+    tell<Note::Added>(entity, index, nullptr, current, firstError);
+    tell<Note::Updated>(entity, index, previous, current, firstError);
+    endDispatch();
+}
+
+void GroupBase::endDispatch() {
     if (--dispatching_ == 0 && observersHaveGaps_) {
-        observers_.erase(std::remove(observers_.begin(), observers_.end(), nullptr), observers_.end());
+        observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                        [](const ObserverEntry& e) { return e.observer == nullptr; }),
+                         observers_.end());
         observersHaveGaps_ = false;
     }
 }
 
-bool GroupBase::addSilently(Entity* entity) {
-    if (!entity->isEnabled()) return false;
-    const int slot = entity->slot();
-    if (slot >= static_cast<int>(positionBySlot_.size()))
-        positionBySlot_.resize(static_cast<std::size_t>(slot) + 1, -1);
-    if (positionBySlot_[slot] >= 0) return false;
-    positionBySlot_[slot] = static_cast<int>(entities_.size());
-    entities_.push_back(entity);
-    entity->Retain(this);
-    return true;
-}
-
-bool GroupBase::removeSilently(Entity* entity) {
-    if (!ContainsEntity(entity)) return false;
-    const int slot = entity->slot();
-    const int pos = positionBySlot_[slot];
-    Entity* last = entities_.back();
-    entities_[pos] = last;
-    positionBySlot_[last->slot()] = pos;
-    entities_.pop_back();
-    positionBySlot_[slot] = -1;
-    return true;
-}
+void GroupBase::growPositions(int slot) { positionBySlot_.resize(static_cast<std::size_t>(slot) + 1, -1); }
 
 void GroupBase::HandleEntitySilently(Entity* entity) {
     if (matcher_.Matches(*entity)) {
@@ -111,27 +135,6 @@ void GroupBase::HandleEntitySilently(Entity* entity) {
     } else if (removeSilently(entity)) {
         entity->Release(this);
     }
-}
-
-void GroupBase::HandleEntity(Entity* entity, int index, IComponent* component) {
-    std::exception_ptr firstError;
-    if (matcher_.Matches(*entity)) {
-        if (addSilently(entity)) notify(Note::Added, entity, index, nullptr, component, firstError);
-    } else if (removeSilently(entity)) {
-        notify(Note::Removed, entity, index, component, nullptr, firstError);
-        // Released after the observers: they still see a retained entity.
-        entity->Release(this);
-    }
-    if (firstError) std::rethrow_exception(firstError);
-}
-
-void GroupBase::UpdateEntity(Entity* entity, int index, IComponent* previous, IComponent* current) {
-    if (!ContainsEntity(entity)) return;
-    std::exception_ptr firstError;
-    notify(Note::Removed, entity, index, previous, nullptr, firstError);
-    notify(Note::Added, entity, index, nullptr, current, firstError);
-    notify(Note::Updated, entity, index, previous, current, firstError);
-    if (firstError) std::rethrow_exception(firstError);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -198,15 +201,7 @@ void Collector::OnEntityRemoved(GroupBase& group, Entity* entity, int, IComponen
     if (wants(group, false)) collect(entity);
 }
 
-void Collector::collect(Entity* entity) {
-    const int slot = entity->slot();
-    if (slot >= static_cast<int>(collectedBySlot_.size()))
-        collectedBySlot_.resize(static_cast<std::size_t>(slot) + 1, 0);
-    if (collectedBySlot_[slot]) return;
-    entity->Retain(this);
-    collectedBySlot_[slot] = 1;
-    collected_.push_back(entity);
-}
+void Collector::growSlots(int slot) { collectedBySlot_.resize(static_cast<std::size_t>(slot) + 1, 0); }
 
 void Collector::OnGroupDestroyed(GroupBase& group) {
     // Every group of a collector belongs to the dying context: drop everything.

@@ -100,17 +100,6 @@ void Matcher::finish() {
     hash_ = h;
 }
 
-bool Matcher::Matches(const Entity& entity) const {
-    for (int i : allOf_) {
-        if (!entity.HasComponent(i)) return false;
-    }
-    if (anyOf_.empty()) return true;
-    for (int i : anyOf_) {
-        if (entity.HasComponent(i)) return true;
-    }
-    return false;
-}
-
 std::string Matcher::ToString() const {
     std::string out;
     if (!allOf_.empty() || anyOf_.empty()) {

@@ -124,6 +124,26 @@ TEST_F(AccessorTest, UniqueFlagOnTheContext) {
     EXPECT_EQ(game->count(), before - 1);
 }
 
+// The context keeps the group of each unique component once asked for: it is the group of the
+// matcher, lives through a reset, and belongs to that context alone.
+TEST_F(AccessorTest, UniqueLookupsKeepTheContextsOwnGroup) {
+    EXPECT_EQ(game->currentGameEntity(), nullptr);
+    game->isStaticCurrentGame(true);
+    game->Reset();
+    EXPECT_EQ(game->currentGameEntity(), nullptr);
+    game->isStaticCurrentGame(true);
+    GameEntity* current = game->currentGameEntity();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(game->GetGroup(GameMatcher::CurrentGame())->GetSingleEntity(), current);
+
+    GameContext other;
+    EXPECT_EQ(other.currentGameEntity(), nullptr);
+    other.isStaticCurrentGame(true);
+    EXPECT_NE(other.currentGameEntity(), nullptr);
+    EXPECT_NE(other.currentGameEntity(), current);
+    EXPECT_EQ(game->currentGameEntity(), current);
+}
+
 TEST_F(AccessorTest, TwoUniqueEntitiesAreAnError) {
     InputContext* input = contexts.input();
     input->isTouchData(true);

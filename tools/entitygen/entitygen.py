@@ -867,7 +867,8 @@ def gen_entity_header(table):
     out()
     out("#include <vector>")
     out()
-    includes = {"platform/ecs/ecs.h", "entity/%s/%s_components.h" % (table.folder, table.folder),
+    includes = {"platform/ecs/ecs.h", "entity/entity_support.h",
+                "entity/%s/%s_components.h" % (table.folder, table.folder),
                 "entity/%s/%s_components_lookup.h" % (table.folder, table.folder)}
     includes.update(inc for _, inc in entity_interfaces(table))
     for h in sorted(includes):
@@ -884,16 +885,25 @@ def gen_entity_header(table):
         for c in sorted(flags, key=lambda c: c.stem.lower()):
             out("    static %s %sComponent;" % (c.qualified, c.stem))
         out()
+    # Reads and writes are inline: systems touch components of many entities every frame.
     for c in table.components:
+        idx = "%s::%s" % (table.lookup, c.name)
         if c.is_flag:
-            out("    bool %s() const;" % c.flag_property)
-            out("    void %s(bool value);" % c.flag_property)
+            out("    bool %s() const { return HasComponent(%s); }" % (c.flag_property, idx))
+            out("    void %s(bool value) { entity_support::WriteFlag(*this, %s, value, &%sComponent); }"
+                % (c.flag_property, idx, c.stem))
         else:
             ov = " override" if c.entity_interface else ""
-            out("    %s* %s() const%s;" % (c.qualified, c.stem, ov))
-            out("    bool has%s() const%s;" % (c.name, ov))
-            out("    void Add%s(%s)%s;" % (c.name, params(table, c), ov))
-            out("    void Replace%s(%s)%s;" % (c.name, params(table, c), ov))
+            out("    %s* %s() const%s { return static_cast<%s*>(GetComponent(%s)); }"
+                % (c.qualified, c.stem, ov, c.qualified, idx))
+            out("    bool has%s() const%s { return HasComponent(%s); }" % (c.name, ov, idx))
+            for verb, helper in (("Add", "AddRecord"), ("Replace", "ReplaceRecord")):
+                out("    void %s%s(%s)%s {" % (verb, c.name, params(table, c), ov))
+                out("        auto* component = CreateComponent<%s>(%s);" % (c.qualified, idx))
+                for f in c.fields:
+                    out("        component->%s = %s;" % (f.name, f.param))
+                out("        entity_support::%s(*this, %s, component);" % (helper, idx))
+                out("    }")
             out("    void Remove%s()%s;" % (c.name, ov))
             if c.listener_of is not None:
                 iface = c.listener_of.event[1]
@@ -924,24 +934,7 @@ def gen_entity_source(table):
     for c in table.components:
         idx = "%s::%s" % (L, c.name)
         if c.is_flag:
-            out("bool %s::%s() const { return HasComponent(%s); }" % (E, c.flag_property, idx))
-            out()
-            out("void %s::%s(bool value) { entity_support::WriteFlag(*this, %s, value, &%sComponent); }"
-                % (E, c.flag_property, idx, c.stem))
-            out()
             continue
-        out("%s* %s::%s() const { return static_cast<%s*>(GetComponent(%s)); }" % (c.qualified, E, c.stem, c.qualified, idx))
-        out()
-        out("bool %s::has%s() const { return HasComponent(%s); }" % (E, c.name, idx))
-        out()
-        for verb, helper in (("Add", "AddRecord"), ("Replace", "ReplaceRecord")):
-            out("void %s::%s%s(%s) {" % (E, verb, c.name, params(table, c)))
-            out("    auto* component = CreateComponent<%s>(%s);" % (c.qualified, idx))
-            for f in c.fields:
-                out("    component->%s = %s;" % (f.name, f.param))
-            out("    entity_support::%s(*this, %s, component);" % (helper, idx))
-            out("}")
-            out()
         out("void %s::Remove%s() { RemoveComponent(%s); }" % (E, c.name, idx))
         out()
         if c.listener_of is not None:
@@ -1080,11 +1073,12 @@ def gen_context_header(table):
     out("class %s : public platform::ecs::Context<%s> {" % (table.ctx_class, table.entity))
     out("public:")
     out("    %s();" % table.ctx_class)
-    for c in table.components:
-        if not c.unique:
-            continue
+    uniques = [c for c in table.components if c.unique]
+    for c in uniques:
         out()
-        out("    %s* %sEntity();" % (table.entity, c.stem))
+        out("    %s* %sEntity() {" % (table.entity, c.stem))
+        out("        return (%sGroup_ != nullptr ? %sGroup_ : make%sGroup())->GetSingleEntity();" % (c.stem, c.stem, c.name))
+        out("    }")
         if c.is_flag:
             out("    bool %s();" % c.flag_property)
             out("    void %s(bool value);" % c.flag_property)
@@ -1094,6 +1088,14 @@ def gen_context_header(table):
             out("    %s* Set%s(%s);" % (table.entity, c.name, params(table, c)))
             out("    void Replace%s(%s);" % (c.name, params(table, c)))
             out("    void Remove%s();" % c.name)
+    if uniques:
+        out()
+        out("private:")
+        out("    // The groups of the unique components, kept once asked for: a context never drops a group.")
+        for c in uniques:
+            out("    platform::ecs::Group<%s>* make%sGroup();" % (table.entity, c.name))
+        for c in uniques:
+            out("    platform::ecs::Group<%s>* %sGroup_ = nullptr;" % (table.entity, c.stem))
     out("};")
     return out.text()
 
@@ -1136,7 +1138,10 @@ def gen_context_source(table):
         if not c.unique:
             continue
         out()
-        out("%s* %s::%sEntity() { return GetGroup(%s::%s())->GetSingleEntity(); }" % (E, C, c.stem, M, c.name))
+        out("platform::ecs::Group<%s>* %s::make%sGroup() {" % (E, C, c.name))
+        out("    %sGroup_ = GetGroup(%s::%s());" % (c.stem, M, c.name))
+        out("    return %sGroup_;" % c.stem)
+        out("}")
         out()
         if c.is_flag:
             out("bool %s::%s() { return %sEntity() != nullptr; }" % (C, c.flag_property, c.stem))
