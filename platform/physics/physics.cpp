@@ -18,6 +18,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
+#include "platform/physics/hex_prism_shape.h"
 #include "platform/scene/registry.h"
 
 namespace platform::physics {
@@ -158,7 +159,9 @@ void Deliver(GameObject* object, Call&& call) {
     if (!object || !object->activeInHierarchy()) return;
     static std::vector<Ref<scene::Component>> targets;
     const std::size_t first = targets.size();
-    for (const auto& c : object->components()) targets.emplace_back(c.get());
+    // Component 0 is the object's Transform, which has no contact callbacks.
+    const auto& components = object->components();
+    for (std::size_t i = 1; i < components.size(); ++i) targets.emplace_back(components[i].get());
     for (std::size_t i = first; i < targets.size(); ++i) {
         scene::Component* c = targets[i].get();
         if (c && c->isAwake() && c->gameObject()->activeInHierarchy()) Scene::Guard([&] { call(*c); });
@@ -221,6 +224,7 @@ public:
           world_(&dispatcher_, &broadphase_, &solver_, &config_) {
         world_.setGravity(ToBt(gGravity));
         dispatcher_.setNearCallback(&FilteredNearCallback);
+        detail::UseHexPrismAlgorithms(dispatcher_);
         scene.AddFrameListener(this);
     }
     ~PhysicsWorld() override {
@@ -279,6 +283,7 @@ public:
             if (Undirty(&o) || onBody) Rebuild(o);
         }
         c.world_ = nullptr;
+        c.attached_ = nullptr;
         DropPairsOf(&c);
         ReleaseIfEmpty();
     }
@@ -708,6 +713,7 @@ private:
         std::vector<Collider*>& parts = parts_;
         parts.clear();
         for (Collider* c : own) {
+            c->attached_ = rb;
             ColliderState& st = colliders_[c];
             if (st.object) world_.removeCollisionObject(st.object.get());
             st.object.reset();
@@ -969,6 +975,7 @@ void Collider::center(const glm::vec3& value) {
 }
 Rigidbody* Collider::attachedRigidbody() const {
     if (isTrigger_ || !gameObject()) return nullptr;
+    if (world_) return attached_;
     Rigidbody* rb = GetComponent<Rigidbody>();
     return rb && rb->world_ ? rb : nullptr;
 }
@@ -1030,25 +1037,7 @@ std::unique_ptr<btCollisionShape> HexPrismCollider::MakeShape(const glm::vec3& s
     const float rx = std::max(std::abs(radius_) * s.x, kMinScale);
     const float rz = std::max(std::abs(radius_) * s.z, kMinScale);
     const float h = std::max(std::abs(height_) * s.y, kMinScale);
-    // Bullet grows a hull by its margin; the points are pulled in by it so that the faces
-    // stay where the prism's are (a probe of radius 0.5 at a neighbour's centre must not
-    // reach the tile beyond it).
-    const float margin = std::min(0.02f, std::min({rx, rz, h}) * 0.1f);
-    const float apothemScale = 0.8660254f;
-    const float kx = std::max(rx * apothemScale - margin, kMinScale) / (rx * apothemScale);
-    const float kz = std::max(rz * apothemScale - margin, kMinScale) / (rz * apothemScale);
-    btScalar points[12 * 3];
-    for (int i = 0; i < 6; ++i) {
-        const float angle = 1.04719755f * static_cast<float>(i);  // 60 degrees apart
-        const float x = std::cos(angle) * rx * kx, z = std::sin(angle) * rz * kz;
-        btScalar* bottom = points + i * 6;
-        bottom[0] = x, bottom[1] = margin, bottom[2] = z;
-        bottom[3] = x, bottom[4] = std::max(h - margin, margin), bottom[5] = z;
-    }
-    auto shape = std::make_unique<btConvexHullShape>(points, 12, static_cast<int>(3 * sizeof(btScalar)));
-    shape->setMargin(margin);
-    shape->recalcLocalAabb();
-    return shape;
+    return std::make_unique<detail::HexPrismShape>(rx, rz, h);
 }
 
 // ---------------------------------------------------------------------------------------

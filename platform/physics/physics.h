@@ -135,6 +135,8 @@ private:
     glm::vec3 center_{0.0f};
     std::uint64_t order_ = 0;  // enabling order, for repeatable query results
     PhysicsWorld* world_ = nullptr;
+    // The object's Rigidbody while both are in the world (kept by the world's rebuilds).
+    Rigidbody* attached_ = nullptr;
 };
 
 class BoxCollider final : public Collider {

@@ -1,0 +1,347 @@
+#include "platform/physics/hex_prism_shape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+
+namespace platform::physics::detail {
+
+namespace {
+
+constexpr int kHexPrismShapeTag = 0x68657870;  // user index of our prism shapes
+constexpr float kMinSize = 1e-4f;
+// Capsule axes closer than this to the prism's (as a sine, times the half height) are
+// treated as parallel; anything tilted more goes to Bullet's general test.
+constexpr float kParallel = 1e-6f;
+
+// The 12 points of the core hull (see HexPrismShape).
+struct CorePoints {
+    btScalar xyz[12 * 3];
+    float margin;
+};
+CorePoints MakeCore(float rx, float rz, float h) {
+    CorePoints c{};
+    // Bullet grows a hull by its margin; the points are pulled in by it so that the faces
+    // stay where the prism's are (a probe of radius 0.5 at a neighbour's centre must not
+    // reach the tile beyond it).
+    c.margin = std::min(0.02f, std::min({rx, rz, h}) * 0.1f);
+    const float apothemScale = 0.8660254f;
+    const float kx = std::max(rx * apothemScale - c.margin, kMinSize) / (rx * apothemScale);
+    const float kz = std::max(rz * apothemScale - c.margin, kMinSize) / (rz * apothemScale);
+    for (int i = 0; i < 6; ++i) {
+        const float angle = 1.04719755f * static_cast<float>(i);  // 60 degrees apart
+        const float x = std::cos(angle) * rx * kx, z = std::sin(angle) * rz * kz;
+        btScalar* bottom = c.xyz + i * 6;
+        bottom[0] = x, bottom[1] = c.margin, bottom[2] = z;
+        bottom[3] = x, bottom[4] = std::max(h - c.margin, c.margin), bottom[5] = z;
+    }
+    return c;
+}
+
+// A sphere or capsule as Bullet sees it: a point or a segment along the local y axis,
+// grown by the radius.
+struct Round {
+    float radius;
+    float halfHeight;
+};
+bool AsRound(const btCollisionShape* shape, Round& out) {
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        out = {static_cast<const btSphereShape*>(shape)->getRadius(), 0.0f};
+        return true;
+    }
+    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        if (capsule->getUpAxis() != 1) return false;
+        out = {capsule->getRadius(), capsule->getHalfHeight()};
+        return true;
+    }
+    return false;
+}
+
+// The nearest points of a round shape's core and a prism's core, in the prism's frame.
+// Returns false when the round shape is tilted against the prism.
+struct Nearest {
+    btVector3 onRound;  // on the round shape's core (segment or point)
+    btVector3 onPrism;  // on the prism's core
+    btVector3 normal;   // from the prism toward the round shape
+    float distance;     // between the cores; negative when they overlap
+};
+bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, const Round& round,
+                  const btTransform& roundPose, Nearest& out) {
+    const btVector3 centre = prismPose.invXform(roundPose.getOrigin());
+    float low = centre.y(), high = centre.y();
+    if (round.halfHeight > 0.0f) {
+        const btVector3 axis = prismPose.getBasis().transpose() * roundPose.getBasis().getColumn(1);
+        if ((std::abs(axis.x()) + std::abs(axis.z())) * round.halfHeight > kParallel) return false;
+        const float reach = round.halfHeight * std::abs(axis.y());
+        low -= reach;
+        high += reach;
+    }
+    bool inside = false;
+    const btVector3 planar = prism.ClosestInPlane(centre, inside);
+    float y;  // height of the nearest points when the ranges overlap
+    float gap;
+    float roundY, prismY;
+    if (high < prism.bottom()) {
+        roundY = high, prismY = prism.bottom(), gap = prism.bottom() - high;
+    } else if (low > prism.top()) {
+        roundY = low, prismY = prism.top(), gap = low - prism.top();
+    } else {
+        y = 0.5f * (std::max(low, prism.bottom()) + std::min(high, prism.top()));
+        roundY = prismY = y, gap = 0.0f;
+    }
+    out.onRound = btVector3(centre.x(), roundY, centre.z());
+    out.onPrism = btVector3(planar.x(), prismY, planar.z());
+    const btVector3 between = out.onRound - out.onPrism;
+    const float d2 = between.length2();
+    if (!inside && d2 > 1e-12f) {
+        out.distance = std::sqrt(d2);
+        out.normal = between / out.distance;
+        return true;
+    }
+    if (inside && gap > 0.0f) {
+        out.distance = gap;
+        out.normal = btVector3(0, roundY > prismY ? 1.0f : -1.0f, 0);
+        return true;
+    }
+    // The cores overlap: push out through the face that needs the least.
+    float best = prism.top() - low;
+    out.normal = btVector3(0, 1, 0);
+    out.onRound = btVector3(centre.x(), low, centre.z());
+    if (high - prism.bottom() < best) {
+        best = high - prism.bottom();
+        out.normal = btVector3(0, -1, 0);
+        out.onRound = btVector3(centre.x(), high, centre.z());
+    }
+    const float midY = 0.5f * (std::max(low, prism.bottom()) + std::min(high, prism.top()));
+    for (int i = 0; i < 6; ++i) {
+        const btVector3 a = prism.corner(i), b = prism.corner((i + 1) % 6);
+        const btVector3 edge = b - a;
+        const btVector3 outward = btVector3(edge.z(), 0, -edge.x()).normalized();
+        const float need = outward.dot(a) - outward.dot(btVector3(centre.x(), 0, centre.z()));
+        if (need < best) {
+            best = need;
+            out.normal = outward;
+            out.onRound = btVector3(centre.x(), midY, centre.z());
+        }
+    }
+    out.distance = -best;
+    out.onPrism = out.onRound + out.normal * best;
+    return true;
+}
+
+// The round child of a body's compound shape that holds nothing else, or nullptr.
+const btCollisionShape* SoleRoundChild(const btCollisionShape* shape) {
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return nullptr;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    if (compound->getNumChildShapes() != 1) return nullptr;
+    Round round{};
+    return AsRound(compound->getChildShape(0), round) ? compound->getChildShape(0) : nullptr;
+}
+
+// Spheres and upright capsules against a hex prism, in either order, also as the sole child
+// of a body's compound shape (the body's own shape is always a compound). For a compound this
+// does what Bullet's compound test does around its child's test, so that contacts come and
+// go at the same steps: the child is tested only while its box overlaps the prism's (seen
+// from the world and from the body), and its points are dropped as soon as the boxes part.
+// Tilted capsules fall back to the configuration's algorithm for the pair of shapes.
+class RoundPrismAlgorithm final : public btActivatingCollisionAlgorithm {
+public:
+    RoundPrismAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+                        const btCollisionObjectWrapper* body1, bool prismFirst)
+        : btActivatingCollisionAlgorithm(ci, body0, body1), manifold_(ci.m_manifold), prismFirst_(prismFirst) {}
+    ~RoundPrismAlgorithm() override { Drop(); }
+
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& info, btManifoldResult* result) override {
+        const btCollisionObjectWrapper* prismWrap = prismFirst_ ? body0 : body1;
+        const btCollisionObjectWrapper* roundWrap = prismFirst_ ? body1 : body0;
+        const btCollisionShape* child = SoleRoundChild(roundWrap->getCollisionShape());
+        if (!child) {
+            // A plain sphere or capsule: Bullet's test in the pair's order.
+            if (prismFirst_) Test(prismWrap, roundWrap, roundWrap, prismWrap, info, result);
+            else Test(roundWrap, prismWrap, roundWrap, prismWrap, info, result);
+            return;
+        }
+        const auto* compound = static_cast<const btCompoundShape*>(roundWrap->getCollisionShape());
+        const btCollisionShape* prismShape = prismWrap->getCollisionShape();
+        if (manifold_ && ownManifold_ && manifold_->getNumContacts()) {
+            result->setPersistentManifold(manifold_);
+            result->refreshContactPoints();
+        }
+        const btTransform childPose = roundWrap->getWorldTransform() * compound->getChildTransform(0);
+        btVector3 min0, max0, min1, max1;
+        child->getAabb(childPose, min0, max0);
+        prismShape->getAabb(prismWrap->getWorldTransform(), min1, max1);
+        const bool overlap = TestAabbAgainstAabb2(min0, max0, min1, max1);
+        bool seenFromBody = true;
+        if (const btDbvt* tree = compound->getDynamicAabbTree(); tree && tree->m_root) {
+            btVector3 min2, max2;
+            const btTransform prismInBody = roundWrap->getWorldTransform().inverse() * prismWrap->getWorldTransform();
+            prismShape->getAabb(prismInBody, min2, max2);
+            seenFromBody = TestAabbAgainstAabb2(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2);
+        }
+        if (seenFromBody && overlap) {
+            btCollisionObjectWrapper childWrap(roundWrap, child, roundWrap->getCollisionObject(), childPose, -1, 0);
+            // The result sees the child in the body's place, as the compound test shows it.
+            const bool bodyFirst = result->getBody0Internal() == roundWrap->getCollisionObject();
+            const btCollisionObjectWrapper* saved = bodyFirst ? result->getBody0Wrap() : result->getBody1Wrap();
+            if (bodyFirst) {
+                result->setBody0Wrap(&childWrap);
+                result->setShapeIdentifiersA(-1, 0);
+            } else {
+                result->setBody1Wrap(&childWrap);
+                result->setShapeIdentifiersB(-1, 0);
+            }
+            Test(&childWrap, prismWrap, &childWrap, prismWrap, info, result);
+            if (bodyFirst) result->setBody0Wrap(saved);
+            else result->setBody1Wrap(saved);
+        }
+        if (!overlap) Drop();
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1.0f;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override {
+        if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
+        if (fallback_) fallback_->getAllContactManifolds(manifolds);
+    }
+
+private:
+    // The test of the two shapes, first and second in the manifold's order (the general
+    // test's A and B).
+    void Test(const btCollisionObjectWrapper* first, const btCollisionObjectWrapper* second,
+              const btCollisionObjectWrapper* roundWrap, const btCollisionObjectWrapper* prismWrap,
+              const btDispatcherInfo& info, btManifoldResult* result) {
+        const HexPrismShape* prism = AsHexPrism(prismWrap->getCollisionShape());
+        Round round{};
+        Nearest near{};
+        if (!prism || !AsRound(roundWrap->getCollisionShape(), round) ||
+            !NearestCores(*prism, prismWrap->getWorldTransform(), round, roundWrap->getWorldTransform(), near)) {
+            if (ownManifold_) manifold_->clearManifold();
+            if (!fallback_) {
+                // What the dispatcher would have used without us.
+                btCollisionConfiguration* config =
+                    static_cast<btCollisionDispatcher*>(m_dispatcher)->getCollisionConfiguration();
+                btCollisionAlgorithmConstructionInfo ci(m_dispatcher, 0);
+                fallback_ = config
+                                ->getCollisionAlgorithmCreateFunc(first->getCollisionShape()->getShapeType(),
+                                                                  second->getCollisionShape()->getShapeType())
+                                ->CreateCollisionAlgorithm(ci, first, second);
+            }
+            fallback_->processCollision(first, second, info, result);
+            return;
+        }
+        if (!manifold_) {
+            manifold_ = m_dispatcher->getNewManifold(first->getCollisionObject(), second->getCollisionObject());
+            ownManifold_ = true;
+        }
+        result->setPersistentManifold(manifold_);
+        const float depth = near.distance - prism->getMargin() - round.radius;
+        if (depth <= manifold_->getContactBreakingThreshold()) {
+            const btTransform& pose = prismWrap->getWorldTransform();
+            const btVector3 normal = pose.getBasis() * near.normal;  // toward the round shape
+            // Bullet's convention: the point is on the second, the normal points from it
+            // toward the first.
+            if (first == roundWrap)
+                result->addContactPoint(normal, pose(near.onPrism) + normal * prism->getMargin(), depth);
+            else result->addContactPoint(-normal, pose(near.onRound) - normal * round.radius, depth);
+        }
+        if (ownManifold_) result->refreshContactPoints();
+    }
+
+    // Forgets the pair's points (and the fallback with its own).
+    void Drop() {
+        if (fallback_) {
+            fallback_->~btCollisionAlgorithm();
+            m_dispatcher->freeCollisionAlgorithm(fallback_);
+            fallback_ = nullptr;
+        }
+        if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
+        if (ownManifold_) manifold_ = nullptr;
+        ownManifold_ = false;
+    }
+
+    btPersistentManifold* manifold_;
+    bool ownManifold_ = false;
+    bool prismFirst_;
+    btCollisionAlgorithm* fallback_ = nullptr;
+};
+
+struct RoundPrismCreateFunc final : btCollisionAlgorithmCreateFunc {
+    explicit RoundPrismCreateFunc(bool prismFirst) : prismFirst(prismFirst) {}
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* body0,
+                                                   const btCollisionObjectWrapper* body1) override {
+        const btCollisionShape* round = (prismFirst ? body1 : body0)->getCollisionShape();
+        if (round->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && !SoleRoundChild(round)) {
+            // Bodies of several shapes keep Bullet's compound test.
+            btCollisionConfiguration* config =
+                static_cast<btCollisionDispatcher*>(ci.m_dispatcher1)->getCollisionConfiguration();
+            return config
+                ->getCollisionAlgorithmCreateFunc(body0->getCollisionShape()->getShapeType(),
+                                                  body1->getCollisionShape()->getShapeType())
+                ->CreateCollisionAlgorithm(ci, body0, body1);
+        }
+        void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(RoundPrismAlgorithm));
+        return new (memory) RoundPrismAlgorithm(ci, body0, body1, prismFirst);
+    }
+    bool prismFirst;
+};
+
+}  // namespace
+
+HexPrismShape::HexPrismShape(float rx, float rz, float height) {
+    const CorePoints core = MakeCore(rx, rz, height);
+    for (int i = 0; i < 12; ++i) addPoint(btVector3(core.xyz[i * 3], core.xyz[i * 3 + 1], core.xyz[i * 3 + 2]), false);
+    setMargin(core.margin);
+    recalcLocalAabb();
+    setUserIndex(kHexPrismShapeTag);
+    for (int i = 0; i < 6; ++i) corners_[i] = btVector3(core.xyz[i * 6], 0, core.xyz[i * 6 + 2]);
+    bottom_ = core.xyz[1];
+    top_ = core.xyz[4];
+    for (int i = 0; i < 6; ++i) {
+        const btVector3 edge = corners_[(i + 1) % 6] - corners_[i];
+        outward_[i] = btVector3(edge.z(), 0, -edge.x()).normalized();
+        offset_[i] = outward_[i].dot(corners_[i]);
+    }
+}
+
+btVector3 HexPrismShape::ClosestInPlane(const btVector3& p, bool& inside) const {
+    const btVector3 flat(p.x(), 0, p.z());
+    inside = true;
+    for (int i = 0; i < 6; ++i)
+        if (outward_[i].dot(flat) > offset_[i]) inside = false;
+    if (inside) return p;
+    btVector3 best = corners_[0];
+    float bestD2 = (flat - best).length2();
+    for (int i = 0; i < 6; ++i) {
+        const btVector3& a = corners_[i];
+        const btVector3 edge = corners_[(i + 1) % 6] - a;
+        const float t = std::clamp((flat - a).dot(edge) / edge.length2(), 0.0f, 1.0f);
+        const btVector3 q = a + edge * t;
+        const float d2 = (flat - q).length2();
+        if (d2 < bestD2) bestD2 = d2, best = q;
+    }
+    return btVector3(best.x(), p.y(), best.z());
+}
+
+const HexPrismShape* AsHexPrism(const btCollisionShape* shape) {
+    return shape && shape->getUserIndex() == kHexPrismShapeTag ? static_cast<const HexPrismShape*>(shape) : nullptr;
+}
+
+void UseHexPrismAlgorithms(btCollisionDispatcher& dispatcher) {
+    // Stateless, shared by every world (the dispatcher keeps raw pointers to them).
+    static RoundPrismCreateFunc roundFirst(false), prismFirst(true);
+    for (int round : {SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE}) {
+        dispatcher.registerCollisionCreateFunc(round, CONVEX_HULL_SHAPE_PROXYTYPE, &roundFirst);
+        dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, round, &prismFirst);
+    }
+}
+
+}  // namespace platform::physics::detail
