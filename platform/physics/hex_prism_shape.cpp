@@ -133,6 +133,18 @@ bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, cons
     return true;
 }
 
+bool IsIdentity(const btMatrix3x3& m) {
+    return m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) && m[2] == btVector3(0, 0, 1);
+}
+bool IsIdentity(const btTransform& t) { return t.getOrigin() == btVector3(0, 0, 0) && IsIdentity(t.getBasis()); }
+
+// A sphere's or capsule's box as the shape gives it (the capsule's without the virtual call).
+void RoundAabb(const btCollisionShape* shape, const btTransform& pose, btVector3& min, btVector3& max) {
+    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+        static_cast<const btCapsuleShape*>(shape)->btCapsuleShape::getAabb(pose, min, max);
+    else shape->getAabb(pose, min, max);
+}
+
 // The round child of a body's compound shape that holds nothing else, or nullptr.
 const btCollisionShape* SoleRoundChild(const btCollisionShape* shape) {
     if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return nullptr;
@@ -168,20 +180,33 @@ public:
         }
         const auto* compound = static_cast<const btCompoundShape*>(roundWrap->getCollisionShape());
         const btCollisionShape* prismShape = prismWrap->getCollisionShape();
+        const HexPrismShape* hex = AsHexPrism(prismShape);
+        const auto prismAabb = [&](const btTransform& pose, btVector3& min, btVector3& max) {
+            if (hex) hex->HexPrismShape::getAabb(pose, min, max);
+            else prismShape->getAabb(pose, min, max);
+        };
         if (manifold_ && ownManifold_ && manifold_->getNumContacts()) {
             result->setPersistentManifold(manifold_);
             result->refreshContactPoints();
         }
-        const btTransform childPose = roundWrap->getWorldTransform() * compound->getChildTransform(0);
+        // The same products as Bullet's, skipped where a factor is exactly the identity (a
+        // collider at the body's origin, a body that does not turn): the results are equal.
+        const btTransform& bodyPose = roundWrap->getWorldTransform();
+        const btTransform& childLocal = compound->getChildTransform(0);
+        const btTransform childPose = IsIdentity(childLocal) ? bodyPose : bodyPose * childLocal;
         btVector3 min0, max0, min1, max1;
-        child->getAabb(childPose, min0, max0);
-        prismShape->getAabb(prismWrap->getWorldTransform(), min1, max1);
+        RoundAabb(child, childPose, min0, max0);
+        prismAabb(prismWrap->getWorldTransform(), min1, max1);
         const bool overlap = TestAabbAgainstAabb2(min0, max0, min1, max1);
         bool seenFromBody = true;
         if (const btDbvt* tree = compound->getDynamicAabbTree(); tree && tree->m_root) {
             btVector3 min2, max2;
-            const btTransform prismInBody = roundWrap->getWorldTransform().inverse() * prismWrap->getWorldTransform();
-            prismShape->getAabb(prismInBody, min2, max2);
+            const btTransform& prismPose = prismWrap->getWorldTransform();
+            const btTransform prismInBody =
+                IsIdentity(bodyPose.getBasis())
+                    ? btTransform(prismPose.getBasis(), prismPose.getOrigin() - bodyPose.getOrigin())
+                    : bodyPose.inverse() * prismPose;
+            prismAabb(prismInBody, min2, max2);
             seenFromBody = TestAabbAgainstAabb2(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2);
         }
         if (seenFromBody && overlap) {
@@ -310,9 +335,28 @@ HexPrismShape::HexPrismShape(float rx, float rz, float height) {
         outward_[i] = btVector3(edge.z(), 0, -edge.x()).normalized();
         offset_[i] = outward_[i].dot(corners_[i]);
     }
+    regular_ = rx == rz;
+    apothem_ = corners_[1].z();
+    halfSide_ = corners_[1].x();
 }
 
 btVector3 HexPrismShape::ClosestInPlane(const btVector3& p, bool& inside) const {
+    if (regular_) {
+        // Folded into the sector over the +z side by the hexagon's mirror lines.
+        const float kx = -0.8660254f, kz = 0.5f;
+        float x = std::abs(p.x()), z = std::abs(p.z());
+        const float d = kx * x + kz * z;
+        const bool mirrored = d < 0.0f;
+        if (mirrored) x -= 2.0f * d * kx, z -= 2.0f * d * kz;
+        inside = z <= apothem_;
+        if (inside) return p;
+        float cx = std::clamp(x, -halfSide_, halfSide_), cz = apothem_;
+        if (mirrored) {
+            const float e = kx * cx + kz * cz;
+            cx -= 2.0f * e * kx, cz -= 2.0f * e * kz;
+        }
+        return btVector3(std::copysign(cx, p.x()), p.y(), std::copysign(cz, p.z()));
+    }
     const btVector3 flat(p.x(), 0, p.z());
     inside = true;
     for (int i = 0; i < 6; ++i)

@@ -22,12 +22,18 @@ public:
     // The closest point of the core to a point in the prism's frame; inside tells whether
     // the point's projection on the x-z plane is inside the core's hexagon.
     btVector3 ClosestInPlane(const btVector3& p, bool& inside) const;
+    // The box Bullet gives the prism at that pose, without the virtual call.
+    void getAabb(const btTransform& t, btVector3& min, btVector3& max) const override {
+        getNonvirtualAabb(t, min, max, getMargin());
+    }
 
 private:
     btVector3 corners_[6];
     btVector3 outward_[6];  // edge i runs from corner i to corner i+1
     float offset_[6];       // outward_[i] . corner(i)
     float bottom_ = 0.0f, top_ = 0.0f;
+    bool regular_ = false;  // equal radii: the closest point is found by folding
+    float apothem_ = 0.0f, halfSide_ = 0.0f;
 };
 
 // The prism a shape stands for, or nullptr.

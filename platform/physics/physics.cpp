@@ -13,6 +13,7 @@
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include <glm/geometric.hpp>
@@ -153,18 +154,20 @@ float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; 
 
 // Calls every awake component of the object (while it stays active). The targets are
 // taken first, so that a callback adding or removing components does not disturb the walk;
-// the list is kept for the next delivery (deliveries never nest).
+// the list is kept for the next delivery. Components are freed only at the end of a frame
+// or with their object (a scene cleared by a callback), so the object's handle guards them.
 template <class Call>
 void Deliver(GameObject* object, Call&& call) {
     if (!object || !object->activeInHierarchy()) return;
-    static std::vector<Ref<scene::Component>> targets;
+    static std::vector<scene::Component*> targets;
     const std::size_t first = targets.size();
     // Component 0 is the object's Transform, which has no contact callbacks.
     const auto& components = object->components();
-    for (std::size_t i = 1; i < components.size(); ++i) targets.emplace_back(components[i].get());
-    for (std::size_t i = first; i < targets.size(); ++i) {
-        scene::Component* c = targets[i].get();
-        if (c && c->isAwake() && c->gameObject()->activeInHierarchy()) Scene::Guard([&] { call(*c); });
+    for (std::size_t i = 1; i < components.size(); ++i) targets.push_back(components[i].get());
+    const Ref<GameObject> alive(object);
+    for (std::size_t i = first; i < targets.size() && alive.get(); ++i) {
+        scene::Component* c = targets[i];
+        if (c->isAwake() && object->activeInHierarchy()) Scene::Guard([&] { call(*c); });
     }
     targets.resize(first);
 }
@@ -173,6 +176,13 @@ void Deliver(GameObject* object, Call&& call) {
 // every collider; comparing these is much cheaper than composing the world pose again, and
 // most colliders of a level (its tiles) never move.
 class Chain {
+    // Bit for bit: cheaper than comparing the numbers, and a stored value is only ever
+    // compared with its own copy (a -0 that became 0 is taken as a move, which is harmless).
+    template <class T>
+    static bool Same(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+
 public:
     bool Unchanged(const scene::Transform* t) const {
         if (depth_ < 0) return false;
@@ -180,8 +190,8 @@ public:
         for (; t; t = t->parent(), ++i) {
             if (i >= depth_) return false;
             const Link& l = links_[static_cast<std::size_t>(i)];
-            if (l.t != t || l.position != t->localPosition() || l.rotation != t->localRotation() ||
-                l.scale != t->localScale())
+            if (l.t != t || !Same(l.position, t->localPosition()) || !Same(l.rotation, t->localRotation()) ||
+                !Same(l.scale, t->localScale()))
                 return false;
         }
         return i == depth_;
@@ -212,6 +222,17 @@ private:
 };
 
 }  // namespace
+
+// What the world keeps of a collider (the collider points to it, for the syncs).
+struct ColliderRecord {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // when standalone (static or trigger)
+    Rigidbody* body = nullptr;                  // when part of a body's shape
+    glm::vec3 scale{-1.0f};
+    glm::vec3 position{NAN};
+    glm::quat rotation{NAN, NAN, NAN, NAN};
+    Chain chain;  // the transforms as the object was last placed from
+};
 
 // ---------------------------------------------------------------------------------------
 
@@ -266,7 +287,7 @@ public:
     void Add(Collider& c) {
         c.world_ = this;
         c.order_ = gNextOrder++;
-        Entry(colliders_, colliderNodes_, &c);
+        c.record_ = &Entry(colliders_, colliderNodes_, &c);
         order_.push_back(&c);  // orders only grow: the list stays sorted
         Rebuild(*c.gameObject());
     }
@@ -284,6 +305,7 @@ public:
         }
         c.world_ = nullptr;
         c.attached_ = nullptr;
+        c.record_ = nullptr;
         DropPairsOf(&c);
         ReleaseIfEmpty();
     }
@@ -344,7 +366,7 @@ public:
         CompactOrder();
         for (Collider* c : order_) {
             if (!c) continue;
-            ColliderState& st = colliders_[c];
+            ColliderState& st = *c->record_;
             if (!st.object) continue;
             scene::Transform* t = c->transform();
             if (st.chain.Unchanged(t)) continue;
@@ -591,15 +613,7 @@ public:
     int objectCount() const { return world_.getNumCollisionObjects(); }
 
 private:
-    struct ColliderState {
-        std::unique_ptr<btCollisionShape> shape;
-        std::unique_ptr<btCollisionObject> object;  // when standalone (static or trigger)
-        Rigidbody* body = nullptr;                  // when part of a body's shape
-        glm::vec3 scale{-1.0f};
-        glm::vec3 position{NAN};
-        glm::quat rotation{NAN, NAN, NAN, NAN};
-        Chain chain;  // the transforms as the object was last placed from
-    };
+    using ColliderState = ColliderRecord;
     struct BodyParts {
         std::unique_ptr<btCompoundShape> compound;
         std::vector<Collider*> colliders;  // compound child i
