@@ -139,6 +139,17 @@ public:
             if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
         }
     }
+    // Bodies never move continuously (no motion threshold is set), so the predictive pass
+    // only resets their hit fractions; Bullet would integrate every body once more for it.
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+                return;
+            }
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+    }
 };
 
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
