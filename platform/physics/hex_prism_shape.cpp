@@ -253,7 +253,8 @@ private:
                 // What the dispatcher would have used without us.
                 btCollisionConfiguration* config =
                     static_cast<btCollisionDispatcher*>(m_dispatcher)->getCollisionConfiguration();
-                btCollisionAlgorithmConstructionInfo ci(m_dispatcher, 0);
+                btCollisionAlgorithmConstructionInfo ci;  // the two-argument one leaves the manifold unset
+                ci.m_dispatcher1 = m_dispatcher;
                 fallback_ = config
                                 ->getCollisionAlgorithmCreateFunc(first->getCollisionShape()->getShapeType(),
                                                                   second->getCollisionShape()->getShapeType())
