@@ -44,10 +44,8 @@ TEST(PhysicsStepAllocations, AWarmStepWithContactsAndTriggersAllocatesNothing) {
     for (int i = 0; i < 8; ++i) {
         auto* b = scene.CreateGameObject("Body");
         b->transform()->position(
-            {1.5f + static_cast<float>(i % 4) * 1.8f, 0.74f, 1.5f + static_cast<float>(i / 4) * 3.0f});
-        auto* capsule = b->AddComponent<CapsuleCollider>();
-        capsule->radius(0.3f);
-        capsule->height(1.5f);
+            {1.5f + static_cast<float>(i % 4) * 1.8f, 0.29f, 1.5f + static_cast<float>(i / 4) * 3.0f});
+        b->AddComponent<SphereCollider>()->radius(0.3f);
         auto* rb = b->AddComponent<Rigidbody>();
         rb->useGravity(false);
         rb->constraints(FreezeRotation | FreezePositionY);
