@@ -218,6 +218,18 @@ public:
         }
         depth_ = i;
     }
+    // Every sync compares (and records) every chain, so at its start all chains record the
+    // last sync's transforms. Once one chain has been found unchanged in this sync, a chain
+    // with the same parent records the same, unchanged ancestors: only its own transform
+    // needs comparing.
+    bool UnchangedBeside(const scene::Transform* t, const Chain& checked) const {
+        if (depth_ < 2 || depth_ != checked.depth_ || links_[1].t != checked.links_[1].t) return false;
+        const Link& l = links_[0];
+        return l.t == t && Same(l.position, t->localPosition()) && Same(l.rotation, t->localRotation()) &&
+               Same(l.scale, t->localScale());
+    }
+    // The parent this chain was recorded under (for UnchangedBeside), or nullptr.
+    const scene::Transform* parent() const { return depth_ >= 2 ? links_[1].t : nullptr; }
     void Forget() { depth_ = -1; }
 
 private:
@@ -375,12 +387,17 @@ public:
         }
         dirtyOrder_.clear();
         CompactOrder();
+        const Chain* checked = nullptr;  // the last chain found unchanged in this sync (siblings come in runs)
         for (Collider* c : order_) {
             if (!c) continue;
             ColliderState& st = *c->record_;
             if (!st.object) continue;
             scene::Transform* t = c->transform();
-            if (st.chain.Unchanged(t)) continue;
+            const bool beside = checked && t->parent() && t->parent() == checked->parent();
+            if (beside ? st.chain.UnchangedBeside(t, *checked) : st.chain.Unchanged(t)) {
+                checked = &st.chain;
+                continue;
+            }
             st.chain.Remember(t);
             const glm::vec3 scale = SafeScale(t->lossyScale());
             if (scale != st.scale) {
