@@ -41,6 +41,7 @@ constexpr float kMinScale = 1e-4f;
 // Room for the points of a pair in every slot of the pair lists: slots swap their lists
 // between steps, so each starts with enough for a manifold or two.
 constexpr std::size_t kPairPoints = 8;
+constexpr int kSolverIterations = 5;
 
 glm::vec3 gGravity{0.0f, -9.81f, 0.0f};
 bool gQueriesHitTriggers = true;
@@ -267,6 +268,9 @@ public:
           dispatcher_(&config_),
           world_(&dispatcher_, &broadphase_, &solver_, &config_) {
         world_.setGravity(ToBt(gGravity));
+        // Resting contacts of walkers and pickups settle in a few passes; Bullet's ten
+        // mostly repeat what the first ones found.
+        world_.getSolverInfo().m_numIterations = kSolverIterations;
         dispatcher_.setNearCallback(&FilteredNearCallback);
         detail::UseHexPrismAlgorithms(dispatcher_);
         scene.AddFrameListener(this);
