@@ -271,6 +271,8 @@ public:
         // Resting contacts of walkers and pickups settle in a few passes; Bullet's ten
         // mostly repeat what the first ones found.
         world_.getSolverInfo().m_numIterations = kSolverIterations;
+        // Sleeping bodies keep their boxes; the transform sync updates any it moves.
+        world_.setForceUpdateAllAabbs(false);
         dispatcher_.setNearCallback(&FilteredNearCallback);
         detail::UseHexPrismAlgorithms(dispatcher_);
         scene.AddFrameListener(this);

@@ -365,6 +365,31 @@ TEST_F(PhysicsTest, FreezeConstraintsImpulseAndSleep) {
     EXPECT_GT(ball->transform()->position().z, at.z);
 }
 
+// Sleeping bodies keep their boxes between steps: one moved by its transform is found
+// at its new place by queries and by the bodies that walk into it.
+TEST_F(PhysicsTest, ASleepingBodyMovedByItsTransformIsFoundWhereItNowIs) {
+    Physics::gravity({0, 0, 0});
+    GameObject* ball = Ball("Ball", {0, 0, 0});
+    auto* rb = ball->GetComponent<Rigidbody>();
+    Frames(1);
+    rb->Sleep();
+    Frames(2);
+    ball->transform()->position({5, 0, 0});
+    Frames(2);
+    EXPECT_TRUE(rb->IsSleeping());
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(scene, {0, 5, 0}, {0, -1, 0}, hit, 10.0f));
+    ASSERT_TRUE(Physics::Raycast(scene, {5, 5, 0}, {0, -1, 0}, hit, 10.0f));
+    EXPECT_EQ(hit.collider->gameObject(), ball);
+
+    std::vector<std::string> log;
+    ball->AddComponent<ContactLog>(&log);
+    GameObject* other = Ball("Other", {3, 0, 0});
+    other->GetComponent<Rigidbody>()->velocity({2, 0, 0});
+    Frames(50);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Ball.CollisionEnter(Other)"), log.end());
+}
+
 TEST_F(PhysicsTest, TeleportingTheTransformMovesTheBody) {
     Physics::gravity({0, 0, 0});
     GameObject* ball = Ball("Ball", {0, 0, 0});
