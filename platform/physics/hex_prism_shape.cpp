@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
@@ -138,20 +139,116 @@ bool IsIdentity(const btMatrix3x3& m) {
 }
 bool IsIdentity(const btTransform& t) { return t.getOrigin() == btVector3(0, 0, 0) && IsIdentity(t.getBasis()); }
 
-// A sphere's or capsule's box as the shape gives it (the capsule's without the virtual call).
-void RoundAabb(const btCollisionShape* shape, const btTransform& pose, btVector3& min, btVector3& max) {
+// A box in a prism's frame, upright (its y axis along the prism's): the centre, its x and z
+// half axes in the x-z plane, and its half height.
+struct UprightBox {
+    btVector3 centre;
+    btVector3 u, w;
+    float halfHeight;
+};
+bool AsUprightBox(const btBoxShape& box, const btTransform& prismPose, const btTransform& boxPose, UprightBox& out) {
+    const btMatrix3x3 basis = prismPose.getBasis().transpose() * boxPose.getBasis();
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btVector3 up = basis.getColumn(1);
+    if ((std::abs(up.x()) + std::abs(up.z())) * half.y() > kParallel) return false;
+    const btVector3 x = basis.getColumn(0), z = basis.getColumn(2);
+    out.centre = prismPose.invXform(boxPose.getOrigin());
+    out.u = btVector3(x.x(), 0, x.z()) * half.x();
+    out.w = btVector3(z.x(), 0, z.z()) * half.z();
+    out.halfHeight = half.y();
+    return true;
+}
+
+// How far the box's footprint reaches into the prism's hexagon (grown by the margin) along
+// the axis where it reaches least; negative when they are apart by at least that much.
+float FootprintOverlap(const HexPrismShape& prism, const UprightBox& box, float margin) {
+    const btVector3 c(box.centre.x(), 0, box.centre.z());
+    float least = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i) {  // opposite sides share an axis
+        const btVector3& n = prism.outward(i);
+        const float reach = std::abs(box.u.dot(n)) + std::abs(box.w.dot(n));
+        const float at = c.dot(n);
+        least = std::min({least, prism.offset(i) + margin - (at - reach), at + reach + prism.offset(i + 3) + margin});
+    }
+    for (const btVector3& axis : {box.u, box.w}) {
+        const float reach = axis.length();
+        if (!(reach > 0.0f)) continue;
+        const btVector3 n = axis / reach;
+        float hi = -std::numeric_limits<float>::infinity(), lo = std::numeric_limits<float>::infinity();
+        for (int k = 0; k < 6; ++k) {
+            const float d = prism.corner(k).dot(n);
+            hi = std::max(hi, d), lo = std::min(lo, d);
+        }
+        const float at = c.dot(n);
+        least = std::min({least, hi + margin - (at - reach), at + reach - (lo - margin)});
+    }
+    return least;
+}
+
+// The box's footprint cut to the prism's hexagon grown by the margin: its corners in the
+// x-z plane (a rectangle cut by six sides keeps at most ten).
+int ClipFootprint(const HexPrismShape& prism, const UprightBox& box, float margin, btVector3 (&out)[10]) {
+    btVector3 a[10], b[10];
+    const btVector3 c(box.centre.x(), 0, box.centre.z());
+    a[0] = c + box.u + box.w, a[1] = c - box.u + box.w, a[2] = c - box.u - box.w, a[3] = c + box.u - box.w;
+    btVector3* in = a;
+    btVector3* kept = b;
+    int n = 4;
+    for (int i = 0; i < 6 && n > 0; ++i) {
+        const btVector3& normal = prism.outward(i);
+        const float limit = prism.offset(i) + margin;
+        int m = 0;
+        for (int k = 0; k < n && m < 10; ++k) {
+            const btVector3& p = in[k];
+            const btVector3& q = in[(k + 1) % n];
+            const float dp = p.dot(normal) - limit, dq = q.dot(normal) - limit;
+            if (dp <= 0.0f) kept[m++] = p;
+            if ((dp <= 0.0f) != (dq <= 0.0f) && m < 10) kept[m++] = p + (q - p) * (dp / (dp - dq));
+        }
+        std::swap(in, kept);
+        n = m;
+    }
+    for (int k = 0; k < n; ++k) out[k] = in[k];
+    return n;
+}
+
+// Whether the box's footprint lies wholly in the prism's hexagon grown by the margin.
+bool FootprintInside(const HexPrismShape& prism, const UprightBox& box, float margin) {
+    const btVector3 c(box.centre.x(), 0, box.centre.z());
+    for (int i = 0; i < 6; ++i) {
+        const btVector3& n = prism.outward(i);
+        if (c.dot(n) + std::abs(box.u.dot(n)) + std::abs(box.w.dot(n)) > prism.offset(i) + margin) return false;
+    }
+    return true;
+}
+
+// The middle (mean of the corners) of the part of the footprint over the hexagon.
+btVector3 OverlapMiddle(const HexPrismShape& prism, const UprightBox& box, float margin) {
+    btVector3 corners[10];
+    const int n = ClipFootprint(prism, box, margin, corners);
+    btVector3 sum(0, 0, 0);
+    for (int k = 0; k < n; ++k) sum += corners[k];
+    return n > 0 ? sum / static_cast<float>(n) : btVector3(box.centre.x(), 0, box.centre.z());
+}
+
+// A sphere's, capsule's or box's bounds as the shape gives them, without the virtual call.
+void ChildAabb(const btCollisionShape* shape, const btTransform& pose, btVector3& min, btVector3& max) {
     if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
         static_cast<const btCapsuleShape*>(shape)->btCapsuleShape::getAabb(pose, min, max);
+    else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        static_cast<const btBoxShape*>(shape)->btBoxShape::getAabb(pose, min, max);
     else shape->getAabb(pose, min, max);
 }
 
-// The round child of a body's compound shape that holds nothing else, or nullptr.
-const btCollisionShape* SoleRoundChild(const btCollisionShape* shape) {
+// The sphere, capsule or box child of a body's compound shape that holds nothing else, or
+// nullptr.
+const btCollisionShape* SoleChild(const btCollisionShape* shape) {
     if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return nullptr;
     const auto* compound = static_cast<const btCompoundShape*>(shape);
     if (compound->getNumChildShapes() != 1) return nullptr;
+    const btCollisionShape* child = compound->getChildShape(0);
     Round round{};
-    return AsRound(compound->getChildShape(0), round) ? compound->getChildShape(0) : nullptr;
+    return AsRound(child, round) || child->getShapeType() == BOX_SHAPE_PROXYTYPE ? child : nullptr;
 }
 
 // Spheres and upright capsules against a hex prism, in either order, also as the sole child
@@ -171,7 +268,7 @@ public:
                           const btDispatcherInfo& info, btManifoldResult* result) override {
         const btCollisionObjectWrapper* prismWrap = prismFirst_ ? body0 : body1;
         const btCollisionObjectWrapper* roundWrap = prismFirst_ ? body1 : body0;
-        const btCollisionShape* child = SoleRoundChild(roundWrap->getCollisionShape());
+        const btCollisionShape* child = SoleChild(roundWrap->getCollisionShape());
         if (!child) {
             // A plain sphere or capsule: Bullet's test in the pair's order.
             if (prismFirst_) Test(prismWrap, roundWrap, roundWrap, prismWrap, info, result);
@@ -195,7 +292,7 @@ public:
         const btTransform& childLocal = compound->getChildTransform(0);
         const btTransform childPose = IsIdentity(childLocal) ? bodyPose : bodyPose * childLocal;
         btVector3 min0, max0, min1, max1;
-        RoundAabb(child, childPose, min0, max0);
+        ChildAabb(child, childPose, min0, max0);
         prismAabb(prismWrap->getWorldTransform(), min1, max1);
         const bool overlap = TestAabbAgainstAabb2(min0, max0, min1, max1);
         bool seenFromBody = true;
@@ -239,55 +336,111 @@ public:
 
 private:
     // The test of the two shapes, first and second in the manifold's order (the general
-    // test's A and B).
+    // test's A and B); shapeWrap is the sphere, capsule or box.
     void Test(const btCollisionObjectWrapper* first, const btCollisionObjectWrapper* second,
-              const btCollisionObjectWrapper* roundWrap, const btCollisionObjectWrapper* prismWrap,
+              const btCollisionObjectWrapper* shapeWrap, const btCollisionObjectWrapper* prismWrap,
               const btDispatcherInfo& info, btManifoldResult* result) {
         const HexPrismShape* prism = AsHexPrism(prismWrap->getCollisionShape());
-        Round round{};
-        Nearest near{};
-        if (!prism || !AsRound(roundWrap->getCollisionShape(), round) ||
-            !NearestCores(*prism, prismWrap->getWorldTransform(), round, roundWrap->getWorldTransform(), near)) {
-            if (ownManifold_) manifold_->clearManifold();
-            if (!fallback_) {
-                // What the dispatcher would have used without us.
-                btCollisionConfiguration* config =
-                    static_cast<btCollisionDispatcher*>(m_dispatcher)->getCollisionConfiguration();
-                btCollisionAlgorithmConstructionInfo ci;  // the two-argument one leaves the manifold unset
-                ci.m_dispatcher1 = m_dispatcher;
-                fallback_ = config
-                                ->getCollisionAlgorithmCreateFunc(first->getCollisionShape()->getShapeType(),
-                                                                  second->getCollisionShape()->getShapeType())
-                                ->CreateCollisionAlgorithm(ci, first, second);
-            }
-            fallback_->processCollision(first, second, info, result);
+        if (prism && (shapeWrap->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE
+                          ? TestBox(first, second, shapeWrap, prismWrap, *prism, result)
+                          : TestRound(first, second, shapeWrap, prismWrap, *prism, result))) {
+            // Points the general test left would stay in its manifold.
+            DropFallback();
             return;
         }
+        if (ownManifold_) manifold_->clearManifold();
+        if (!fallback_) {
+            // What the dispatcher would have used without us.
+            btCollisionConfiguration* config =
+                static_cast<btCollisionDispatcher*>(m_dispatcher)->getCollisionConfiguration();
+            btCollisionAlgorithmConstructionInfo ci;  // the two-argument one leaves the manifold unset
+            ci.m_dispatcher1 = m_dispatcher;
+            fallback_ = config
+                            ->getCollisionAlgorithmCreateFunc(first->getCollisionShape()->getShapeType(),
+                                                              second->getCollisionShape()->getShapeType())
+                            ->CreateCollisionAlgorithm(ci, first, second);
+        }
+        fallback_->processCollision(first, second, info, result);
+    }
+
+    void UseManifold(const btCollisionObjectWrapper* first, const btCollisionObjectWrapper* second,
+                     btManifoldResult* result) {
         if (!manifold_) {
             manifold_ = m_dispatcher->getNewManifold(first->getCollisionObject(), second->getCollisionObject());
             ownManifold_ = true;
         }
         result->setPersistentManifold(manifold_);
-        const float depth = near.distance - prism->getMargin() - round.radius;
+    }
+
+    // False for a tilted capsule.
+    bool TestRound(const btCollisionObjectWrapper* first, const btCollisionObjectWrapper* second,
+                   const btCollisionObjectWrapper* roundWrap, const btCollisionObjectWrapper* prismWrap,
+                   const HexPrismShape& prism, btManifoldResult* result) {
+        Round round{};
+        Nearest near{};
+        if (!AsRound(roundWrap->getCollisionShape(), round) ||
+            !NearestCores(prism, prismWrap->getWorldTransform(), round, roundWrap->getWorldTransform(), near))
+            return false;
+        UseManifold(first, second, result);
+        const float depth = near.distance - prism.getMargin() - round.radius;
         if (depth <= manifold_->getContactBreakingThreshold()) {
             const btTransform& pose = prismWrap->getWorldTransform();
             const btVector3 normal = pose.getBasis() * near.normal;  // toward the round shape
             // Bullet's convention: the point is on the second, the normal points from it
             // toward the first.
             if (first == roundWrap)
-                result->addContactPoint(normal, pose(near.onPrism) + normal * prism->getMargin(), depth);
+                result->addContactPoint(normal, pose(near.onPrism) + normal * prism.getMargin(), depth);
             else result->addContactPoint(-normal, pose(near.onRound) - normal * round.radius, depth);
         }
         if (ownManifold_) result->refreshContactPoints();
+        return true;
+    }
+
+    // An upright box over the prism's top touches it with its bottom face: one point, as
+    // the general test finds, under the middle of the part of the face above the top (the
+    // box's frozen turn keeps it upright; its resting is what matters). False when the box is
+    // tilted, beside the prism or sunk deeper than it reaches over the top.
+    bool TestBox(const btCollisionObjectWrapper* first, const btCollisionObjectWrapper* second,
+                 const btCollisionObjectWrapper* boxWrap, const btCollisionObjectWrapper* prismWrap,
+                 const HexPrismShape& prism, btManifoldResult* result) {
+        const btTransform& pose = prismWrap->getWorldTransform();
+        UprightBox box{};
+        if (!AsUprightBox(*static_cast<const btBoxShape*>(boxWrap->getCollisionShape()), pose,
+                          boxWrap->getWorldTransform(), box))
+            return false;
+        const float margin = prism.getMargin();
+        const float top = prism.top() + margin;
+        const float overlap = FootprintOverlap(prism, box, margin);
+        const float gap = box.centre.y() - box.halfHeight - top;  // bottom face over the top face
+        const float threshold =
+            manifold_ ? manifold_->getContactBreakingThreshold()
+                      : std::min(first->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                                 second->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+        const bool apart = overlap < -threshold || gap > threshold;
+        if (!apart && (overlap <= 0.0f || box.centre.y() < top || -gap >= overlap)) return false;
+        UseManifold(first, second, result);
+        if (!apart) {
+            btVector3 middle(box.centre.x(), 0, box.centre.z());
+            if (!FootprintInside(prism, box, margin)) middle = OverlapMiddle(prism, box, margin);
+            const btVector3 up = pose.getBasis().getColumn(1);  // toward the box
+            const btVector3 onTop = pose(btVector3(middle.x(), top, middle.z()));
+            if (first == boxWrap) result->addContactPoint(up, onTop, gap);
+            else result->addContactPoint(-up, onTop + up * gap, gap);
+        }
+        if (ownManifold_) result->refreshContactPoints();
+        return true;
+    }
+
+    void DropFallback() {
+        if (!fallback_) return;
+        fallback_->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(fallback_);
+        fallback_ = nullptr;
     }
 
     // Forgets the pair's points (and the fallback with its own).
     void Drop() {
-        if (fallback_) {
-            fallback_->~btCollisionAlgorithm();
-            m_dispatcher->freeCollisionAlgorithm(fallback_);
-            fallback_ = nullptr;
-        }
+        DropFallback();
         if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
         if (ownManifold_) manifold_ = nullptr;
         ownManifold_ = false;
@@ -305,7 +458,7 @@ struct RoundPrismCreateFunc final : btCollisionAlgorithmCreateFunc {
                                                    const btCollisionObjectWrapper* body0,
                                                    const btCollisionObjectWrapper* body1) override {
         const btCollisionShape* round = (prismFirst ? body1 : body0)->getCollisionShape();
-        if (round->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && !SoleRoundChild(round)) {
+        if (round->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && !SoleChild(round)) {
             // Bodies of several shapes keep Bullet's compound test.
             btCollisionConfiguration* config =
                 static_cast<btCollisionDispatcher*>(ci.m_dispatcher1)->getCollisionConfiguration();
@@ -383,9 +536,9 @@ const HexPrismShape* AsHexPrism(const btCollisionShape* shape) {
 void UseHexPrismAlgorithms(btCollisionDispatcher& dispatcher) {
     // Stateless, shared by every world (the dispatcher keeps raw pointers to them).
     static RoundPrismCreateFunc roundFirst(false), prismFirst(true);
-    for (int round : {SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE}) {
-        dispatcher.registerCollisionCreateFunc(round, CONVEX_HULL_SHAPE_PROXYTYPE, &roundFirst);
-        dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, round, &prismFirst);
+    for (int shape : {SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE}) {
+        dispatcher.registerCollisionCreateFunc(shape, CONVEX_HULL_SHAPE_PROXYTYPE, &roundFirst);
+        dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, shape, &prismFirst);
     }
 }
 

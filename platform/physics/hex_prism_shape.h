@@ -1,7 +1,7 @@
 #pragma once
 // The Bullet side of HexPrismCollider: a convex hull of the prism pulled in by its margin
 // (so that the rounded faces stay where the prism's are), and exact contact tests of
-// spheres and upright capsules against it. Bullet's general convex test (GJK)
+// spheres, upright capsules and boxes resting upright on it. Bullet's general convex test (GJK)
 // dominated the step with bodies walking over a level of tiles; these give the same points.
 
 #include <btBulletCollisionCommon.h>
@@ -18,6 +18,10 @@ public:
     const btVector3& corner(int i) const { return corners_[i]; }
     float bottom() const { return bottom_; }
     float top() const { return top_; }
+    // The outward normal of the core's side from corner i to corner i+1, and its distance
+    // from the axis.
+    const btVector3& outward(int i) const { return outward_[i]; }
+    float offset(int i) const { return offset_[i]; }
 
     // The closest point of the core to a point in the prism's frame; inside tells whether
     // the point's projection on the x-z plane is inside the core's hexagon.
@@ -39,8 +43,9 @@ private:
 // The prism a shape stands for, or nullptr.
 const HexPrismShape* AsHexPrism(const btCollisionShape* shape);
 
-// Makes the dispatcher use the exact tests for spheres and capsules against hex prisms;
-// other pairs (and tilted capsules) keep Bullet's algorithms from the configuration.
+// Makes the dispatcher use the exact tests for spheres, capsules and boxes against hex
+// prisms; other pairs (tilted capsules and boxes, boxes beside a prism) keep Bullet's
+// algorithms from the configuration.
 void UseHexPrismAlgorithms(btCollisionDispatcher& dispatcher);
 
 }  // namespace platform::physics::detail

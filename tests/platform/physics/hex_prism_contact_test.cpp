@@ -1,5 +1,5 @@
-// The exact sphere and capsule tests against hex prisms give the points Bullet's general
-// convex test gives for the same shapes.
+// The exact sphere, capsule and box tests against hex prisms give the points Bullet's
+// general convex test gives for the same shapes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,16 +21,18 @@ struct Point {
     float distance;
 };
 
-// A collision world with one prism and one round shape (alone, or as the sole child of a
+// A collision world with one prism and one other shape (alone, or as the sole child of a
 // compound as a body carries it).
 class Pair {
 public:
-    Pair(bool exact, btCollisionShape* round, bool inCompound) : dispatcher_(&config_) {
+    Pair(bool exact, btCollisionShape* shape, bool inCompound,
+         const btTransform& childPose = btTransform::getIdentity())
+        : dispatcher_(&config_) {
         if (exact) UseHexPrismAlgorithms(dispatcher_);
         world_ = std::make_unique<btCollisionWorld>(&dispatcher_, &broadphase_, &config_);
-        compound_.addChildShape(btTransform::getIdentity(), round);
+        compound_.addChildShape(childPose, shape);
         prism_.setCollisionShape(&prismShape_);
-        body_.setCollisionShape(inCompound ? static_cast<btCollisionShape*>(&compound_) : round);
+        body_.setCollisionShape(inCompound ? static_cast<btCollisionShape*>(&compound_) : shape);
         world_->addCollisionObject(&prism_);
         world_->addCollisionObject(&body_);
     }
@@ -66,6 +68,17 @@ private:
     btCollisionObject prism_;
     btCollisionObject body_;
 };
+
+// As many points, at the same distance, with the same normal and in the same plane (along a
+// side, any point of a capsule's length or a box's face is nearest).
+void ExpectTheGeneralTestsPoints(const std::vector<Point>& got, const std::vector<Point>& want, float tolerance) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].distance, want[i].distance, tolerance);
+        EXPECT_LT((got[i].normal - want[i].normal).length(), 2e-3f);
+        EXPECT_NEAR((got[i].onPrism - want[i].onPrism).dot(want[i].normal), 0.0f, 2e-4f);
+    }
+}
 
 struct Case {
     const char* name;
@@ -108,13 +121,7 @@ TEST(HexPrismContact, ExactTestsGiveTheGeneralTestsPoints) {
             Pair general(false, round, shapes.inCompound), exact(true, round, shapes.inCompound);
             const std::vector<Point> want = general.Detect(prismPose, bodyPose);
             const std::vector<Point> got = exact.Detect(prismPose, bodyPose);
-            ASSERT_EQ(got.size(), want.size());
-            for (std::size_t i = 0; i < got.size(); ++i) {
-                EXPECT_NEAR(got[i].distance, want[i].distance, 1e-5f);
-                EXPECT_LT((got[i].normal - want[i].normal).length(), 2e-3f);
-                // Along a side, any point of the capsule's length is nearest: the same plane.
-                EXPECT_NEAR((got[i].onPrism - want[i].onPrism).dot(want[i].normal), 0.0f, 2e-4f);
-            }
+            ExpectTheGeneralTestsPoints(got, want, 1e-5f);
         }
     }
 }
@@ -140,6 +147,61 @@ TEST(HexPrismContact, DeepPointsLeaveThroughTheNearestFace) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_NEAR(got[0].normal.z(), 1.0f, 1e-5f);
     EXPECT_NEAR(got[0].distance, 0.9f - 1.2f * 0.8660254f - 0.3f, 1e-4f);
+}
+
+// Boxes of a pickup's size (half 0.15, the collider's margin) over the same prism, the
+// box's centre in the prism's frame and its turn about the up axis.
+struct BoxCase {
+    const char* name;
+    btVector3 at;
+    float turn;
+};
+const BoxCase kBoxCases[] = {
+    {"resting on the top", {0.1f, 0.945f, -0.2f}, 0.0f}, {"turned on the top", {-0.3f, 0.945f, 0.4f}, 0.5f},
+    {"a hair over the top", {0.0f, 0.952f, 0.0f}, 0.0f}, {"sunk into the top", {0.2f, 0.93f, 0.1f}, 0.2f},
+    {"hanging over a side", {0.0f, 0.945f, 1.0f}, 0.0f}, {"hanging over a corner", {0.97f, 0.945f, 0.0f}, 0.3f},
+    {"pressed into a side", {0.0f, 0.4f, 1.18f}, 0.0f},  {"beside a corner", {-1.16f, 0.5f, 0.05f}, 0.4f},
+    {"just out of reach", {0.0f, 1.2f, 0.0f}, 0.0f},
+};
+
+TEST(HexPrismContact, UprightBoxesTouchWhereTheGeneralTestFindsThem) {
+    const btTransform prismPose(btQuaternion(btVector3(0, 1, 0), 0.4f), btVector3(2.0f, -1.0f, 3.0f));
+    const btQuaternion prismTurn = prismPose.getRotation();
+    for (const bool inCompound : {false, true}) {
+        for (const BoxCase& c : kBoxCases) {
+            SCOPED_TRACE(std::string(inCompound ? "box in a compound, " : "box, ") + c.name);
+            btBoxShape box(btVector3(0.15f, 0.15f, 0.15f));
+            box.setMargin(0.015f);
+            // In a compound the box sits above the body's origin, as a pickup's collider does.
+            const btTransform child(btQuaternion::getIdentity(), btVector3(0, inCompound ? 0.25f : 0.0f, 0));
+            const btTransform boxPose(prismTurn * btQuaternion(btVector3(0, 1, 0), c.turn), prismPose(c.at));
+            const btTransform bodyPose = boxPose * child.inverse();
+            Pair general(false, &box, inCompound, child), exact(true, &box, inCompound, child);
+            const std::vector<Point> want = general.Detect(prismPose, bodyPose);
+            const std::vector<Point> got = exact.Detect(prismPose, bodyPose);
+            ExpectTheGeneralTestsPoints(got, want, 1e-4f);
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                // Under the box's bottom face.
+                const btVector3 local = boxPose.invXform(got[i].onPrism);
+                EXPECT_LE(std::abs(local.x()), 0.15f + 1e-4f);
+                EXPECT_LE(std::abs(local.z()), 0.15f + 1e-4f);
+            }
+        }
+    }
+}
+
+TEST(HexPrismContact, ABoxOverAnEdgeTouchesUnderThePartOverTheTop) {
+    btBoxShape box(btVector3(0.15f, 0.15f, 0.15f));
+    box.setMargin(0.015f);
+    Pair exact(true, &box, false);
+    // The +z side face sits at z = 1.2 * 0.866 (1.039): the box reaches 0.089 over the top.
+    const std::vector<Point> got =
+        exact.Detect(btTransform::getIdentity(), btTransform(btQuaternion::getIdentity(), btVector3(0, 0.945f, 1.1f)));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0].normal.y(), 1.0f, 1e-5f);
+    EXPECT_NEAR(got[0].distance, -0.005f, 1e-5f);
+    EXPECT_GT(got[0].onPrism.z(), 0.95f);
+    EXPECT_LT(got[0].onPrism.z(), 1.2f * 0.8660254f);
 }
 
 }  // namespace
