@@ -138,6 +138,20 @@ TEST(HexPrismContact, TiltedCapsulesUseTheGeneralTest) {
     EXPECT_EQ(got[0].distance, want[0].distance);
 }
 
+// The general test's points do not stay behind once the exact test takes the pair over.
+TEST(HexPrismContact, ACapsuleStandingUpAgainKeepsOnlyTheExactPoints) {
+    const btTransform prismPose = btTransform::getIdentity();
+    btCapsuleShape capsule(0.3f, 0.6f);
+    Pair exact(true, &capsule, true);
+    const btTransform tilted(btQuaternion(btVector3(1, 0, 0), 0.7f), btVector3(0.2f, 1.2f, 0.0f));
+    ASSERT_EQ(exact.Detect(prismPose, tilted).size(), 1u);
+    const btTransform upright(btQuaternion::getIdentity(), btVector3(0.2f, 1.395f, 0.0f));
+    const std::vector<Point> got = exact.Detect(prismPose, upright);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0].normal.y(), 1.0f, 1e-5f);
+    EXPECT_NEAR(got[0].distance, -0.005f, 1e-5f);
+}
+
 TEST(HexPrismContact, DeepPointsLeaveThroughTheNearestFace) {
     btSphereShape sphere(0.3f);
     Pair exact(true, &sphere, false);
