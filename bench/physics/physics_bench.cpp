@@ -46,9 +46,11 @@ class Walker final : public platform::scene::Component {
 public:
     float phase = 0.0f;
     long long events = 0;
+    // Looked up once: the body stays on the walker's object for the whole run.
+    void Start() override { body_ = GetComponent<Rigidbody>(); }
     void FixedUpdate() override {
         phase += 0.02f;
-        if (auto* rb = GetComponent<Rigidbody>()) rb->velocity({2.0f * std::cos(phase), 0.0f, 2.0f * std::sin(phase)});
+        if (body_) body_->velocity({2.0f * std::cos(phase), 0.0f, 2.0f * std::sin(phase)});
     }
     void OnCollisionEnter(const Collision& c) override { events += 1 + c.contactCount(); }
     void OnCollisionStay(const Collision& c) override { events += c.contactCount(); }
@@ -56,6 +58,9 @@ public:
     void OnTriggerEnter(Collider*) override { ++events; }
     void OnTriggerStay(Collider*) override { ++events; }
     void OnTriggerExit(Collider*) override { ++events; }
+
+private:
+    Rigidbody* body_ = nullptr;
 };
 
 void BM_PhysicsStep50BodiesHexTiles(benchmark::State& state) {

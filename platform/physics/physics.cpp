@@ -13,11 +13,13 @@
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
+#include "platform/physics/hex_prism_shape.h"
 #include "platform/scene/registry.h"
 
 namespace platform::physics {
@@ -39,6 +41,7 @@ constexpr float kMinScale = 1e-4f;
 // Room for the points of a pair in every slot of the pair lists: slots swap their lists
 // between steps, so each starts with enough for a manifold or two.
 constexpr std::size_t kPairPoints = 8;
+constexpr int kSolverIterations = 5;
 
 glm::vec3 gGravity{0.0f, -9.81f, 0.0f};
 bool gQueriesHitTriggers = true;
@@ -137,6 +140,17 @@ public:
             if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
         }
     }
+    // Bodies never move continuously (no motion threshold is set), so the predictive pass
+    // only resets their hit fractions; Bullet would integrate every body once more for it.
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+                return;
+            }
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+    }
 };
 
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
@@ -152,16 +166,20 @@ float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; 
 
 // Calls every awake component of the object (while it stays active). The targets are
 // taken first, so that a callback adding or removing components does not disturb the walk;
-// the list is kept for the next delivery (deliveries never nest).
+// the list is kept for the next delivery. Components are freed only at the end of a frame
+// or with their object (a scene cleared by a callback), so the object's handle guards them.
 template <class Call>
 void Deliver(GameObject* object, Call&& call) {
     if (!object || !object->activeInHierarchy()) return;
-    static std::vector<Ref<scene::Component>> targets;
+    static std::vector<scene::Component*> targets;
     const std::size_t first = targets.size();
-    for (const auto& c : object->components()) targets.emplace_back(c.get());
-    for (std::size_t i = first; i < targets.size(); ++i) {
-        scene::Component* c = targets[i].get();
-        if (c && c->isAwake() && c->gameObject()->activeInHierarchy()) Scene::Guard([&] { call(*c); });
+    // Component 0 is the object's Transform, which has no contact callbacks.
+    const auto& components = object->components();
+    for (std::size_t i = 1; i < components.size(); ++i) targets.push_back(components[i].get());
+    const Ref<GameObject> alive(object);
+    for (std::size_t i = first; i < targets.size() && alive.get(); ++i) {
+        scene::Component* c = targets[i];
+        if (c->isAwake() && object->activeInHierarchy()) Scene::Guard([&] { call(*c); });
     }
     targets.resize(first);
 }
@@ -170,6 +188,13 @@ void Deliver(GameObject* object, Call&& call) {
 // every collider; comparing these is much cheaper than composing the world pose again, and
 // most colliders of a level (its tiles) never move.
 class Chain {
+    // Bit for bit: cheaper than comparing the numbers, and a stored value is only ever
+    // compared with its own copy (a -0 that became 0 is taken as a move, which is harmless).
+    template <class T>
+    static bool Same(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+
 public:
     bool Unchanged(const scene::Transform* t) const {
         if (depth_ < 0) return false;
@@ -177,8 +202,8 @@ public:
         for (; t; t = t->parent(), ++i) {
             if (i >= depth_) return false;
             const Link& l = links_[static_cast<std::size_t>(i)];
-            if (l.t != t || l.position != t->localPosition() || l.rotation != t->localRotation() ||
-                l.scale != t->localScale())
+            if (l.t != t || !Same(l.position, t->localPosition()) || !Same(l.rotation, t->localRotation()) ||
+                !Same(l.scale, t->localScale()))
                 return false;
         }
         return i == depth_;
@@ -194,6 +219,18 @@ public:
         }
         depth_ = i;
     }
+    // Every sync compares (and records) every chain, so at its start all chains record the
+    // last sync's transforms. Once one chain has been found unchanged in this sync, a chain
+    // with the same parent records the same, unchanged ancestors: only its own transform
+    // needs comparing.
+    bool UnchangedBeside(const scene::Transform* t, const Chain& checked) const {
+        if (depth_ < 2 || depth_ != checked.depth_ || links_[1].t != checked.links_[1].t) return false;
+        const Link& l = links_[0];
+        return l.t == t && Same(l.position, t->localPosition()) && Same(l.rotation, t->localRotation()) &&
+               Same(l.scale, t->localScale());
+    }
+    // The parent this chain was recorded under (for UnchangedBeside), or nullptr.
+    const scene::Transform* parent() const { return depth_ >= 2 ? links_[1].t : nullptr; }
     void Forget() { depth_ = -1; }
 
 private:
@@ -210,6 +247,17 @@ private:
 
 }  // namespace
 
+// What the world keeps of a collider (the collider points to it, for the syncs).
+struct ColliderRecord {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // when standalone (static or trigger)
+    Rigidbody* body = nullptr;                  // when part of a body's shape
+    glm::vec3 scale{-1.0f};
+    glm::vec3 position{NAN};
+    glm::quat rotation{NAN, NAN, NAN, NAN};
+    Chain chain;  // the transforms as the object was last placed from
+};
+
 // ---------------------------------------------------------------------------------------
 
 class PhysicsWorld final : public scene::IFrameListener {
@@ -220,7 +268,13 @@ public:
           dispatcher_(&config_),
           world_(&dispatcher_, &broadphase_, &solver_, &config_) {
         world_.setGravity(ToBt(gGravity));
+        // Resting contacts of walkers and pickups settle in a few passes; Bullet's ten
+        // mostly repeat what the first ones found.
+        world_.getSolverInfo().m_numIterations = kSolverIterations;
+        // Sleeping bodies keep their boxes; the transform sync updates any it moves.
+        world_.setForceUpdateAllAabbs(false);
         dispatcher_.setNearCallback(&FilteredNearCallback);
+        detail::UseHexPrismAlgorithms(dispatcher_);
         scene.AddFrameListener(this);
     }
     ~PhysicsWorld() override {
@@ -262,7 +316,7 @@ public:
     void Add(Collider& c) {
         c.world_ = this;
         c.order_ = gNextOrder++;
-        Entry(colliders_, colliderNodes_, &c);
+        c.record_ = &Entry(colliders_, colliderNodes_, &c);
         order_.push_back(&c);  // orders only grow: the list stays sorted
         Rebuild(*c.gameObject());
     }
@@ -279,6 +333,8 @@ public:
             if (Undirty(&o) || onBody) Rebuild(o);
         }
         c.world_ = nullptr;
+        c.attached_ = nullptr;
+        c.record_ = nullptr;
         DropPairsOf(&c);
         ReleaseIfEmpty();
     }
@@ -337,12 +393,17 @@ public:
         }
         dirtyOrder_.clear();
         CompactOrder();
+        const Chain* checked = nullptr;  // the last chain found unchanged in this sync (siblings come in runs)
         for (Collider* c : order_) {
             if (!c) continue;
-            ColliderState& st = colliders_[c];
+            ColliderState& st = *c->record_;
             if (!st.object) continue;
             scene::Transform* t = c->transform();
-            if (st.chain.Unchanged(t)) continue;
+            const bool beside = checked && t->parent() && t->parent() == checked->parent();
+            if (beside ? st.chain.UnchangedBeside(t, *checked) : st.chain.Unchanged(t)) {
+                checked = &st.chain;
+                continue;
+            }
             st.chain.Remember(t);
             const glm::vec3 scale = SafeScale(t->lossyScale());
             if (scale != st.scale) {
@@ -586,15 +647,7 @@ public:
     int objectCount() const { return world_.getNumCollisionObjects(); }
 
 private:
-    struct ColliderState {
-        std::unique_ptr<btCollisionShape> shape;
-        std::unique_ptr<btCollisionObject> object;  // when standalone (static or trigger)
-        Rigidbody* body = nullptr;                  // when part of a body's shape
-        glm::vec3 scale{-1.0f};
-        glm::vec3 position{NAN};
-        glm::quat rotation{NAN, NAN, NAN, NAN};
-        Chain chain;  // the transforms as the object was last placed from
-    };
+    using ColliderState = ColliderRecord;
     struct BodyParts {
         std::unique_ptr<btCompoundShape> compound;
         std::vector<Collider*> colliders;  // compound child i
@@ -708,6 +761,7 @@ private:
         std::vector<Collider*>& parts = parts_;
         parts.clear();
         for (Collider* c : own) {
+            c->attached_ = rb;
             ColliderState& st = colliders_[c];
             if (st.object) world_.removeCollisionObject(st.object.get());
             st.object.reset();
@@ -969,6 +1023,7 @@ void Collider::center(const glm::vec3& value) {
 }
 Rigidbody* Collider::attachedRigidbody() const {
     if (isTrigger_ || !gameObject()) return nullptr;
+    if (world_) return attached_;
     Rigidbody* rb = GetComponent<Rigidbody>();
     return rb && rb->world_ ? rb : nullptr;
 }
@@ -1030,25 +1085,7 @@ std::unique_ptr<btCollisionShape> HexPrismCollider::MakeShape(const glm::vec3& s
     const float rx = std::max(std::abs(radius_) * s.x, kMinScale);
     const float rz = std::max(std::abs(radius_) * s.z, kMinScale);
     const float h = std::max(std::abs(height_) * s.y, kMinScale);
-    // Bullet grows a hull by its margin; the points are pulled in by it so that the faces
-    // stay where the prism's are (a probe of radius 0.5 at a neighbour's centre must not
-    // reach the tile beyond it).
-    const float margin = std::min(0.02f, std::min({rx, rz, h}) * 0.1f);
-    const float apothemScale = 0.8660254f;
-    const float kx = std::max(rx * apothemScale - margin, kMinScale) / (rx * apothemScale);
-    const float kz = std::max(rz * apothemScale - margin, kMinScale) / (rz * apothemScale);
-    btScalar points[12 * 3];
-    for (int i = 0; i < 6; ++i) {
-        const float angle = 1.04719755f * static_cast<float>(i);  // 60 degrees apart
-        const float x = std::cos(angle) * rx * kx, z = std::sin(angle) * rz * kz;
-        btScalar* bottom = points + i * 6;
-        bottom[0] = x, bottom[1] = margin, bottom[2] = z;
-        bottom[3] = x, bottom[4] = std::max(h - margin, margin), bottom[5] = z;
-    }
-    auto shape = std::make_unique<btConvexHullShape>(points, 12, static_cast<int>(3 * sizeof(btScalar)));
-    shape->setMargin(margin);
-    shape->recalcLocalAabb();
-    return shape;
+    return std::make_unique<detail::HexPrismShape>(rx, rz, h);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -50,6 +50,7 @@ namespace platform::physics {
 class Collider;
 class Rigidbody;
 class PhysicsWorld;
+struct ColliderRecord;
 
 // Bits of layers: bit n selects GameObject layer n.
 struct LayerMask {
@@ -135,6 +136,9 @@ private:
     glm::vec3 center_{0.0f};
     std::uint64_t order_ = 0;  // enabling order, for repeatable query results
     PhysicsWorld* world_ = nullptr;
+    // The object's Rigidbody while both are in the world (kept by the world's rebuilds).
+    Rigidbody* attached_ = nullptr;
+    ColliderRecord* record_ = nullptr;  // the world's record of it, while in a world
 };
 
 class BoxCollider final : public Collider {

@@ -148,6 +148,39 @@ TEST_F(HexGridTest, MovedTilesUnderAMovedParentAreFound) {
     EXPECT_EQ(ProbeHits({3, 0.5f, 5}).size(), 1u);
 }
 
+TEST_F(HexGridTest, SiblingTilesFollowTheirOwnMovesTheirParentsAndNewParents) {
+    // Siblings are checked together: each one's own move, and a move of any ancestor, must
+    // still be seen for every one of them.
+    GameObject* root = scene.CreateGameObject("Root");
+    GameObject* island = scene.CreateGameObject("Island", root->transform());
+    GameObject* other = scene.CreateGameObject("Other");
+    other->transform()->position({0, 0, -20});
+    std::vector<GameObject*> row;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* tile = scene.CreateGameObject("Tile" + std::to_string(i), island->transform());
+        tile->transform()->localPosition({3.0f * static_cast<float>(i), 0, 0});
+        tile->AddComponent<HexPrismCollider>();
+        row.push_back(tile);
+    }
+    const auto foundAt = [&](GameObject* tile, const glm::vec3& at) {
+        const std::vector<GameObject*> hits = ProbeHits(at + glm::vec3(0, 0.5f, 0));
+        return hits.size() == 1 && hits[0] == tile;
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(foundAt(row[i], {3.0f * static_cast<float>(i), 0, 0}));
+    row[1]->transform()->localPosition({3, 0, 10});  // one sibling alone
+    EXPECT_TRUE(foundAt(row[0], {0, 0, 0}));
+    EXPECT_TRUE(foundAt(row[1], {3, 0, 10}));
+    EXPECT_TRUE(foundAt(row[2], {6, 0, 0}));
+    root->transform()->position({0, 2, 0});  // the grandparent
+    EXPECT_TRUE(foundAt(row[0], {0, 2, 0}));
+    EXPECT_TRUE(foundAt(row[1], {3, 2, 10}));
+    EXPECT_TRUE(foundAt(row[2], {6, 2, 0}));
+    row[2]->transform()->SetParent(other->transform(), false);  // a new parent, same local pose
+    EXPECT_TRUE(foundAt(row[0], {0, 2, 0}));
+    EXPECT_TRUE(foundAt(row[2], {6, 0, -20}));
+    EXPECT_TRUE(ProbeHits({6, 2.5f, 0}).empty());
+}
+
 // ---- Layer collision matrix ----
 
 class Events : public platform::scene::Component {

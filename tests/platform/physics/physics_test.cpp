@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,73 @@ TEST_F(PhysicsTest, RunsAreRepeatableStepForStep) {
     run(b);
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "sample " << i;
+}
+
+// Every callback with its receiver, its other side and its points, in delivery order.
+class EventLog : public platform::scene::Component {
+public:
+    explicit EventLog(std::vector<std::string>* out) : out_(out) {}
+    void OnCollisionEnter(const Collision& c) override { Note("CollisionEnter", c); }
+    void OnCollisionStay(const Collision& c) override { Note("CollisionStay", c); }
+    void OnCollisionExit(const Collision& c) override { Note("CollisionExit", c); }
+    void OnTriggerEnter(Collider* o) override { Note("TriggerEnter", o); }
+    void OnTriggerStay(Collider* o) override { Note("TriggerStay", o); }
+    void OnTriggerExit(Collider* o) override { Note("TriggerExit", o); }
+
+private:
+    void Note(const char* what, const Collision& c) {
+        std::string line = name() + "." + what + "(" + c.gameObject->name() + ")";
+        for (const ContactPoint& p : c.contacts)
+            line += " " + std::to_string(p.point.x) + "," + std::to_string(p.point.y) + "," +
+                    std::to_string(p.point.z) + "/" + std::to_string(p.normal.y);
+        out_->push_back(line);
+    }
+    void Note(const char* what, Collider* other) { out_->push_back(name() + "." + what + "(" + other->name() + ")"); }
+    std::vector<std::string>* out_;
+};
+
+TEST_F(PhysicsTest, TheSameSceneGivesTheSameCallbacksInTheSameOrder) {
+    // Bodies (spheres and capsules) pushed across tiles of which every other one is a
+    // trigger, and into each other.
+    auto run = [](std::vector<std::string>& log) {
+        Time::Reset();
+        Scene s("Run");
+        for (int i = 0; i < 12; ++i) {
+            GameObject* tile = s.CreateGameObject("Tile" + std::to_string(i));
+            tile->transform()->position({1.5f * static_cast<float>(i % 4), -1.0f, 1.7320508f * static_cast<float>(i / 4)});
+            auto* hex = tile->AddComponent<HexPrismCollider>();
+            hex->isTrigger(i % 2 == 0);
+            tile->AddComponent<EventLog>(&log);
+        }
+        for (int i = 0; i < 4; ++i) {
+            GameObject* b = s.CreateGameObject("Body" + std::to_string(i));
+            b->transform()->position({0.5f + 1.2f * static_cast<float>(i), 0.3f, 0.4f + 0.9f * static_cast<float>(i % 2)});
+            if (i % 2)
+                b->AddComponent<SphereCollider>()->radius(0.3f);
+            else
+                b->AddComponent<CapsuleCollider>()->height(1.2f);
+            auto* rb = b->AddComponent<Rigidbody>();
+            rb->constraints(FreezeRotation);
+            rb->velocity({i < 2 ? 1.5f : -1.5f, 0.0f, i % 2 ? 1.0f : 0.6f});
+            b->AddComponent<EventLog>(&log);
+        }
+        for (int f = 0; f < 150; ++f) {
+            Time::BeginFrame(0.02);
+            s.RunFrame();
+        }
+    };
+    std::vector<std::string> a, b;
+    run(a);
+    run(b);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "callback " << i;
+    // The run covers every kind of callback.
+    for (const char* kind : {"CollisionEnter", "CollisionStay", "CollisionExit", "TriggerEnter", "TriggerStay",
+                             "TriggerExit"}) {
+        EXPECT_TRUE(std::any_of(a.begin(), a.end(), [&](const std::string& line) {
+            return line.find(std::string(".") + kind + "(") != std::string::npos;
+        })) << kind;
+    }
 }
 
 TEST_F(PhysicsTest, CollisionEnterAndExitReachBothObjectsOnce) {
@@ -295,6 +363,31 @@ TEST_F(PhysicsTest, FreezeConstraintsImpulseAndSleep) {
     EXPECT_FALSE(rb->IsSleeping());
     Frames(5);
     EXPECT_GT(ball->transform()->position().z, at.z);
+}
+
+// Sleeping bodies keep their boxes between steps: one moved by its transform is found
+// at its new place by queries and by the bodies that walk into it.
+TEST_F(PhysicsTest, ASleepingBodyMovedByItsTransformIsFoundWhereItNowIs) {
+    Physics::gravity({0, 0, 0});
+    GameObject* ball = Ball("Ball", {0, 0, 0});
+    auto* rb = ball->GetComponent<Rigidbody>();
+    Frames(1);
+    rb->Sleep();
+    Frames(2);
+    ball->transform()->position({5, 0, 0});
+    Frames(2);
+    EXPECT_TRUE(rb->IsSleeping());
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(scene, {0, 5, 0}, {0, -1, 0}, hit, 10.0f));
+    ASSERT_TRUE(Physics::Raycast(scene, {5, 5, 0}, {0, -1, 0}, hit, 10.0f));
+    EXPECT_EQ(hit.collider->gameObject(), ball);
+
+    std::vector<std::string> log;
+    ball->AddComponent<ContactLog>(&log);
+    GameObject* other = Ball("Other", {3, 0, 0});
+    other->GetComponent<Rigidbody>()->velocity({2, 0, 0});
+    Frames(50);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Ball.CollisionEnter(Other)"), log.end());
 }
 
 TEST_F(PhysicsTest, TeleportingTheTransformMovesTheBody) {

@@ -1,0 +1,51 @@
+#pragma once
+// The Bullet side of HexPrismCollider: a convex hull of the prism pulled in by its margin
+// (so that the rounded faces stay where the prism's are), and exact contact tests of
+// spheres, upright capsules and boxes resting upright on it. Bullet's general convex test (GJK)
+// dominated the step with bodies walking over a level of tiles; these give the same points.
+
+#include <btBulletCollisionCommon.h>
+
+namespace platform::physics::detail {
+
+class HexPrismShape final : public btConvexHullShape {
+public:
+    // Circumradii along x and z (corners on the x axis) and the height, already scaled.
+    HexPrismShape(float rx, float rz, float height);
+
+    // The core (the hull before its margin): corners in the x-z plane, counter-clockwise
+    // from +x, and its bottom and top.
+    const btVector3& corner(int i) const { return corners_[i]; }
+    float bottom() const { return bottom_; }
+    float top() const { return top_; }
+    // The outward normal of the core's side from corner i to corner i+1, and its distance
+    // from the axis.
+    const btVector3& outward(int i) const { return outward_[i]; }
+    float offset(int i) const { return offset_[i]; }
+
+    // The closest point of the core to a point in the prism's frame; inside tells whether
+    // the point's projection on the x-z plane is inside the core's hexagon.
+    btVector3 ClosestInPlane(const btVector3& p, bool& inside) const;
+    // The box Bullet gives the prism at that pose, without the virtual call.
+    void getAabb(const btTransform& t, btVector3& min, btVector3& max) const override {
+        getNonvirtualAabb(t, min, max, getMargin());
+    }
+
+private:
+    btVector3 corners_[6];
+    btVector3 outward_[6];  // edge i runs from corner i to corner i+1
+    float offset_[6];       // outward_[i] . corner(i)
+    float bottom_ = 0.0f, top_ = 0.0f;
+    bool regular_ = false;  // equal radii: the closest point is found by folding
+    float apothem_ = 0.0f, halfSide_ = 0.0f;
+};
+
+// The prism a shape stands for, or nullptr.
+const HexPrismShape* AsHexPrism(const btCollisionShape* shape);
+
+// Makes the dispatcher use the exact tests for spheres, capsules and boxes against hex
+// prisms; other pairs (tilted capsules and boxes, boxes beside a prism) keep Bullet's
+// algorithms from the configuration.
+void UseHexPrismAlgorithms(btCollisionDispatcher& dispatcher);
+
+}  // namespace platform::physics::detail
