@@ -948,7 +948,12 @@ private:
             if (!p.a.get() || !p.b.get() || !p.a->world_ || !p.b->world_) continue;
             Send(p, !stay, false);
             if (p.a.get() && p.b.get() && p.a->world_ && p.b->world_) {
-                if (pairCount_ == pairs_.size()) pairs_.emplace_back().contacts.reserve(kPairPoints);
+                if (pairCount_ == pairs_.size()) {
+                    pairs_.emplace_back().contacts.reserve(kPairPoints);
+                    // Every pair may end before the next step: the exit lists keep room for all.
+                    if (pendingExits_.capacity() < pairs_.size()) pendingExits_.reserve(pairs_.capacity());
+                    if (exits_.capacity() < pairs_.size()) exits_.reserve(pairs_.capacity());
+                }
                 std::swap(pairs_[pairCount_++], p);
             }
         }
