@@ -52,6 +52,7 @@ public:
     std::vector<Gexa*> scratchNeighbors_;
 
 private:
+    void KeepSearchRoom();
     // The per-frame checks that keep a mission with nothing left to do from stalling.
     bool RouteMissionStalled() const;
     void RestartFromResources();

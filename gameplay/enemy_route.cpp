@@ -87,6 +87,15 @@ int Enemy::CalculateResourceNeded(const std::vector<Gexa*>& route) const {
     return cost;
 }
 
+void Enemy::KeepSearchRoom() {
+    // A search excludes each tile at most once and lists at most six neighbours per tile:
+    // room for the whole level, so a deeper search than before allocates nothing.
+    const GexaHelper* world = GexaHelper::_instance;
+    const std::size_t tiles = world ? world->_allGexa.size() : 0;
+    if (scratchExclusion_.capacity() < tiles) scratchExclusion_.reserve(tiles);
+    if (scratchRoads_.candidates.capacity() < 6 * tiles) scratchRoads_.candidates.reserve(6 * tiles);
+}
+
 void Enemy::FindBuldingPathToResource(Gexa* start, const std::vector<Gexa*>&, GexaRoads& roads) {
     lastSearchCalls_ = 0;
     const GexaHelper* world = GexaHelper::_instance;
@@ -94,6 +103,7 @@ void Enemy::FindBuldingPathToResource(Gexa* start, const std::vector<Gexa*>&, Ge
     if (!start || !goal) return;  // no pickup tile: no road, and no budget spent on it
     scratchExclusion_.clear();
     roads.candidates.clear();
+    KeepSearchRoom();
     start->FindBuldingPath(roads, scratchExclusion_, this, goal, lastSearchCalls_);
 }
 

@@ -56,7 +56,10 @@ public:
     GexaRoads() {
         candidates.reserve(256);
         copiedRoad.reserve(kRoadRoom);
-        nextSameEnd.reserve(256);
+        nextSameEnd.reserve(kRoadsMade);
+        // Made before play: a search on a larger island than before would otherwise add them.
+        roads_.reserve(kRoadsMade);
+        for (std::size_t i = 0; i < kRoadsMade; ++i) roads_.emplace_back()._myGexaPath.reserve(kRoadRoom);
     }
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -92,6 +95,7 @@ public:
 
 private:
     static constexpr std::size_t kRoadRoom = 48;
+    static constexpr std::size_t kRoadsMade = 256;
     std::vector<GexaCustom> roads_;
     std::size_t count_ = 0;
 };

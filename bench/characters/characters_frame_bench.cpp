@@ -4,8 +4,10 @@
 // UI events, systems, world driver, physics and routines. Reports the heap allocations per
 // frame once warmed up (the goal is none).
 //
-//   build-u/bench/characters/characters_frame_bench [--benchmark_filter=...]
-// The argument is the level's position in the level list (0 = the first level).
+//   build/bench/characters/characters_frame_bench [--benchmark_filter=...]
+// The argument is the level's position in the level list (0 = the first level). The frames
+// measured are fixed (300 to 900), so they stay in play on the largest level; on the first
+// levels an opponent reaches the finish inside them, and the end of the level is counted too.
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +38,7 @@ void BM_SteadyFrameAllCharactersActive(benchmark::State& state) {
     state.counters["characters"] = game.characters();
     state.counters["tiles"] = game.tiles();
 }
-BENCHMARK(BM_SteadyFrameAllCharactersActive)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SteadyFrameAllCharactersActive)->DenseRange(0, 4)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -41,6 +41,9 @@ constexpr float kMinScale = 1e-4f;
 // Room for the points of a pair in every slot of the pair lists: slots swap their lists
 // between steps, so each starts with enough for a manifold or two.
 constexpr std::size_t kPairPoints = 8;
+// Pair slots kept per moving body (its tiles, triggers and neighbours), made before play so
+// that a step meeting more pairs than ever before rarely has to grow the lists.
+constexpr std::size_t kPairsPerBody = 8;
 constexpr int kSolverIterations = 5;
 
 glm::vec3 gGravity{0.0f, -9.81f, 0.0f};
@@ -874,7 +877,19 @@ private:
         });
     }
 
+    // Slots of every pair list, each with room for its points, for the bodies now in play.
+    void KeepPairRoom() {
+        const std::size_t want = kPairsPerBody * bodies_.size();
+        if (pairs_.size() >= want && before_.size() >= want && now_.size() >= want) return;
+        for (std::vector<Pair>* list : {&pairs_, &before_, &now_})
+            while (list->size() < want) list->emplace_back().contacts.reserve(kPairPoints);
+        pendingExits_.reserve(want);
+        exits_.reserve(want);
+        touches_.reserve(want * kPairPoints / 2);
+    }
+
     void DeliverContacts() {
+        KeepPairRoom();
         // The touching points of this step, grouped by pair in key order.
         touches_.clear();
         const int n = dispatcher_.getNumManifolds();
