@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -12,6 +13,9 @@ namespace hexisland {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// <folder of the executable>/hexisland-desktop.so.
 fs::path DesktopModulePath() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -20,6 +24,8 @@ fs::path DesktopModulePath() {
                                  ec.message());
     return exe.parent_path() / HEX_DESKTOP_MODULE;
 }
+
+}  // namespace
 
 DesktopBackends LoadDesktopBackends() {
     const fs::path module = DesktopModulePath();

@@ -4,18 +4,12 @@
 // never at a path from the environment or the command line, so that nothing from outside
 // chooses the code that is loaded. It stays loaded for the life of the process.
 
-#include <filesystem>
-
 #include "app/modules.h"
 
 namespace hexisland {
 
-// <folder of the executable>/hexisland-desktop.so; throws std::runtime_error when the
-// executable's own path cannot be read.
-std::filesystem::path DesktopModulePath();
-
 // Throws std::runtime_error naming the module and the dynamic loader's reason when the
-// module is missing or unusable.
+// module is missing or unusable, or when the executable's own path cannot be read.
 DesktopBackends LoadDesktopBackends();
 
 }  // namespace hexisland

@@ -252,8 +252,8 @@ public:
 
     int retainCount() const;
     HEX_ECS_HOT void Retain(const void* owner) {
-        if (ownerSet_ != nullptr) {
-            ownerSet_->retain(owner);
+        if (!retainCounter_) {
+            ownOwners_.retain(owner);
         } else {
             retainCounter_->Retain(owner);
         }
@@ -303,7 +303,6 @@ private:
     int slot_ = -1;
     bool enabled_ = false;
     bool destroying_ = false;
-    OwnerCheckingRetainCounter* ownerSet_ = nullptr;  // &ownOwners_ unless another kind of counter is used
     OwnerCheckingRetainCounter ownOwners_{this};
     std::unique_ptr<IRetainCounter> retainCounter_;  // only a counter of another kind
     std::vector<std::pair<CallbackId, DestroyedCallback>> destroyCallbacks_;
@@ -930,8 +929,8 @@ inline void Entity::detach(int index, std::exception_ptr& firstError) {
 
 inline void Entity::Release(const void* owner) {
     int left = 0;
-    if (ownerSet_ != nullptr) {
-        left = ownerSet_->release(owner);
+    if (!retainCounter_) {
+        left = ownOwners_.release(owner);
     } else {
         retainCounter_->Release(owner);
         left = retainCounter_->retainCount();

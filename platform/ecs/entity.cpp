@@ -15,14 +15,9 @@ void Entity::Initialize(ContextBase* context, int creationIndex, int slot, IComp
     components_ = components;
     totalComponents_ = context->totalComponents();
     attached_ = 0;
-    // The owner-checking kind is built in: the entity keeps its owners itself.
+    // The owner-checking kind is built in: the entity keeps its owners itself (no counter).
     retainCounter_ = std::move(retainCounter);
-    if (!retainCounter_ || dynamic_cast<OwnerCheckingRetainCounter*>(retainCounter_.get()) != nullptr) {
-        retainCounter_.reset();
-        ownerSet_ = &ownOwners_;
-    } else {
-        ownerSet_ = nullptr;
-    }
+    if (dynamic_cast<OwnerCheckingRetainCounter*>(retainCounter_.get()) != nullptr) retainCounter_.reset();
     enabled_ = true;
     destroying_ = false;
 }
@@ -231,8 +226,7 @@ void Entity::RemoveOnDestroyEntity(CallbackId id) {
 }
 
 int Entity::retainCount() const {
-    if (ownerSet_ != nullptr) return ownerSet_->retainCount();
-    return retainCounter_ ? retainCounter_->retainCount() : 0;
+    return retainCounter_ ? retainCounter_->retainCount() : ownOwners_.retainCount();
 }
 
 std::string Entity::ToString() const {

@@ -8,13 +8,14 @@
 
 #include <png.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/app/game_process.h"
 
 namespace fs = std::filesystem;
 
@@ -80,13 +81,10 @@ protected:
                                 std::string(HEXISLAND_EXE) + " --window 720x1280 --frames " + std::to_string(frames) +
                                 " --seed 7 --prefs " + (dir_ / "prefs.sqlite").string() + " --assets " +
                                 HEX_SOURCE_DIR + "/assets --script " + (dir_ / "script.txt").string() +
-                                " --screenshot " + shot.string() + " 2>&1";
-        FILE* pipe = popen(cmd.c_str(), "r");
-        EXPECT_NE(pipe, nullptr);
-        if (!pipe) return {};
-        std::array<char, 4096> buf{};
-        while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out_.append(buf.data(), n);
-        EXPECT_EQ(pclose(pipe), 0) << out_;
+                                " --screenshot " + shot.string();
+        const game_process::Captured run = game_process::Capture(cmd);
+        out_ += run.out;
+        EXPECT_EQ(run.rc, 0) << out_;
         Image img = ReadPng(shot);
         EXPECT_EQ(img.width, 720) << out_;
         EXPECT_EQ(img.height, 1280);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,13 +108,9 @@ TEST_F(HexislandTest, TheToggleKeyOpensTheConsoleInTheWindow) {
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
                             std::string(HEXISLAND_EXE) + " --frames 400 --window 720x1280 --prefs " +
                             (dir / "prefs.sqlite").string() + " --assets " + HEX_SOURCE_DIR + "/assets --script " +
-                            (dir / "script.txt").string() + " --screenshot " + shot.string() + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-    ASSERT_EQ(pclose(pipe), 0) << out;
+                            (dir / "script.txt").string() + " --screenshot " + shot.string();
+    const auto [rc, out] = game_process::Capture(cmd);
+    ASSERT_EQ(rc, 0) << out;
 
     const Image img = ReadPng(shot);
     ASSERT_GT(img.width, 0) << "no readable screenshot\n" << out;
