@@ -136,7 +136,6 @@ void Enemy::FaceLabelToCamera() {
 
 void Enemy::LogickUpdate() {
     Unit::LogickUpdate();
-    KeepSearchRoom();  // before the first search, which may come long after play starts
     FaceLabelToCamera();
     if (IsBusy()) return;
 

@@ -47,12 +47,14 @@ public:
     // Reusable scratch storage of the searches (no allocation once warmed up).
     GexaRoads scratchRoads_;
     std::vector<Gexa*> scratchExclusion_;
+    // Room in the scratch lists for a search over the whole level (the world calls it once
+    // built; a search calls it too, for opponents placed later).
+    void KeepSearchRoom();
     std::vector<Gexa*> scratchRemoved_;
     std::vector<Gexa*> scratchProcessed_;
     std::vector<Gexa*> scratchNeighbors_;
 
 private:
-    void KeepSearchRoom();
     // The per-frame checks that keep a mission with nothing left to do from stalling.
     bool RouteMissionStalled() const;
     void RestartFromResources();

@@ -11,6 +11,7 @@
 #include "core/debug/dbg.h"
 #include "core/game_levels/level_schema.h"
 #include "gameplay/allocate_res.h"
+#include "gameplay/enemy.h"
 #include "gameplay/gexa.h"
 #include "gameplay/player.h"
 #include "gameplay/queries_without_sync.h"
@@ -267,6 +268,9 @@ void GexaHelper::Build() {
     // Pieces for the fights to drop, made now rather than in play: as many as the
     // backpacks hold, asleep under an inactive holder until a fight takes them.
     PrepareDroppedPieces();
+    // Room for the opponents' route searches over the whole level, before the first one.
+    for (Unit* unit : _allUnit)
+        if (auto* enemy = dynamic_cast<Enemy*>(unit)) enemy->KeepSearchRoom();
     // The level's game clock starts now.
     _buildTime = platform::time::Time::time();
 }

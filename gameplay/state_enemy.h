@@ -74,7 +74,6 @@ public:
         if (count_ == roads_.size()) {
             // New slots come with room for a long road, so later searches that lay more or
             // longer roads than before seldom need more.
-            if (roads_.capacity() == roads_.size()) roads_.reserve(std::max<std::size_t>(256, roads_.size() * 2));
             roads_.emplace_back()._myGexaPath.reserve(kRoadRoom);
         }
         GexaCustom& road = roads_[count_++];

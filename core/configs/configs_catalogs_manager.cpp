@@ -55,20 +55,12 @@ Config* FindSelected(std::type_index type) {
     }
     return nullptr;
 }
-[[noreturn]] void ThrowMissing(const std::string& typeName) {
-    throw std::runtime_error("Requested config with type   " + typeName +
-                             "   does not exists in any configs catalogs!");
-}
 }  // namespace
-
-Config* ConfigsCatalogsManager::FindConfig(std::type_index type, const std::string& typeNameForMessage) {
-    if (Config* config = FindSelected(type)) return config;
-    ThrowMissing(typeNameForMessage);
-}
 
 Config* ConfigsCatalogsManager::FindConfig(std::type_index type) {
     if (Config* config = FindSelected(type)) return config;
-    ThrowMissing(TypeName(type));
+    throw std::runtime_error("Requested config with type   " + TypeName(type) +
+                             "   does not exists in any configs catalogs!");
 }
 
 ConfigsCatalog* ConfigsCatalogsManager::FindCatalog(std::type_index type) {

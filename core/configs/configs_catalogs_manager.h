@@ -27,9 +27,7 @@ public:
     static T* GetConfig() {
         static std::uint64_t cachedAt = 0;  // never: generations start at 1
         static T* cached = nullptr;
-        if (cachedAt != generation() || !cached) {
-            cached = nullptr;
-            cachedAt = 0;
+        if (cachedAt != generation()) {  // a throw leaves it stale, so the next call looks again
             cached = static_cast<T*>(FindConfig(typeid(T)));
             cachedAt = generation();
         }
@@ -49,8 +47,7 @@ public:
     // Changes whenever the loaded catalogs (or their selection) may have changed.
     static std::uint64_t generation();
 
-    static Config* FindConfig(std::type_index type, const std::string& typeNameForMessage);
-    // The same, naming the type in the message only when it is needed (lookups are per frame).
+    // Names the type in the message only when it is needed (lookups are per frame).
     static Config* FindConfig(std::type_index type);
     static ConfigsCatalog* FindCatalog(std::type_index type);
     // The registered name of a type ("ColorConfig"), or its compiler name when unregistered.
