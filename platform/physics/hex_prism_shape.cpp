@@ -83,7 +83,8 @@ bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, cons
     }
     bool inside = false;
     const btVector3 planar = prism.ClosestInPlane(centre, inside);
-    float y;  // height of the nearest points when the ranges overlap
+    // Height of the nearest points when the ranges overlap.
+    const float midY = 0.5f * (std::max(low, prism.bottom()) + std::min(high, prism.top()));
     float gap;
     float roundY, prismY;
     if (high < prism.bottom()) {
@@ -91,8 +92,7 @@ bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, cons
     } else if (low > prism.top()) {
         roundY = low, prismY = prism.top(), gap = low - prism.top();
     } else {
-        y = 0.5f * (std::max(low, prism.bottom()) + std::min(high, prism.top()));
-        roundY = prismY = y, gap = 0.0f;
+        roundY = prismY = midY, gap = 0.0f;
     }
     out.onRound = btVector3(centre.x(), roundY, centre.z());
     out.onPrism = btVector3(planar.x(), prismY, planar.z());
@@ -117,15 +117,12 @@ bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, cons
         out.normal = btVector3(0, -1, 0);
         out.onRound = btVector3(centre.x(), high, centre.z());
     }
-    const float midY = 0.5f * (std::max(low, prism.bottom()) + std::min(high, prism.top()));
+    const btVector3 flat(centre.x(), 0, centre.z());
     for (int i = 0; i < 6; ++i) {
-        const btVector3 a = prism.corner(i), b = prism.corner((i + 1) % 6);
-        const btVector3 edge = b - a;
-        const btVector3 outward = btVector3(edge.z(), 0, -edge.x()).normalized();
-        const float need = outward.dot(a) - outward.dot(btVector3(centre.x(), 0, centre.z()));
+        const float need = prism.offset(i) - prism.outward(i).dot(flat);
         if (need < best) {
             best = need;
-            out.normal = outward;
+            out.normal = prism.outward(i);
             out.onRound = btVector3(centre.x(), midY, centre.z());
         }
     }
