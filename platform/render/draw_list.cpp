@@ -6,7 +6,6 @@
 #include <glm/geometric.hpp>
 
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/render/camera.h"
 #include "platform/scene/component_scan.h"
@@ -17,17 +16,6 @@ namespace platform::render {
 namespace {
 
 using Scan = scene::ComponentScan<Renderer, MeshFilter, Camera, ui::WorldText>;
-
-// Translation x rotation x scale, put together without multiplying full matrices.
-glm::mat4 LocalMatrix(const scene::Transform& t) {
-    glm::mat4 m(glm::mat3_cast(t.localRotation()));
-    const glm::vec3& s = t.localScale();
-    m[0] *= s.x;
-    m[1] *= s.y;
-    m[2] *= s.z;
-    m[3] = glm::vec4(t.localPosition(), 1.0f);
-    return m;
-}
 
 bool Transparent(const Material* m) { return m && m->color().a < 0.999f; }
 
@@ -47,14 +35,15 @@ void AddRenderer(const Renderer* renderer, const MeshFilter* filter, const glm::
     out.items.push_back(item);
 }
 
-void Walk(Scan& scan, const scene::GameObject& object, const glm::mat4& parentWorld, DrawList& out) {
+void Walk(Scan& scan, const scene::GameObject& object, DrawList& out) {
     if (!object.activeSelf()) return;
-    const glm::mat4 world = parentWorld * LocalMatrix(*object.transform());
+    // Kept by the transform until it or an ancestor moves: the tiles cost nothing here.
+    const glm::mat4 world = object.transform()->localToWorldMatrix();
     const auto [renderer, filter, camera, label] = scan.Scan(object);
     AddRenderer(renderer, filter, world, out);
     if (camera && camera->enabled()) out.cameras.push_back(camera);
     if (label && label->enabled() && !label->text.empty() && !IsDegenerate(world)) out.texts.push_back({label, world});
-    for (const scene::Transform* child : object.transform()->children()) Walk(scan, *child->gameObject(), world, out);
+    for (const scene::Transform* child : object.transform()->children()) Walk(scan, *child->gameObject(), out);
 }
 
 }  // namespace
@@ -71,7 +60,7 @@ bool IsDegenerate(const glm::mat4& m) {
 void CollectDrawList(const scene::Scene& scene, DrawList& out) {
     static Scan scan;  // the renderer's walks run on the main thread only
     out.clear();
-    for (const scene::GameObject* root : scene.rootObjects()) Walk(scan, *root, glm::mat4(1.0f), out);
+    for (const scene::GameObject* root : scene.rootObjects()) Walk(scan, *root, out);
 }
 
 }  // namespace platform::render
