@@ -225,9 +225,7 @@ void Entity::RemoveOnDestroyEntity(CallbackId id) {
     }
 }
 
-int Entity::retainCount() const {
-    return retainCounter_ ? retainCounter_->retainCount() : ownOwners_.retainCount();
-}
+int Entity::retainCount() const { return retainCounter_ ? retainCounter_->retainCount() : ownOwners_.retainCount(); }
 
 std::string Entity::ToString() const {
     std::string out = "Entity_" + std::to_string(creationIndex_) + "(";
