@@ -22,7 +22,7 @@ public:
 
 std::vector<platform::host::ExtraOption> ExtraOptions() {
     return {
-        {"--script", "Input script to play instead of the user's input"},
+        {"--script", "Input script to play instead of the user's input (frames step by --dt)", true},
         {"--trace", "Comma-separated trace categories to print (audio, ui, ...)"},
     };
 }

@@ -123,7 +123,7 @@ int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, st
     std::string prefs, assets, screenshot, window;
     app.add_flag("--headless", options.headless, "Run without a window even when a display is there");
     auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames (N >= 0)");
-    app.add_option("--dt", options.dt, "Seconds per frame when headless (default 1/60)");
+    app.add_option("--dt", options.dt, "Seconds per frame when headless or playing a script (default 1/60)");
     auto* prefsOpt = app.add_option("--prefs", prefs, "Preferences database file (default under $XDG_DATA_HOME)");
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the randomness (default: new every run)");
     auto* assetsOpt = app.add_option("--assets", assets, "Folder of the authored data (scenes, templates, configs)");
@@ -167,7 +167,10 @@ int ParseCommandLine(int argc, const char* const* argv, HostOptions& options, st
     options.assetsDir = assetsOpt->count() ? fs::path(assets) : DefaultAssetsDir();
     if (shotOpt->count()) options.screenshotPath = screenshot;
     for (std::size_t i = 0; i < extras.size(); ++i)
-        if (extras[i].second->count()) options.extra[extras[i].first] = extraValues[i];
+        if (extras[i].second->count()) {
+            options.extra[extras[i].first] = extraValues[i];
+            if (extraOptions[i].fixedStep) options.fixedStep = true;
+        }
     return -1;
 }
 
@@ -252,9 +255,10 @@ int Host::Run() {
     headless_ = !window_ || !WindowWanted(options_);
     if (!headless_ && !window_->Open(options_)) headless_ = true;
     app::Application::SetHeadless(headless_);
+    // The fixed step is exact: never clamp it.
+    if ((headless_ || options_.fixedStep) && options_.dt > time::Time::maximumDeltaTime())
+        time::Time::maximumDeltaTime(static_cast<float>(options_.dt));
     if (headless_) {
-        // The fixed step is exact: never clamp it.
-        if (options_.dt > time::Time::maximumDeltaTime()) time::Time::maximumDeltaTime(static_cast<float>(options_.dt));
         const WindowSize screen = options_.windowSize.value_or(kDefaultScreen);
         app::Application::SetScreenSize(screen.width, screen.height);
         if (!options_.screenshotPath.empty())
@@ -318,7 +322,7 @@ void Host::RunFrames() {
         if (!headless_ && !window_->PumpEvents(*this)) break;
 
         double dt = options_.dt;
-        if (!headless_) {
+        if (!headless_ && !options_.fixedStep) {
             const auto now = Clock::now();
             dt = std::chrono::duration<double>(now - last).count();
             last = now;

@@ -22,7 +22,8 @@
 // closed:
 //   a. desktop: the window's events, each offered to IHostService::HandleSdlEvent; focus
 //      and minimise changes go to the scene (OnApplicationFocus / OnApplicationPause)
-//   b. Time::BeginFrame (fixed step headless, real clock in the window)
+//   b. Time::BeginFrame (fixed step headless or with HostOptions::fixedStep, else the real
+//      clock in the window)
 //   c. IHostService::BeginFrame
 //   d. Scene::RunFrame (start phase, physics steps, Update, routines, LateUpdate, destroys)
 //   e. desktop: the frame buffer is cleared; then IHostService::Render in both modes (the
@@ -66,6 +67,9 @@ namespace platform::host {
 struct ExtraOption {
     std::string name;  // "--script"
     std::string help;
+    // Given, the window steps every frame by --dt as headless does: what the option feeds
+    // counts frames (a scripted input), so real-time frames would replay it differently.
+    bool fixedStep = false;
 };
 
 struct WindowSize {
@@ -85,7 +89,8 @@ bool ParseWindowSize(std::string_view text, WindowSize& out);
 struct HostOptions {
     bool headless = false;                         // --headless
     std::optional<long long> frames;               // --frames N: stop after N frames
-    double dt = 1.0 / 60.0;                        // --dt S: the headless frame step in seconds
+    double dt = 1.0 / 60.0;                        // --dt S: the fixed frame step in seconds
+    bool fixedStep = false;                        // the window steps by dt too (a fixedStep extra was given)
     std::filesystem::path prefsPath;               // --prefs PATH (default DefaultPrefsPath())
     std::optional<std::uint32_t> seed;             // --seed N (default: from the system)
     std::filesystem::path assetsDir;               // --assets DIR (default DefaultAssetsDir())

@@ -25,8 +25,9 @@ const char* const kLevelKey = "Core.PlayerData.PlayerCurrentGameLevelComponent";
 
 using gameplay_test::GameRun;
 
-GameRun Play(const fs::path& prefs) {
-    return gameplay_test::RunGame(HEXISLAND_EXE, "--headless --seed 1 --frames " + std::to_string(kFrames) +
+// `where` is "--headless" or a window size the script's touches were recorded in.
+GameRun Play(const fs::path& prefs, const std::string& where = "--headless") {
+    return gameplay_test::RunGame(HEXISLAND_EXE, where + " --seed 1 --frames " + std::to_string(kFrames) +
                                                      " --prefs '" + prefs.string() + "' --assets '" + HEX_SOURCE_DIR +
                                                      "/assets' --script '" + kScript + "' --trace world,ui");
 }
@@ -65,6 +66,26 @@ TEST(WinLevelE2E, TheFirstLevelIsWonByJoystickAlone) {
     EXPECT_EQ(run.FirstFrame("Trace.world\tlevel\tlost\t"), -1) << run.Tail();
     EXPECT_EQ(SavedLevelIndex(prefs), 1) << "the saved level index moves on by exactly one";
     fs::remove(prefs);
+}
+
+// A script counts frames, so in a window the game steps by the fixed step too: the same
+// touches win at the same frame as headless, however long a real frame takes.
+TEST(WinLevelE2E, TheScriptWinsAtTheSameFrameInAWindow) {
+    const fs::path dir = fs::temp_directory_path() / ("hexisland-win-window-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const GameRun headless = Play(dir / "headless.sqlite");
+    ASSERT_EQ(::setenv("SDL_VIDEODRIVER", "offscreen", 1), 0);
+    ASSERT_EQ(::setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+    const GameRun window = Play(dir / "window.sqlite", "--window 720x1280");
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(window.status, 0) << window.Tail();
+    const int won = headless.FirstFrame("Trace.world\tlevel\twon\t");
+    ASSERT_GT(won, 0) << headless.Tail();
+    EXPECT_EQ(window.FirstFrame("Trace.world\tlevel\twon\t"), won) << window.Tail();
+    EXPECT_EQ(window.FirstFrame("Trace.world\tlevel\tlost\t"), -1) << window.Tail();
+    fs::remove_all(dir);
 }
 
 }  // namespace

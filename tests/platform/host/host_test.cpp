@@ -229,12 +229,17 @@ TEST(HostCommandLineTest, ParsesTheHostsOptions) {
 }
 
 TEST(HostCommandLineTest, ServicesOptionsAreTakenOnTheirBehalf) {
-    const std::vector<host::ExtraOption> extra = {{"--script", "input script"}, {"--trace", "trace list"}};
+    const std::vector<host::ExtraOption> extra = {{"--script", "input script", true}, {"--trace", "trace list"}};
     const char* args[] = {"hexisland", "--script", "play.txt", "--headless"};
     HostOptions o;
     std::ostringstream out, err;
     ASSERT_EQ(host::ParseCommandLine(4, args, o, out, err, extra), -1) << err.str();
     EXPECT_EQ(o.extra, (std::map<std::string, std::string>{{"--script", "play.txt"}}));
+    EXPECT_TRUE(o.fixedStep) << "a script counts frames: the window steps by --dt";
+    HostOptions traced;
+    const char* trace[] = {"hexisland", "--trace", "ui"};
+    ASSERT_EQ(host::ParseCommandLine(3, trace, traced, out, err, extra), -1) << err.str();
+    EXPECT_FALSE(traced.fixedStep);
     const char* unknown[] = {"hexisland", "--script", "play.txt"};
     EXPECT_EQ(host::ParseCommandLine(3, unknown, o, out, err), 2) << "unknown without the declaration";
     const char* help[] = {"hexisland", "--help"};

@@ -27,6 +27,20 @@ TEST_F(HostTest, AWindowWhenTheVideoDriverAllowsOneElseHeadless) {
     }
 }
 
+TEST_F(HostTest, WithAFixedStepTheWindowAdvancesTimeByTheStepEveryFrame) {
+    Scene(R"({"logTime": true})");
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    options.headless = false;
+    options.frames = 3;
+    options.dt = 0.25;  // far from what a real frame takes, and above the default clamp
+    options.fixedStep = true;
+    window = std::make_unique<host::SdlWindow>();
+    const auto lines = Run();
+    if (app::Application::isHeadless()) GTEST_SKIP() << "no window can be opened here";
+    for (const char* line : {"1\tLog\ttime 0.250000", "2\tLog\ttime 0.500000", "3\tLog\ttime 0.750000"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
 // Notes the window's size and the screen size the game reads when the scene is loaded and
 // at the end of every frame; resizes the window at frame 2.
 struct WindowProbe : host::IHostService {
