@@ -8,12 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/platform/support/shell_command.h"
 
 extern char** environ;
 
@@ -55,14 +55,8 @@ struct Captured {
 
 // Runs a shell command line and keeps what it prints.
 inline Captured Capture(const std::string& command) {
-    Captured r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.out.append(buf.data(), n);
-    const int status = pclose(pipe);
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    test_support::ShellOutput run = test_support::RunShell(command + " 2>&1");
+    return {run.status, std::move(run.text)};
 }
 
 // An input script that plays levels over and over for `frames` frames, one level every

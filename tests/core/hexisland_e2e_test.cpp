@@ -3,15 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/prefs/player_prefs.h"
+#include "tests/platform/support/shell_command.h"
 
 namespace fs = std::filesystem;
 
@@ -41,25 +39,8 @@ GameRun RunGame(const fs::path& prefs, int frames) {
     const std::string command = std::string("'") + HEXISLAND_EXE + "' --headless --frames " + std::to_string(frames) +
                                 " --seed 1 --prefs '" + prefs.string() + "' --assets '" + HEX_SOURCE_DIR +
                                 "/assets' 2>&1";
-    GameRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string current;
-    std::array<char, 4096> chunk{};
-    std::size_t n = 0;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (chunk[i] == '\n') {
-                run.lines.push_back(current);
-                current.clear();
-            } else {
-                current += chunk[i];
-            }
-        }
-    }
-    if (!current.empty()) run.lines.push_back(current);
-    run.status = ::pclose(pipe);
-    return run;
+    const test_support::ShellOutput out = test_support::RunShell(command);
+    return {out.status, out.Lines()};
 }
 
 std::string StoredPlayerData(const fs::path& prefs) {

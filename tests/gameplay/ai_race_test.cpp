@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/prefs/player_prefs.h"
+#include "tests/platform/support/shell_command.h"
 
 namespace {
 
@@ -109,25 +110,18 @@ Race RunRace(int level, int seed) {
                                 "' --assets '" + HEX_SOURCE_DIR + "/assets' --script '" + script.string() +
                                 "' --trace world,ui 2>&1";
     Race race;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe) {
-        std::string all;
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, pipe)) all += buffer;
-        race.status = ::pclose(pipe);
-        std::istringstream in(all);
-        std::vector<std::string> raw;
-        for (std::string text; std::getline(in, text);) {
-            raw.push_back(text);
-            std::vector<std::string> fields = Split(text);
-            if (fields.empty()) continue;
-            Line line;
-            line.frame = std::atoi(fields[0].c_str());
-            line.fields.assign(fields.begin() + 1, fields.end());
-            race.lines.push_back(line);
-        }
-        for (std::size_t i = raw.size() > 80 ? raw.size() - 80 : 0; i < raw.size(); ++i) race.tail += raw[i] + "\n";
+    const test_support::ShellOutput run = test_support::RunShell(command);
+    race.status = run.status;
+    const std::vector<std::string> raw = run.Lines();
+    for (const std::string& text : raw) {
+        std::vector<std::string> fields = Split(text);
+        if (fields.empty()) continue;
+        Line line;
+        line.frame = std::atoi(fields[0].c_str());
+        line.fields.assign(fields.begin() + 1, fields.end());
+        race.lines.push_back(line);
     }
+    for (std::size_t i = raw.size() > 80 ? raw.size() - 80 : 0; i < raw.size(); ++i) race.tail += raw[i] + "\n";
     fs::remove(prefs);
     fs::remove(script);
     return race;

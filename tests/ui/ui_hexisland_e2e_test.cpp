@@ -1,13 +1,13 @@
 // The built game, headless, with scripted input and the audio and ui traces.
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/platform/support/shell_command.h"
 
 namespace {
 
@@ -39,15 +39,9 @@ protected:
                                     "/assets\" --prefs \"" + (dir / "prefs.db").string() + "\" --script \"" +
                                     (dir / "input.script").string() + "\" --trace audio,ui 2>&1";
         std::vector<Line> lines;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return lines;
-        std::string all;
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, pipe)) all += buffer;
-        status = pclose(pipe);
-        std::istringstream in(all);
-        std::string row;
-        while (std::getline(in, row)) {
+        const test_support::ShellOutput run = test_support::RunShell(command);
+        status = run.status;
+        for (const std::string& row : run.Lines()) {
             const auto a = row.find('\t');
             const auto b = a == std::string::npos ? a : row.find('\t', a + 1);
             if (b == std::string::npos) continue;
@@ -61,7 +55,7 @@ protected:
             l.text = row.substr(b + 1);
             lines.push_back(l);
         }
-        output = all;
+        output = run.text;
         return lines;
     }
 

@@ -3,12 +3,13 @@
 // engine log or trace line, "frame<TAB>type<TAB>text". Header only, so that tests that do
 // not link the gameplay can use it too.
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/platform/support/shell_command.h"
 
 namespace gameplay_test {
 
@@ -65,16 +66,8 @@ struct GameRun {
 // Runs a shell command and collects its standard output line by line (add 2>&1 to the
 // command for the error output too).
 inline GameRun RunCommand(const std::string& command) {
-    GameRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string all;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) all += buffer;
-    run.status = ::pclose(pipe);
-    std::istringstream in(all);
-    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-    return run;
+    const test_support::ShellOutput out = test_support::RunShell(command);
+    return {out.status, out.Lines()};
 }
 using CommandOutput = GameRun;
 
