@@ -130,8 +130,9 @@ void InputEventQueue::BuildFrame(InputState& state) {
 void InputEventQueue::buildPointer() {
     bool moved = false;
     bool edge = false;
-    while (!pointerEvents_.empty() && !edge) {
-        const PointerEvent e = pointerEvents_.front();
+    std::size_t used = 0;  // events taken this frame, dropped together at the end
+    while (used < pointerEvents_.size() && !edge) {
+        const PointerEvent e = pointerEvents_[used++];
         const auto b = static_cast<std::size_t>(e.button);
         switch (e.kind) {
             case Kind::Move:
@@ -182,8 +183,8 @@ void InputEventQueue::buildPointer() {
                 }
                 break;
         }
-        pointerEvents_.erase(pointerEvents_.begin());
     }
+    pointerEvents_.erase(pointerEvents_.begin(), pointerEvents_.begin() + static_cast<std::ptrdiff_t>(used));
     if (Track* t = pointerTrack(); t && !t->edgeThisFrame) {
         t->position = pointerPosition_;
         t->movedThisFrame = moved;
