@@ -12,7 +12,7 @@
 
 #include "platform/bezier/bezier.h"
 #include "platform/log/engine_log.h"
-#include "tests/core/allocation_count.h"
+#include "tests/platform/support/allocation_count.h"
 #include "tests/core/played_level.h"
 
 namespace {
@@ -122,12 +122,8 @@ TEST(SteadyFrameAllocationTest, PlayingTheLargestLevelAllocatesNothingWhilePiece
     for (int i = 0; i < kFrames; ++i) {
         Provoke(kWarmUp + i);
         linesThisFrame = 0;
-        alloc_count::g_allocations = 0;
-        alloc_count::g_counting = true;
-        game.Frame();
-        alloc_count::g_counting = false;
+        const long n = alloc_count::CountAllocations([&] { game.Frame(); });
         watch.Look();
-        const long n = alloc_count::g_allocations.load();
         if (linesThisFrame > 0) {
             ++loggingFrames;
             inLoggingFrames += n;

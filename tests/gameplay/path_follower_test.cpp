@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <span>
 
 #include "gameplay/allocate_res.h"
@@ -13,40 +10,7 @@
 #include "platform/bezier/bezier.h"
 #include "platform/time/time.h"
 #include "tests/gameplay/support/structure_world.h"
-
-// Heap allocations made while `g_counting` is set.
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-}  // namespace
-
-// Every plain form of new and delete is replaced, so that each pair meets. Kept out of
-// line: inlined into a delete expression, the free would look mismatched.
-namespace {
-void* CountedAllocation(std::size_t size) noexcept {
-    if (g_counting) ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* CountedAllocationOrThrow(std::size_t size) {
-    if (void* p = CountedAllocation(size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) { return CountedAllocationOrThrow(size); }
-[[gnu::noinline]] void* operator new[](std::size_t size) { return CountedAllocationOrThrow(size); }
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAllocation(size);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAllocation(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "tests/platform/support/allocation_count.h"
 
 namespace {
 
@@ -54,13 +18,7 @@ using gameplay_test::StructureWorld;
 using platform::bezier::PathObject;
 using platform::scene::GameObject;
 
-long CountAllocations(const std::function<void()>& fn) {
-    g_allocations = 0;
-    g_counting = true;
-    fn();
-    g_counting = false;
-    return g_allocations.load();
-}
+using alloc_count::CountAllocations;
 
 PathFollower* AddFollower(StructureWorld& world, GameObject*& pathObject) {
     GameObject* mover = world.scene().CreateGameObject("Mover");

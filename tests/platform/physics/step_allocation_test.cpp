@@ -7,7 +7,7 @@
 
 #include "platform/physics/physics.h"
 #include "platform/time/time.h"
-#include "tests/core/allocation_count.h"
+#include "tests/platform/support/allocation_count.h"
 
 namespace {
 
