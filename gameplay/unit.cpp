@@ -479,12 +479,21 @@ void Unit::ActivateTrailPart(Transform* _startFly) {
 // ---------------------------------------------------------------------------------------
 // The pick-up test
 
+float Unit::CollectReach() {
+    const float exponent = CollectExponent();
+    if (_resultRadiusCR != reachRadius_ || exponent != reachExponent_) {
+        reachRadius_ = _resultRadiusCR;
+        reachExponent_ = exponent;
+        reach_ = std::pow(_resultRadiusCR, exponent);
+    }
+    return reach_;
+}
+
 void Unit::CheckResRadius(AllocateRes* _res) {
     if (!_res || IsBusy() || _NowResourse >= _maxResourceCapacity) return;
     dir = transform()->position() - _res->Position();
     if (_res->_flyToOwner) return;
-    const float reach = std::pow(_resultRadiusCR, CollectExponent());
-    if (glm::dot(dir, dir) > reach) return;
+    if (glm::dot(dir, dir) > CollectReach()) return;
     const int held = _NowResourse + flygexCount;
     const bool wanted = IsPlayerSide()
                             ? held < _maxResourceCapacity

@@ -4,6 +4,7 @@
 // fights and knock-back, the mission bookkeeping, shop buying and the castle hand-over.
 // The world manager calls the frame and physics logic in registration order.
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,12 @@ public:
 private:
     // One error line per template and problem, however many characters share it.
     void ReportOnce(const std::string& problem) const;
+    // The squared pick-up reach, kept until the radius or the configured exponent changes
+    // (every character checks every nearby piece each frame).
+    float CollectReach();
+    float reachRadius_ = std::numeric_limits<float>::quiet_NaN();
+    float reachExponent_ = std::numeric_limits<float>::quiet_NaN();
+    float reach_ = 0.0f;
     std::string templateName_;
     bool setUpDone_ = false;
     platform::time::RoutineHandle blinkRoutine_;
