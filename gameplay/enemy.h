@@ -44,8 +44,9 @@ public:
     // The counter of the last branching search (10000 after a success).
     int LastSearchCalls() const { return lastSearchCalls_; }
 
-    // Reusable scratch storage of the searches (no allocation once warmed up).
-    GexaRoads scratchRoads_;
+    // Reusable scratch storage of the searches (no allocation once warmed up). The roads are
+    // read as soon as a search ends, so every opponent shares one set.
+    static GexaRoads& SearchRoads();
     std::vector<Gexa*> scratchExclusion_;
     // Room in the scratch lists for a search over the whole level (the world calls it once
     // built; a search calls it too, for opponents placed later).

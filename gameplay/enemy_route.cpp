@@ -35,11 +35,12 @@ void Enemy::CreatePath(Gexa* gStart, Gexa* gEnd) {
     if (CalculateResourceNeded(_lowPath) <= _NowResourse || _NowResourse >= 1) {
         _path = _lowPath;
     } else {
-        scratchRoads_.clear();
-        FindBuldingPathToResource(_lastGexaPlayerRay, _lowPath, scratchRoads_);
+        GexaRoads& roads = SearchRoads();
+        roads.clear();
+        FindBuldingPathToResource(_lastGexaPlayerRay, _lowPath, roads);
         const GexaCustom* shortest = nullptr;
         std::size_t bound = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-        for (const GexaCustom& road : scratchRoads_)
+        for (const GexaCustom& road : roads)
             if (road.metka && road._myGexaPath.size() < bound) {
                 shortest = &road;
                 bound = road._myGexaPath.size();
@@ -93,7 +94,14 @@ void Enemy::KeepSearchRoom() {
     const GexaHelper* world = GexaHelper::_instance;
     const std::size_t tiles = world ? world->_allGexa.size() : 0;
     if (scratchExclusion_.capacity() < tiles) scratchExclusion_.reserve(tiles);
-    if (scratchRoads_.candidates.capacity() < 6 * tiles) scratchRoads_.candidates.reserve(6 * tiles);
+    GexaRoads& roads = SearchRoads();
+    if (roads.candidates.capacity() < 6 * tiles) roads.candidates.reserve(6 * tiles);
+    roads.KeepRoom();
+}
+
+GexaRoads& Enemy::SearchRoads() {
+    static GexaRoads roads;
+    return roads;
 }
 
 void Enemy::FindBuldingPathToResource(Gexa* start, const std::vector<Gexa*>&, GexaRoads& roads) {

@@ -77,7 +77,7 @@ void Gexa::FindBuldingPath(GexaRoads& allRoad, std::vector<Gexa*>& exclusion, Un
 }
 
 void Gexa::BuldingPathStep(GexaRoads& allRoad, std::vector<Gexa*>& exclusion, Gexa* endGexa, int& counter) {
-    if (counter > 1000) return;
+    if (counter > kRouteSearchCalls) return;
     ++counter;
 
     // The roads ending on one tile form a list sorted by road position: the tile holds the

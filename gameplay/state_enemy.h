@@ -49,10 +49,24 @@ struct GexaCustom {
     bool metka = false;
 };
 
+// Calls of one branching search past this many return at once.
+inline constexpr int kRouteSearchCalls = 1000;
+
 // The roads of one branching search, with the search's working lists. Clearing keeps the
 // storage of every road and list, so a search run again allocates nothing once warmed up.
 class GexaRoads {
 public:
+    // Slots for every road a search within the budget can lay: the first call lays one per
+    // neighbour, each later call at most five besides the one it extends. Made before play,
+    // so that a search larger than any before still takes no slot from the heap.
+    static constexpr std::size_t kRoadsMax = 6 + 5 * (kRouteSearchCalls + 1);
+    void KeepRoom() {
+        if (roads_.size() >= kRoadsMax) return;
+        roads_.reserve(kRoadsMax);
+        nextSameEnd.reserve(kRoadsMax);
+        while (roads_.size() < kRoadsMax) roads_.emplace_back()._myGexaPath.reserve(kRoadRoom);
+    }
+
     GexaRoads() {
         candidates.reserve(256);
         copiedRoad.reserve(kRoadRoom);
