@@ -126,26 +126,26 @@ public:
         btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     }
 
-    // Whether the object rests and has neither moved nor changed since the last step (an
-    // object seen in no pair then counts as changed). Bullet counts every change of pose,
-    // shape or velocity in the object's update revision; what the object was seen as is kept
-    // in its second and third user index.
+    // Whether the object rests and has neither moved nor changed since the last step. Bullet
+    // counts every change of pose, shape or velocity in the object's update revision; a
+    // resting object keeps the step and the revision it was last seen at in its second and
+    // third user index. An object that was not seen resting in the last step (it moved, or
+    // was in no pair) is tested once more.
     bool Unmoved(btCollisionObject* o) const {
-        const auto seen = static_cast<unsigned>(o->getUserIndex3());
-        if (seen >> 2 == step_) return seen & kUnmoved;
         const int kind =
             o->getCollisionFlags() & (btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
-        const bool rests = kind == btCollisionObject::CF_STATIC_OBJECT || o->getActivationState() == ISLAND_SLEEPING;
-        const bool unmoved = rests && (seen & kRests) && seen >> 2 == ((step_ - 1) & kStepMask) &&
-                             o->getUserIndex2() == o->getUpdateRevisionInternal();
+        if (kind != btCollisionObject::CF_STATIC_OBJECT && o->getActivationState() != ISLAND_SLEEPING) return false;
+        const auto seen = static_cast<unsigned>(o->getUserIndex3());
+        if (seen >> 1 == step_) return seen & 1u;
+        const bool unmoved =
+            seen >> 1 == ((step_ - 1) & kStepMask) && o->getUserIndex2() == o->getUpdateRevisionInternal();
         o->setUserIndex2(o->getUpdateRevisionInternal());
-        o->setUserIndex3(static_cast<int>(step_ << 2 | (unmoved ? kUnmoved : 0u) | (rests ? kRests : 0u)));
+        o->setUserIndex3(static_cast<int>(step_ << 1 | (unmoved ? 1u : 0u)));
         return unmoved;
     }
 
 private:
-    static constexpr unsigned kRests = 1, kUnmoved = 2;
-    static constexpr unsigned kStepMask = 0x1fffffff;
+    static constexpr unsigned kStepMask = 0x3fffffff;
     unsigned step_ = 0;
 };
 
