@@ -184,6 +184,16 @@ float FootprintOverlap(const HexPrismShape& prism, const UprightBox& box, float 
     return least;
 }
 
+// No more than the box's footprint reaches from its centre along any axis FootprintOverlap
+// looks at (the box's own axes are at least as long as their longer part).
+float LeastReach(const HexPrismShape& prism, const UprightBox& box) {
+    float least = std::max(std::abs(box.u.x()), std::abs(box.u.z()));
+    least = std::min(least, std::max(std::abs(box.w.x()), std::abs(box.w.z())));
+    for (int i = 0; i < 3; ++i)
+        least = std::min(least, std::abs(box.u.dot(prism.outward(i))) + std::abs(box.w.dot(prism.outward(i))));
+    return least;
+}
+
 // The box's footprint cut to the prism's hexagon grown by the margin: its corners in the
 // x-z plane (a rectangle cut by six sides keeps at most ten).
 int ClipFootprint(const HexPrismShape& prism, const UprightBox& box, float margin, btVector3 (&out)[10]) {
@@ -419,8 +429,13 @@ private:
             return false;
         const float margin = prism.getMargin();
         const float top = prism.top() + margin;
-        const float overlap = FootprintOverlap(prism, box, margin);
         const float gap = box.centre.y() - box.halfHeight - top;  // bottom face over the top face
+        const bool inside = FootprintInside(prism, box, margin);
+        // A footprint wholly over the top reaches in by twice its reach on every axis, far more
+        // than a box resting there sinks: only the sign of the comparisons below matters then.
+        const float least = inside ? LeastReach(prism, box) : 0.0f;
+        const float overlap = least > margin && -gap < least - margin ? std::numeric_limits<float>::infinity()
+                                                                      : FootprintOverlap(prism, box, margin);
         const float threshold =
             manifold_ ? manifold_->getContactBreakingThreshold()
                       : std::min(first->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
@@ -430,7 +445,7 @@ private:
         UseManifold(first, second, result);
         if (!apart) {
             btVector3 middle(box.centre.x(), 0, box.centre.z());
-            if (!FootprintInside(prism, box, margin)) middle = OverlapMiddle(prism, box, margin);
+            if (!inside) middle = OverlapMiddle(prism, box, margin);
             const btVector3 up = pose.getBasis().getColumn(1);  // toward the box
             const btVector3 onTop = pose(btVector3(middle.x(), top, middle.z()));
             if (first == boxWrap) result->addContactPoint(up, onTop, gap);

@@ -177,7 +177,7 @@ const BoxCase kBoxCases[] = {
     {"a hair over the top", {0.0f, 0.952f, 0.0f}, 0.0f}, {"sunk into the top", {0.2f, 0.93f, 0.1f}, 0.2f},
     {"hanging over a side", {0.0f, 0.945f, 1.0f}, 0.0f}, {"hanging over a corner", {0.97f, 0.945f, 0.0f}, 0.3f},
     {"pressed into a side", {0.0f, 0.4f, 1.18f}, 0.0f},  {"beside a corner", {-1.16f, 0.5f, 0.05f}, 0.4f},
-    {"just out of reach", {0.0f, 1.2f, 0.0f}, 0.0f},
+    {"just out of reach", {0.0f, 1.2f, 0.0f}, 0.0f},     {"sunk deep into the top", {0.1f, 0.81f, -0.1f}, 0.3f},
 };
 
 TEST(HexPrismContact, UprightBoxesTouchWhereTheGeneralTestFindsThem) {
