@@ -164,9 +164,9 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
         }
         return;
     }
+    // A side left unseen here counts as changed in the next step: the pair is tested once more.
     const auto& d = static_cast<const Dispatcher&>(dispatcher);
-    const bool unmoved0 = d.Unmoved(o0);  // both sides are looked at, to keep their records
-    if (d.Unmoved(o1) && unmoved0 && pair.m_algorithm) return;
+    if (pair.m_algorithm && d.Unmoved(o0) && d.Unmoved(o1)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
