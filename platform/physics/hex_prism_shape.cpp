@@ -134,6 +134,10 @@ bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, cons
 }
 
 bool IsIdentity(const btMatrix3x3& m) {
+    // The bits of the identity as Bullet writes it (turns of frozen bodies keep them) settle
+    // the question cheaply; anything else is compared number by number.
+    static const btMatrix3x3 kIdentity = btMatrix3x3::getIdentity();
+    if (std::memcmp(&m, &kIdentity, sizeof m) == 0) return true;
     return m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) && m[2] == btVector3(0, 0, 1);
 }
 bool IsIdentity(const btTransform& t) { return t.getOrigin() == btVector3(0, 0, 0) && IsIdentity(t.getBasis()); }
