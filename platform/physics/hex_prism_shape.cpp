@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 namespace platform::physics::detail {
 
@@ -132,6 +134,10 @@ bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, cons
 }
 
 bool IsIdentity(const btMatrix3x3& m) {
+    // The bits of the identity as Bullet writes it (turns of frozen bodies keep them) settle
+    // the question cheaply; anything else is compared number by number.
+    static const btMatrix3x3 kIdentity = btMatrix3x3::getIdentity();
+    if (std::memcmp(&m, &kIdentity, sizeof m) == 0) return true;
     return m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) && m[2] == btVector3(0, 0, 1);
 }
 bool IsIdentity(const btTransform& t) { return t.getOrigin() == btVector3(0, 0, 0) && IsIdentity(t.getBasis()); }
@@ -179,6 +185,16 @@ float FootprintOverlap(const HexPrismShape& prism, const UprightBox& box, float 
         const float at = c.dot(n);
         least = std::min({least, hi + margin - (at - reach), at + reach - (lo - margin)});
     }
+    return least;
+}
+
+// No more than the box's footprint reaches from its centre along any axis FootprintOverlap
+// looks at (the box's own axes are at least as long as their longer part).
+float LeastReach(const HexPrismShape& prism, const UprightBox& box) {
+    float least = std::max(std::abs(box.u.x()), std::abs(box.u.z()));
+    least = std::min(least, std::max(std::abs(box.w.x()), std::abs(box.w.z())));
+    for (int i = 0; i < 3; ++i)
+        least = std::min(least, std::abs(box.u.dot(prism.outward(i))) + std::abs(box.w.dot(prism.outward(i))));
     return least;
 }
 
@@ -275,8 +291,15 @@ public:
         const auto* compound = static_cast<const btCompoundShape*>(roundWrap->getCollisionShape());
         const btCollisionShape* prismShape = prismWrap->getCollisionShape();
         const HexPrismShape* hex = AsHexPrism(prismShape);
-        const auto prismAabb = [&](const btTransform& pose, btVector3& min, btVector3& max) {
-            if (hex) hex->HexPrismShape::getAabb(pose, min, max);
+        const btTransform& prismPose = prismWrap->getWorldTransform();
+        // A prism's box depends on its turn only through its centre's offset and its half
+        // extents, which are kept while the turn stays (a tile keeps its turn).
+        if (hex && (hex != box_.shape || std::memcmp(&box_.basis, &prismPose.getBasis(), sizeof box_.basis) != 0))
+            box_ = PrismBox(*hex, prismPose.getBasis());
+        // The prism's box at a pose with that turn or with any other.
+        const auto prismAabb = [&](const btTransform& pose, bool sameTurn, btVector3& min, btVector3& max) {
+            if (hex && sameTurn) box_.At(pose.getOrigin(), min, max);
+            else if (hex) hex->HexPrismShape::getAabb(pose, min, max);
             else prismShape->getAabb(pose, min, max);
         };
         if (manifold_ && ownManifold_ && manifold_->getNumContacts()) {
@@ -286,21 +309,24 @@ public:
         // The same products as Bullet's, skipped where a factor is exactly the identity (a
         // collider at the body's origin, a body that does not turn): the results are equal.
         const btTransform& bodyPose = roundWrap->getWorldTransform();
-        const btTransform& childLocal = compound->getChildTransform(0);
-        const btTransform childPose = IsIdentity(childLocal) ? bodyPose : bodyPose * childLocal;
+        if (compound != compound_ || compound->getUpdateRevision() != compoundRevision_) {
+            compound_ = compound;
+            compoundRevision_ = compound->getUpdateRevision();
+            childAtOrigin_ = IsIdentity(compound->getChildTransform(0));
+        }
+        const btTransform childPose = childAtOrigin_ ? bodyPose : bodyPose * compound->getChildTransform(0);
         btVector3 min0, max0, min1, max1;
         ChildAabb(child, childPose, min0, max0);
-        prismAabb(prismWrap->getWorldTransform(), min1, max1);
+        prismAabb(prismPose, true, min1, max1);
         const bool overlap = TestAabbAgainstAabb2(min0, max0, min1, max1);
         bool seenFromBody = true;
         if (const btDbvt* tree = compound->getDynamicAabbTree(); tree && tree->m_root) {
             btVector3 min2, max2;
-            const btTransform& prismPose = prismWrap->getWorldTransform();
+            const bool upright = IsIdentity(bodyPose.getBasis());
             const btTransform prismInBody =
-                IsIdentity(bodyPose.getBasis())
-                    ? btTransform(prismPose.getBasis(), prismPose.getOrigin() - bodyPose.getOrigin())
-                    : bodyPose.inverse() * prismPose;
-            prismAabb(prismInBody, min2, max2);
+                upright ? btTransform(prismPose.getBasis(), prismPose.getOrigin() - bodyPose.getOrigin())
+                        : bodyPose.inverse() * prismPose;
+            prismAabb(prismInBody, upright, min2, max2);
             seenFromBody = TestAabbAgainstAabb2(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2);
         }
         if (seenFromBody && overlap) {
@@ -407,8 +433,13 @@ private:
             return false;
         const float margin = prism.getMargin();
         const float top = prism.top() + margin;
-        const float overlap = FootprintOverlap(prism, box, margin);
         const float gap = box.centre.y() - box.halfHeight - top;  // bottom face over the top face
+        const bool inside = FootprintInside(prism, box, margin);
+        // A footprint wholly over the top reaches in by twice its reach on every axis, far more
+        // than a box resting there sinks: only the sign of the comparisons below matters then.
+        const float least = inside ? LeastReach(prism, box) : 0.0f;
+        const float overlap = least > margin && -gap < least - margin ? std::numeric_limits<float>::infinity()
+                                                                      : FootprintOverlap(prism, box, margin);
         const float threshold =
             manifold_ ? manifold_->getContactBreakingThreshold()
                       : std::min(first->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
@@ -418,7 +449,7 @@ private:
         UseManifold(first, second, result);
         if (!apart) {
             btVector3 middle(box.centre.x(), 0, box.centre.z());
-            if (!FootprintInside(prism, box, margin)) middle = OverlapMiddle(prism, box, margin);
+            if (!inside) middle = OverlapMiddle(prism, box, margin);
             const btVector3 up = pose.getBasis().getColumn(1);  // toward the box
             const btVector3 onTop = pose(btVector3(middle.x(), top, middle.z()));
             if (first == boxWrap) result->addContactPoint(up, onTop, gap);
@@ -443,11 +474,43 @@ private:
         ownManifold_ = false;
     }
 
+    // The parts of the prism's box at a pose that its turn decides, as btTransformAabb works
+    // them out: the box at an origin is then the same, bit for bit.
+    struct PrismBox {
+        PrismBox() = default;
+        PrismBox(const HexPrismShape& prism, const btMatrix3x3& turn) : shape(&prism), basis(turn) {
+            btVector3 localMin, localMax;
+            prism.localBox(localMin, localMax);
+            const float margin = prism.getMargin();
+            btVector3 localHalfExtents = btScalar(0.5) * (localMax - localMin);
+            localHalfExtents += btVector3(margin, margin, margin);
+            const btVector3 localCenter = btScalar(0.5) * (localMax + localMin);
+            const btMatrix3x3 abs = turn.absolute();
+            offset = localCenter.dot3(turn[0], turn[1], turn[2]);
+            extent = localHalfExtents.dot3(abs[0], abs[1], abs[2]);
+        }
+        void At(const btVector3& origin, btVector3& min, btVector3& max) const {
+            const btVector3 center = offset + origin;
+            min = center - extent;
+            max = center + extent;
+        }
+        const HexPrismShape* shape = nullptr;
+        btMatrix3x3 basis;
+        btVector3 offset, extent;
+    };
+
     btPersistentManifold* manifold_;
     bool ownManifold_ = false;
     bool prismFirst_;
+    bool childAtOrigin_ = false;
+    int compoundRevision_ = 0;
+    const btCompoundShape* compound_ = nullptr;  // whose only child childAtOrigin_ tells of
     btCollisionAlgorithm* fallback_ = nullptr;
+    PrismBox box_;
 };
+
+// The dispatcher's pool keeps blocks of the largest of Bullet's own algorithms.
+static_assert(sizeof(RoundPrismAlgorithm) <= sizeof(btCompoundCompoundCollisionAlgorithm));
 
 struct RoundPrismCreateFunc final : btCollisionAlgorithmCreateFunc {
     explicit RoundPrismCreateFunc(bool prismFirst) : prismFirst(prismFirst) {}

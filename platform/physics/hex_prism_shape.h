@@ -26,6 +26,8 @@ public:
     // The closest point of the core to a point in the prism's frame; inside tells whether
     // the point's projection on the x-z plane is inside the core's hexagon.
     btVector3 ClosestInPlane(const btVector3& p, bool& inside) const;
+    // The box of the hull in its own frame (before the margin).
+    void localBox(btVector3& min, btVector3& max) const { getCachedLocalAabb(min, max); }
     // The box Bullet gives the prism at that pose, without the virtual call.
     void getAabb(const btTransform& t, btVector3& min, btVector3& max) const override {
         getNonvirtualAabb(t, min, max, getMargin());

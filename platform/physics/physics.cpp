@@ -114,11 +114,48 @@ const bool gBlockCacheInstalled = [] {
 // The layer of the game object a Bullet object stands for (-1 when unknown).
 int LayerOf(const btCollisionObject* o);
 
+// A pair whose two sides rest just as they did in the last step (a static collider, a
+// sleeping body) would find the points it already has: it keeps them without a test.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        step_ = (step_ + 1) & kStepMask;
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    }
+
+    // Whether the object rests and has neither moved nor changed since the last step. Bullet
+    // counts every change of pose, shape or velocity in the object's update revision; a
+    // resting object keeps the step and the revision it was last seen at in its second and
+    // third user index. An object that was not seen resting in the last step (it moved, or
+    // was in no pair) is tested once more.
+    bool Unmoved(btCollisionObject* o) const {
+        const int kind =
+            o->getCollisionFlags() & (btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (kind != btCollisionObject::CF_STATIC_OBJECT && o->getActivationState() != ISLAND_SLEEPING) return false;
+        const auto seen = static_cast<unsigned>(o->getUserIndex3());
+        if (seen >> 1 == step_) return seen & 1u;
+        const bool unmoved =
+            seen >> 1 == ((step_ - 1) & kStepMask) && o->getUserIndex2() == o->getUpdateRevisionInternal();
+        o->setUserIndex2(o->getUpdateRevisionInternal());
+        o->setUserIndex3(static_cast<int>(step_ << 1 | (unmoved ? 1u : 0u)));
+        return unmoved;
+    }
+
+private:
+    static constexpr unsigned kStepMask = 0x3fffffff;
+    unsigned step_ = 0;
+};
+
 // Pairs on ignored layers never reach the narrow phase; an algorithm left from before the
 // layers were ignored is dropped with its manifold, so its contacts end in this step.
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    const int a = LayerOf(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
-    const int b = LayerOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const int a = LayerOf(o0);
+    const int b = LayerOf(o1);
     if (ValidLayer(a) && ValidLayer(b) && (gIgnoredLayers[a] >> b & 1u)) {
         if (pair.m_algorithm) {
             pair.m_algorithm->~btCollisionAlgorithm();
@@ -127,7 +164,16 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
         }
         return;
     }
+    // A side left unseen here counts as changed in the next step: the pair is tested once more.
+    const auto& d = static_cast<const Dispatcher&>(dispatcher);
+    if (pair.m_algorithm && d.Unmoved(o0) && d.Unmoved(o1)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// Bit for bit what btVector3(0, 0, 0) holds.
+bool IsZero(const btVector3& v) {
+    static constexpr float kZero[4] = {};
+    return std::memcmp(v.m_floats, kZero, sizeof kZero) == 0;
 }
 
 // Standalone static colliders (tiles) only move in the transform sync, which updates their
@@ -141,6 +187,34 @@ public:
             if (o->getUserIndex() == kColliderObject && !(o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT))
                 continue;
             if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        }
+    }
+    // Sleeping bodies stand still: Bullet would damp and predict their motion too.
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+    // Bullet's pass, except that a sleeping body already at rest is not stopped again: that
+    // would count as a change (see Dispatcher::Unmoved) in every step.
+    void updateActivationState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            body->updateDeactivation(timeStep);
+            if (!body->wantsSleeping()) {
+                if (body->getActivationState() != DISABLE_DEACTIVATION) body->setActivationState(ACTIVE_TAG);
+            } else if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    if (!IsZero(body->getAngularVelocity())) body->setAngularVelocity(btVector3(0, 0, 0));
+                    if (!IsZero(body->getLinearVelocity())) body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            }
         }
     }
     // Bodies never move continuously (no motion threshold is set), so the predictive pass
@@ -982,7 +1056,7 @@ private:
 
     Scene& scene_;
     btDefaultCollisionConfiguration config_;
-    btCollisionDispatcher dispatcher_;
+    Dispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     World world_;

@@ -100,11 +100,13 @@ struct Shapes {
     const char* name;
     bool capsule;
     bool inCompound;
+    float turn;  // of the body about its upright axis
 };
-const Shapes kShapes[] = {{"sphere", false, false},
-                          {"sphere in a compound", false, true},
-                          {"capsule", true, false},
-                          {"capsule in a compound", true, true}};
+const Shapes kShapes[] = {{"sphere", false, false, 0.0f},
+                          {"sphere in a compound", false, true, 0.0f},
+                          {"capsule", true, false, 0.0f},
+                          {"capsule in a compound", true, true, 0.0f},
+                          {"capsule in a turned compound", true, true, 0.9f}};
 
 TEST(HexPrismContact, ExactTestsGiveTheGeneralTestsPoints) {
     // The prism turned and moved, the round shape upright.
@@ -117,7 +119,7 @@ TEST(HexPrismContact, ExactTestsGiveTheGeneralTestsPoints) {
             btCollisionShape* round = shapes.capsule ? static_cast<btCollisionShape*>(&capsule) : &sphere;
             btVector3 at = c.at;
             if (shapes.capsule) at += btVector3(0, at.y() > 0.4f ? 0.3f : -0.3f, 0);  // the end nearest
-            const btTransform bodyPose(btQuaternion::getIdentity(), prismPose(at));
+            const btTransform bodyPose(btQuaternion(btVector3(0, 1, 0), shapes.turn), prismPose(at));
             Pair general(false, round, shapes.inCompound), exact(true, round, shapes.inCompound);
             const std::vector<Point> want = general.Detect(prismPose, bodyPose);
             const std::vector<Point> got = exact.Detect(prismPose, bodyPose);
@@ -175,7 +177,7 @@ const BoxCase kBoxCases[] = {
     {"a hair over the top", {0.0f, 0.952f, 0.0f}, 0.0f}, {"sunk into the top", {0.2f, 0.93f, 0.1f}, 0.2f},
     {"hanging over a side", {0.0f, 0.945f, 1.0f}, 0.0f}, {"hanging over a corner", {0.97f, 0.945f, 0.0f}, 0.3f},
     {"pressed into a side", {0.0f, 0.4f, 1.18f}, 0.0f},  {"beside a corner", {-1.16f, 0.5f, 0.05f}, 0.4f},
-    {"just out of reach", {0.0f, 1.2f, 0.0f}, 0.0f},
+    {"just out of reach", {0.0f, 1.2f, 0.0f}, 0.0f},     {"sunk deep into the top", {0.1f, 0.81f, -0.1f}, 0.3f},
 };
 
 TEST(HexPrismContact, UprightBoxesTouchWhereTheGeneralTestFindsThem) {

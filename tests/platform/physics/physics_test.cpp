@@ -390,6 +390,84 @@ TEST_F(PhysicsTest, ASleepingBodyMovedByItsTransformIsFoundWhereItNowIs) {
     EXPECT_NE(std::find(log.begin(), log.end(), "Ball.CollisionEnter(Other)"), log.end());
 }
 
+// A sleeping body next to a static collider keeps the points it has while neither moves;
+// whatever moves or changes, the two are tested again in the next step. Apart, their boxes
+// still overlap, so that the pair stays in the broad phase.
+TEST_F(PhysicsTest, ASleepingBodyMeetsStaticCollidersThatMoveOrChange) {
+    struct Case {
+        const char* name;
+        bool trigger;
+        // Puts the two together (true) or apart (false).
+        void (*move)(GameObject* other, GameObject* ball, bool together);
+    };
+    static constexpr glm::vec3 kApart{0.75f, 0.75f, 0.0f}, kTogether{0.9f, 0.0f, 0.0f};
+    const Case cases[] = {
+        {"a trigger moved onto it", true,
+         [](GameObject* other, GameObject*, bool together) { other->transform()->position(together ? kTogether : kApart); }},
+        {"moved into a trigger by its transform", true,
+         [](GameObject*, GameObject* ball, bool together) { ball->transform()->position(together ? -kTogether : -kApart); }},
+        {"a solid collider moved against it", false,
+         [](GameObject* other, GameObject*, bool together) { other->transform()->position(together ? kTogether : kApart); }},
+        {"a trigger switched on around it", true,
+         [](GameObject* other, GameObject*, bool together) { other->GetComponent<SphereCollider>()->enabled(together); }},
+    };
+    Physics::gravity({0, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s("Sleep");
+        std::vector<std::string> log;
+        GameObject* other = s.CreateGameObject("Other");
+        auto* shape = other->AddComponent<SphereCollider>();
+        shape->isTrigger(c.trigger);
+        other->AddComponent<ContactLog>(&log);
+        GameObject* ball = s.CreateGameObject("Ball");
+        ball->AddComponent<SphereCollider>();
+        auto* rb = ball->AddComponent<Rigidbody>();
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                Time::BeginFrame(0.02);
+                s.RunFrame();
+            }
+        };
+        c.move(other, ball, false);
+        frames(2);
+        rb->Sleep();
+        frames(3);
+        ASSERT_TRUE(log.empty());
+        const std::string what = c.trigger ? "Trigger" : "Collision";
+        c.move(other, ball, true);
+        frames(3);
+        EXPECT_EQ(log, std::vector<std::string>{"Other." + what + "Enter(Ball)"});
+        EXPECT_TRUE(rb->IsSleeping());
+        c.move(other, ball, false);
+        frames(3);
+        EXPECT_EQ(log, (std::vector<std::string>{"Other." + what + "Enter(Ball)", "Other." + what + "Exit(Ball)"}));
+    }
+}
+
+TEST_F(PhysicsTest, ASleepingBodyOnTheGroundKeepsItsContactEveryStep) {
+    Ground();
+    GameObject* ball = Ball("Ball", {0, 0.5f, 0});
+    std::vector<std::string> log;
+    auto* ballLog = ball->AddComponent<ContactLog>(&log);
+    Frames(20);
+    auto* rb = ball->GetComponent<Rigidbody>();
+    rb->Sleep();
+    Frames(2);
+    ASSERT_TRUE(rb->IsSleeping());
+    ASSERT_FALSE(ballLog->lastStay.contacts.empty());
+    const std::vector<ContactPoint> before = ballLog->lastStay.contacts;
+    const int stays = ballLog->stays;
+    Frames(20);
+    EXPECT_EQ(ballLog->stays, stays + 20);
+    ASSERT_EQ(ballLog->lastStay.contacts.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(ballLog->lastStay.contacts[i].point, before[i].point);
+        EXPECT_EQ(ballLog->lastStay.contacts[i].separation, before[i].separation);
+    }
+    EXPECT_EQ(log, std::vector<std::string>{"Ball.CollisionEnter(Ground)"});
+}
+
 TEST_F(PhysicsTest, TeleportingTheTransformMovesTheBody) {
     Physics::gravity({0, 0, 0});
     GameObject* ball = Ball("Ball", {0, 0, 0});
