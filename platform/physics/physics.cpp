@@ -167,18 +167,31 @@ glm::vec3 SafeScale(const glm::vec3& s) {
 }
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
-// Calls every awake component of the object (while it stays active). The targets are
-// taken first, so that a callback adding or removing components does not disturb the walk;
-// the list is kept for the next delivery. Components are freed only at the end of a frame
-// or with their object (a scene cleared by a callback), so the object's handle guards them.
+// Whether some awake component of the active object may take the callback: one whose
+// type has not yet been seen to leave it empty.
+bool Listens(const GameObject* object, scene::Component::Contact callback) {
+    if (!object || !object->activeInHierarchy()) return false;
+    // Component 0 is the object's Transform, which has no contact callbacks.
+    const auto& components = object->components();
+    for (std::size_t i = 1; i < components.size(); ++i)
+        if (components[i]->isAwake() && !components[i]->ignoresContact(callback)) return true;
+    return false;
+}
+
+// Calls every awake component of the object (while it stays active) that may take the
+// callback. The targets are taken first, so that a callback adding or removing components
+// does not disturb the walk; the list is kept for the next delivery. Components are freed
+// only at the end of a frame or with their object (a scene cleared by a callback), so the
+// object's handle guards them.
 template <class Call>
-void Deliver(GameObject* object, Call&& call) {
+void Deliver(GameObject* object, scene::Component::Contact callback, Call&& call) {
     if (!object || !object->activeInHierarchy()) return;
     static std::vector<scene::Component*> targets;
     const std::size_t first = targets.size();
-    // Component 0 is the object's Transform, which has no contact callbacks.
     const auto& components = object->components();
-    for (std::size_t i = 1; i < components.size(); ++i) targets.push_back(components[i].get());
+    for (std::size_t i = 1; i < components.size(); ++i)
+        if (!components[i]->ignoresContact(callback)) targets.push_back(components[i].get());
+    if (targets.size() == first) return;
     const Ref<GameObject> alive(object);
     for (std::size_t i = first; i < targets.size() && alive.get(); ++i) {
         scene::Component* c = targets[i];
@@ -187,65 +200,21 @@ void Deliver(GameObject* object, Call&& call) {
     targets.resize(first);
 }
 
-// The local poses of a transform and its ancestors as a sync last saw them. A query syncs
-// every collider; comparing these is much cheaper than composing the world pose again, and
-// most colliders of a level (its tiles) never move.
+// What a sync last saw of a transform: its count of changes, which goes up with every
+// change of it or an ancestor. A query syncs every collider, and most colliders of a level
+// (its tiles) never move.
 class Chain {
-    // Bit for bit: cheaper than comparing the numbers, and a stored value is only ever
-    // compared with its own copy (a -0 that became 0 is taken as a move, which is harmless).
-    template <class T>
-    static bool Same(const T& a, const T& b) {
-        return std::memcmp(&a, &b, sizeof(T)) == 0;
-    }
-
 public:
-    bool Unchanged(const scene::Transform* t) const {
-        if (depth_ < 0) return false;
-        int i = 0;
-        for (; t; t = t->parent(), ++i) {
-            if (i >= depth_) return false;
-            const Link& l = links_[static_cast<std::size_t>(i)];
-            if (l.t != t || !Same(l.position, t->localPosition()) || !Same(l.rotation, t->localRotation()) ||
-                !Same(l.scale, t->localScale()))
-                return false;
-        }
-        return i == depth_;
-    }
+    bool Unchanged() const { return t_ && changes_ == t_->changeCount(); }
     void Remember(const scene::Transform* t) {
-        int i = 0;
-        for (; t; t = t->parent(), ++i) {
-            if (i >= kMaxDepth) {
-                depth_ = -1;  // too deep to keep: always composed
-                return;
-            }
-            links_[static_cast<std::size_t>(i)] = {t, t->localPosition(), t->localRotation(), t->localScale()};
-        }
-        depth_ = i;
+        t_ = t;
+        changes_ = t->changeCount();
     }
-    // Every sync compares (and records) every chain, so at its start all chains record the
-    // last sync's transforms. Once one chain has been found unchanged in this sync, a chain
-    // with the same parent records the same, unchanged ancestors: only its own transform
-    // needs comparing.
-    bool UnchangedBeside(const scene::Transform* t, const Chain& checked) const {
-        if (depth_ < 2 || depth_ != checked.depth_ || links_[1].t != checked.links_[1].t) return false;
-        const Link& l = links_[0];
-        return l.t == t && Same(l.position, t->localPosition()) && Same(l.rotation, t->localRotation()) &&
-               Same(l.scale, t->localScale());
-    }
-    // The parent this chain was recorded under (for UnchangedBeside), or nullptr.
-    const scene::Transform* parent() const { return depth_ >= 2 ? links_[1].t : nullptr; }
-    void Forget() { depth_ = -1; }
+    void Forget() { t_ = nullptr; }
 
 private:
-    static constexpr int kMaxDepth = 8;
-    struct Link {
-        const scene::Transform* t = nullptr;
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1, 0, 0, 0};
-        glm::vec3 scale{1.0f};
-    };
-    std::array<Link, kMaxDepth> links_{};
-    int depth_ = -1;
+    const scene::Transform* t_ = nullptr;
+    std::uint32_t changes_ = 0;
 };
 
 }  // namespace
@@ -324,6 +293,7 @@ public:
         Rebuild(*c.gameObject());
     }
     void Remove(Collider& c) {
+        synced_ = false;
         auto it = colliders_.find(&c);
         GameObject& o = *c.gameObject();
         if (it != colliders_.end()) {
@@ -357,6 +327,7 @@ public:
         ReleaseIfEmpty();
     }
     void MarkDirty(GameObject& o) {
+        synced_ = false;
         if (dirty_.count(&o)) return;
         if (spareDirty_.empty()) {
             dirty_.insert(&o);
@@ -395,18 +366,14 @@ public:
             rebuildScratch_.clear();
         }
         dirtyOrder_.clear();
+        // Nothing moved since the last sync, and nothing came or changed.
+        if (synced_ && syncedAt_ == scene::Transform::changesAnywhere()) return;
         CompactOrder();
-        const Chain* checked = nullptr;  // the last chain found unchanged in this sync (siblings come in runs)
         for (Collider* c : order_) {
             if (!c) continue;
             ColliderState& st = *c->record_;
-            if (!st.object) continue;
+            if (!st.object || st.chain.Unchanged()) continue;
             scene::Transform* t = c->transform();
-            const bool beside = checked && t->parent() && t->parent() == checked->parent();
-            if (beside ? st.chain.UnchangedBeside(t, *checked) : st.chain.Unchanged(t)) {
-                checked = &st.chain;
-                continue;
-            }
             st.chain.Remember(t);
             const glm::vec3 scale = SafeScale(t->lossyScale());
             if (scale != st.scale) {
@@ -428,7 +395,7 @@ public:
         for (Rigidbody* rb : bodies_) {
             scene::Transform* t = rb->transform();
             auto& last = Entry(lastPose_, poseNodes_, rb);
-            if (!rb->isKinematic_ && last.valid && last.chain.Unchanged(t)) continue;
+            if (!rb->isKinematic_ && last.valid && last.chain.Unchanged()) continue;
             last.chain.Remember(t);
             auto& parts = Entry(bodyParts_, bodyNodes_, rb);
             if (SafeScale(t->lossyScale()) != parts.scale) {
@@ -447,6 +414,8 @@ public:
                 last.rotation = r;
             }
         }
+        synced_ = true;
+        syncedAt_ = scene::Transform::changesAnywhere();
     }
 
     void WriteBack() {
@@ -534,7 +503,51 @@ public:
         cb.self = this;
         cb.mask = layerMask;
         cb.triggers = triggers;
-        world_.rayTest(from, to, cb);
+
+        // Bullet's walk of the broad phase (btCollisionWorld::rayTest), with the level's tiles
+        // (standalone hex prisms) met by an exact test instead of the general convex cast.
+        struct Walk : btBroadphaseRayCallback {
+            Callback* cb;
+            btTransform fromPose, toPose;
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (cb->m_closestHitFraction == 0.0f) return false;
+                auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (!cb->needsCollision(o->getBroadphaseHandle())) return true;
+                const detail::HexPrismShape* prism =
+                    o->getUserIndex() == kColliderObject ? detail::AsHexPrism(o->getCollisionShape()) : nullptr;
+                if (prism) {
+                    const btTransform& pose = o->getWorldTransform();
+                    float fraction = 0.0f;
+                    btVector3 normal;
+                    const detail::PrismRay met =
+                        detail::RayTestHexPrism(*prism, pose.invXform(fromPose.getOrigin()),
+                                                pose.invXform(toPose.getOrigin()), fraction, normal);
+                    if (met == detail::PrismRay::Miss) return true;
+                    if (met == detail::PrismRay::Hit) {
+                        if (fraction < cb->m_closestHitFraction) {
+                            btCollisionWorld::LocalRayResult r(o, nullptr, pose.getBasis() * normal, fraction);
+                            cb->addSingleResult(r, true);
+                        }
+                        return true;
+                    }
+                }
+                btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(),
+                                                *cb);
+                return true;
+            }
+        } walk;
+        walk.cb = &cb;
+        walk.fromPose.setIdentity();
+        walk.fromPose.setOrigin(from);
+        walk.toPose.setIdentity();
+        walk.toPose.setOrigin(to);
+        btVector3 rayDir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            walk.m_rayDirectionInverse[i] = rayDir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / rayDir[i];
+            walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
+        }
+        walk.m_lambda_max = rayDir.dot(to - from);
+        world_.getBroadphase()->rayTest(from, to, walk);
         if (!cb.best) return false;
         hit.collider = cb.best;
         hit.rigidbody = cb.best->attachedRigidbody();
@@ -751,6 +764,7 @@ private:
     }
 
     void Rebuild(GameObject& o) {
+        synced_ = false;
         Rigidbody* rb = o.GetComponent<Rigidbody>();
         if (rb && rb->world_ != this) rb = nullptr;
         const glm::vec3 scale = SafeScale(o.transform()->lossyScale());
@@ -840,15 +854,20 @@ private:
         Collider* a = p.a.get();
         Collider* b = p.b.get();
         if (!a || !b) return;
+        using Contact = scene::Component::Contact;
         if (p.trigger) {
-            Deliver(a->gameObject(), [&](scene::Component& c) {
+            const Contact event = enter ? Contact::kTriggerEnter : exit ? Contact::kTriggerExit : Contact::kTriggerStay;
+            Deliver(a->gameObject(), event, [&](scene::Component& c) {
                 if (Collider* other = p.b.get()) enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
             });
-            Deliver(b->gameObject(), [&](scene::Component& c) {
+            Deliver(b->gameObject(), event, [&](scene::Component& c) {
                 if (Collider* other = p.a.get()) enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
             });
             return;
         }
+        const Contact event = enter  ? Contact::kCollisionEnter
+                              : exit ? Contact::kCollisionExit
+                                     : Contact::kCollisionStay;
         // The two records are kept between steps so that their contact lists keep their room.
         auto make = [&](Collision& col, Collider* self, Collider* other, bool flip) -> const Collision& {
             col.collider = other;
@@ -866,13 +885,16 @@ private:
             }
             return col;
         };
-        const Collision& forA = make(collisionA_, a, b, false);
-        Deliver(a->gameObject(), [&](scene::Component& c) {
-            enter ? c.OnCollisionEnter(forA) : exit ? c.OnCollisionExit(forA) : c.OnCollisionStay(forA);
-        });
-        if (!p.b.get() || !p.a.get()) return;
+        // Nothing is made for an object where nobody takes the callback.
+        if (Listens(a->gameObject(), event)) {
+            const Collision& forA = make(collisionA_, a, b, false);
+            Deliver(a->gameObject(), event, [&](scene::Component& c) {
+                enter ? c.OnCollisionEnter(forA) : exit ? c.OnCollisionExit(forA) : c.OnCollisionStay(forA);
+            });
+        }
+        if (!p.b.get() || !p.a.get() || !Listens(p.b.get()->gameObject(), event)) return;
         const Collision& forB = make(collisionB_, p.b.get(), p.a.get(), true);
-        Deliver(p.b.get()->gameObject(), [&](scene::Component& c) {
+        Deliver(p.b.get()->gameObject(), event, [&](scene::Component& c) {
             enter ? c.OnCollisionEnter(forB) : exit ? c.OnCollisionExit(forB) : c.OnCollisionStay(forB);
         });
     }
@@ -1014,6 +1036,10 @@ private:
     Collision collisionA_;
     Collision collisionB_;
     bool dispatching_ = false;
+    // The last sync saw every transform as it is while the count of changes is still syncedAt_
+    // (cleared by anything that comes, goes or changes its shape).
+    bool synced_ = false;
+    std::uint64_t syncedAt_ = 0;
     btSphereShape placeholder_{kMinScale};
 };
 

@@ -792,11 +792,15 @@ bool GameObject::VisitSubtree(bool includeInactive, const std::function<bool(con
 void Transform::markChanged() {
     hasChanged = true;
     worldDirty_ = true;
+    ++changes_;
+    ++changesAnywhere_;
     for (Transform* c : children_) c->markChanged();
 }
 
 void Transform::invalidateWorld() {
     worldDirty_ = true;
+    ++changes_;
+    ++changesAnywhere_;
     for (Transform* c : children_) c->invalidateWorld();
 }
 
