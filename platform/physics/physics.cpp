@@ -738,13 +738,15 @@ private:
     }
 
     // Puts a standalone object where its transform says (new objects are placed at once, so
-    // that queries find them even without a sync).
+    // that queries find them even without a sync). Placed before it goes into the broad phase,
+    // it meets only what is around it there (not everything at the origin, which the broad
+    // phase would keep as pairs for many steps).
     void Place(Collider& c, ColliderState& st) {
         scene::Transform* t = c.transform();
         st.position = t->TransformPoint(c.center());
         st.rotation = t->rotation();
         st.object->setWorldTransform(Pose(st.position, st.rotation));
-        world_.updateSingleAabb(st.object.get());
+        if (st.object->getBroadphaseHandle()) world_.updateSingleAabb(st.object.get());
     }
 
     // order_ is sorted by enabling order; removed colliders leave a hole until the next sync.
@@ -795,8 +797,8 @@ private:
                 st.object->setCollisionShape(st.shape.get());
                 st.object->setUserIndex(kColliderObject);
                 st.object->setUserPointer(c);
-                AddStandalone(*c, st);
                 Place(*c, st);
+                AddStandalone(*c, st);
             }
         }
         if (!rb) return;
@@ -820,6 +822,12 @@ private:
         int flags = body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
         if (bp.colliders.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         body->setCollisionFlags(flags);
+        // A body new to the world starts where its transform is (the next sync teleports it
+        // there anyway), for the same reason as Place.
+        if (!Entry(lastPose_, poseNodes_, rb).valid) {
+            body->setWorldTransform(Pose(o.transform()->position(), o.transform()->rotation()));
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+        }
         world_.addRigidBody(body, kGroupDynamic, -1);
     }
 

@@ -478,6 +478,22 @@ TEST_F(PhysicsTest, ObjectsWithoutContactCallbacksAreSkippedAndListenersBesideTh
     EXPECT_EQ(log, (std::vector<std::string>{"Ground.CollisionExit(Ball)", "Ball.CollisionExit(Ground)"}));
 }
 
+// New colliders and bodies go into the world where their transforms are, not at the origin
+// first.
+TEST_F(PhysicsTest, ABodyEnabledAwayFromTheOriginIsThereAtOnce) {
+    GameObject* ball = Ball("Ball", {7, 3, -2});
+    EXPECT_EQ(ball->GetComponent<Rigidbody>()->position(), glm::vec3(7, 3, -2));
+    RaycastHit hit;
+    Physics::autoSyncTransforms(false);
+    GameObject* wall = scene.CreateGameObject("Wall");
+    wall->transform()->position({0, 0, 9});
+    wall->AddComponent<BoxCollider>();
+    EXPECT_TRUE(Physics::Raycast(scene, {0, 0, 5}, {0, 0, 1}, hit, 10.0f));
+    EXPECT_TRUE(Physics::Raycast(scene, {7, 6, -2}, {0, -1, 0}, hit, 10.0f));
+    Physics::autoSyncTransforms(true);
+    EXPECT_FALSE(Physics::Raycast(scene, {0, 6, 0}, {0, -1, 0}, hit, 10.0f)) << "nothing at the origin";
+}
+
 TEST_F(PhysicsTest, TheWorldGoesWithTheLastColliderAndTheSceneTearsDownCleanly) {
     GameObject* g = Ground();
     GameObject* ball = Ball("Ball", {0, 1, 0});
