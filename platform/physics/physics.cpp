@@ -379,6 +379,7 @@ public:
             if (scale != st.scale) {
                 world_.removeCollisionObject(st.object.get());
                 st.shape = c->MakeShape(scale);
+                st.shape->setUserPointer(c);
                 st.scale = scale;
                 st.object->setCollisionShape(st.shape.get());
                 AddStandalone(*c, st);
@@ -448,11 +449,12 @@ public:
         if (!o) return nullptr;
         if (o->getUserIndex() == kColliderObject) return static_cast<Collider*>(o->getUserPointer());
         if (o->getUserIndex() == kBodyObject) {
-            auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
-            auto it = bodyParts_.find(rb);
-            if (it == bodyParts_.end() || it->second.colliders.empty()) return nullptr;
-            const auto& list = it->second.colliders;
-            return childIndex >= 0 && childIndex < static_cast<int>(list.size()) ? list[childIndex] : list.front();
+            // Child i of a body's compound is its part i, whose shape points to its collider
+            // (a body without parts has only the placeholder, which points nowhere).
+            const auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+            if (!compound || compound->getNumChildShapes() == 0) return nullptr;
+            const int child = childIndex >= 0 && childIndex < compound->getNumChildShapes() ? childIndex : 0;
+            return static_cast<Collider*>(compound->getChildShape(child)->getUserPointer());
         }
         return nullptr;
     }
@@ -460,10 +462,11 @@ public:
     bool AnyAccepted(const btCollisionObject* o, int layerMask, QueryTriggerInteraction triggers) const {
         if (o->getUserIndex() == kColliderObject) return Accepts(ColliderOf(o, -1), layerMask, triggers);
         if (o->getUserIndex() == kBodyObject) {
-            auto it = bodyParts_.find(static_cast<Rigidbody*>(o->getUserPointer()));
-            if (it == bodyParts_.end()) return false;
-            for (Collider* c : it->second.colliders)
-                if (Accepts(c, layerMask, triggers)) return true;
+            const auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+            for (int i = 0; compound && i < compound->getNumChildShapes(); ++i)
+                if (Accepts(static_cast<const Collider*>(compound->getChildShape(i)->getUserPointer()), layerMask,
+                            triggers))
+                    return true;
         }
         return false;
     }
@@ -685,13 +688,14 @@ private:
         bool trigger = false;
         std::vector<ContactPoint> contacts;  // seen from a
     };
-    // One touching point of a step, before the points are grouped into pairs.
-    struct Touch {
+    // Touching points of a step that follow each other in a manifold and belong to the same
+    // two colliders, before the runs are grouped into pairs.
+    struct Run {
         PairKey key;
-        std::uint32_t sequence;  // keeps the points of a pair in manifold order
+        std::uint32_t sequence;      // keeps the points of a pair in manifold order
+        std::uint32_t first, count;  // in points_
         Collider* a;
         Collider* b;
-        ContactPoint point;
     };
 
     // Entries come and go as objects are switched on and off: their map nodes are kept for
@@ -786,6 +790,7 @@ private:
             st.object.reset();
             st.body = nullptr;
             st.shape = c->MakeShape(scale);
+            st.shape->setUserPointer(c);
             st.scale = scale;
             st.position = glm::vec3(NAN);
             st.chain.Forget();
@@ -831,17 +836,21 @@ private:
         world_.addRigidBody(body, kGroupDynamic, -1);
     }
 
+    // The pair ends (Exit) in the next step. An exit carries no points: the slot keeps its
+    // list of them for reuse.
+    void QueueExit(const Pair& p) {
+        Pair& exit = pendingExits_.emplace_back();
+        exit.key = p.key;
+        exit.a = p.a;
+        exit.b = p.b;
+        exit.trigger = p.trigger;
+    }
     void DropPairsOf(const Collider* c) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < pairCount_; ++i) {
             Pair& p = pairs_[i];
             if (p.a.get() == c || p.b.get() == c) {
-                // An exit carries no points: the slot keeps its list of them for reuse.
-                Pair& exit = pendingExits_.emplace_back();
-                exit.key = p.key;
-                exit.a = p.a;
-                exit.b = p.b;
-                exit.trigger = p.trigger;
+                QueueExit(p);
                 p.a.reset();
                 p.b.reset();
             } else if (kept++ != i)
@@ -915,13 +924,15 @@ private:
             while (list->size() < want) list->emplace_back().contacts.reserve(kPairPoints);
         pendingExits_.reserve(want);
         exits_.reserve(want);
-        touches_.reserve(want * kPairPoints / 2);
+        runs_.reserve(want);
+        points_.reserve(want * kPairPoints / 2);
     }
 
     void DeliverContacts() {
         KeepPairRoom();
         // The touching points of this step, grouped by pair in key order.
-        touches_.clear();
+        runs_.clear();
+        points_.clear();
         const int n = dispatcher_.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
@@ -936,29 +947,34 @@ private:
                 Collider* a = flip ? c1 : c0;
                 Collider* b = flip ? c0 : c1;
                 // The manifold normal points from body1 toward body0.
-                ContactPoint cp;
+                ContactPoint& cp = points_.emplace_back();
                 cp.point = ToGlm(flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
                 cp.normal = ToGlm(flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
                 cp.separation = pt.getDistance();
-                touches_.push_back({PairKey{a->order(), b->order()}, static_cast<std::uint32_t>(touches_.size()), a, b, cp});
+                if (!runs_.empty() && runs_.back().a == a && runs_.back().b == b) {
+                    ++runs_.back().count;
+                } else {
+                    const auto at = static_cast<std::uint32_t>(points_.size() - 1);
+                    runs_.push_back({PairKey{a->order(), b->order()}, at, at, 1, a, b});
+                }
             }
         }
-        std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
-            return x.key != y.key ? x.key < y.key : x.sequence < y.sequence;
-        });
+        std::sort(runs_.begin(), runs_.end(),
+                  [](const Run& x, const Run& y) { return x.key != y.key ? x.key < y.key : x.sequence < y.sequence; });
         std::size_t nowCount = 0;
-        for (std::size_t i = 0; i < touches_.size(); ++i) {
-            const Touch& t = touches_[i];
-            if (i == 0 || touches_[i - 1].key != t.key) {
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const Run& r = runs_[i];
+            if (i == 0 || runs_[i - 1].key != r.key) {
                 if (nowCount == now_.size()) now_.emplace_back().contacts.reserve(kPairPoints);
                 Pair& p = now_[nowCount++];
-                p.key = t.key;
-                p.a.reset(t.a);
-                p.b.reset(t.b);
-                p.trigger = t.a->isTrigger() || t.b->isTrigger();
+                p.key = r.key;
+                p.a.reset(r.a);
+                p.b.reset(r.b);
+                p.trigger = r.a->isTrigger() || r.b->isTrigger();
                 p.contacts.clear();
             }
-            now_[nowCount - 1].contacts.push_back(t.point);
+            const auto from = points_.begin() + r.first;
+            now_[nowCount - 1].contacts.insert(now_[nowCount - 1].contacts.end(), from, from + r.count);
         }
 
         dispatching_ = true;
@@ -970,27 +986,25 @@ private:
         std::swap(pairs_, before_);
         const std::size_t beforeCount = pairCount_;
         pairCount_ = 0;
-        const auto findBefore = [&](const PairKey& key) -> const Pair* {
-            auto it = std::lower_bound(before_.begin(), before_.begin() + static_cast<std::ptrdiff_t>(beforeCount), key,
-                                       [](const Pair& p, const PairKey& k) { return p.key < k; });
-            return it != before_.begin() + static_cast<std::ptrdiff_t>(beforeCount) && it->key == key ? &*it : nullptr;
-        };
-        const auto findNow = [&](const PairKey& key) -> const Pair* {
-            auto it = std::lower_bound(now_.begin(), now_.begin() + static_cast<std::ptrdiff_t>(nowCount), key,
-                                       [](const Pair& p, const PairKey& k) { return p.key < k; });
-            return it != now_.begin() + static_cast<std::ptrdiff_t>(nowCount) && it->key == key ? &*it : nullptr;
-        };
+        // Both lists are sorted by key: each is walked once beside the other.
+        std::size_t j = 0;
         for (std::size_t i = 0; i < beforeCount; ++i) {
             const Pair& old = before_[i];
-            const Pair* now = findNow(old.key);
-            if (!now || now->trigger != old.trigger) Send(old, false, true);
+            while (j < nowCount && now_[j].key < old.key) ++j;
+            const bool still = j < nowCount && now_[j].key == old.key && now_[j].trigger == old.trigger;
+            if (!still) Send(old, false, true);
         }
+        j = 0;
         for (std::size_t i = 0; i < nowCount; ++i) {
             Pair& p = now_[i];
-            const Pair* old = findBefore(p.key);
-            const bool stay = old && old->trigger == p.trigger;
-            // A callback above may have disabled one of the two.
-            if (!p.a.get() || !p.b.get() || !p.a->world_ || !p.b->world_) continue;
+            while (j < beforeCount && before_[j].key < p.key) ++j;
+            const bool stay = j < beforeCount && before_[j].key == p.key && before_[j].trigger == p.trigger;
+            // A callback above may have disabled one of the two: a pair that had begun ends in
+            // the next step.
+            if (!p.a.get() || !p.b.get() || !p.a->world_ || !p.b->world_) {
+                if (stay) QueueExit(p);
+                continue;
+            }
             Send(p, !stay, false);
             if (p.a.get() && p.b.get() && p.a->world_ && p.b->world_) {
                 if (pairCount_ == pairs_.size()) {
@@ -1000,6 +1014,8 @@ private:
                     if (exits_.capacity() < pairs_.size()) exits_.reserve(pairs_.capacity());
                 }
                 std::swap(pairs_[pairCount_++], p);
+            } else {
+                QueueExit(p);  // disabled by its own Enter or Stay
             }
         }
         for (std::size_t i = 0; i < beforeCount; ++i) {
@@ -1038,7 +1054,8 @@ private:
     std::size_t pairCount_ = 0;
     std::vector<Pair> before_;
     std::vector<Pair> now_;
-    std::vector<Touch> touches_;
+    std::vector<Run> runs_;
+    std::vector<ContactPoint> points_;
     std::vector<Pair> pendingExits_;
     std::vector<Pair> exits_;
     Collision collisionA_;

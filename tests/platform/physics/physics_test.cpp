@@ -222,6 +222,50 @@ TEST_F(PhysicsTest, DisablingAColliderInsideATriggerSendsTheExit) {
     EXPECT_EQ(log.size(), 3u);
 }
 
+// Colliders disabled by a contact callback while the contacts are delivered still end their
+// pairs: by their own Enter (a pickup taken on touch), or by a callback of another pair
+// before theirs comes.
+TEST_F(PhysicsTest, AColliderDisabledByAContactCallbackStillSendsTheExit) {
+    struct DisableOnEnter : platform::scene::Component {
+        void OnTriggerEnter(Collider*) override { GetComponent<SphereCollider>()->enabled(false); }
+    };
+    struct DisableOtherOnStay : platform::scene::Component {
+        Collider* other = nullptr;
+        void OnCollisionStay(const Collision&) override {
+            if (other) other->enabled(false);
+            other = nullptr;
+        }
+    };
+    std::vector<std::string> log;
+    Physics::gravity({0, 0, 0});
+    GameObject* zone = scene.CreateGameObject("Zone");
+    zone->transform()->position({10, 0, 0});
+    zone->AddComponent<SphereCollider>()->isTrigger(true);
+    zone->AddComponent<ContactLog>(&log);
+    GameObject* pickup = Ball("Pickup", {10, 0, 0}, 0.25f);
+    pickup->AddComponent<DisableOnEnter>();
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone.TriggerEnter(Pickup)", "Zone.TriggerExit(Pickup)"}));
+
+    log.clear();
+    Physics::gravity({0, -9.81f, 0});
+    GameObject* ground = Ground();
+    auto* groundLog = ground->AddComponent<ContactLog>(&log);
+    GameObject* first = Ball("First", {-2, 0.5f, 0});
+    auto* disabler = first->AddComponent<DisableOtherOnStay>();
+    GameObject* second = Ball("Second", {2, 0.5f, 0});
+    Frames(10);
+    ASSERT_EQ(log, (std::vector<std::string>{"Ground.CollisionEnter(First)", "Ground.CollisionEnter(Second)"}));
+    disabler->other = second->GetComponent<SphereCollider>();
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ground.CollisionEnter(First)", "Ground.CollisionEnter(Second)",
+                                             "Ground.CollisionExit(Second)"}));
+    const int stays = groundLog->stays;
+    Frames(5);
+    EXPECT_EQ(groundLog->stays, stays + 5) << "only the first ball still rests on it";
+    EXPECT_EQ(groundLog->lastStay.gameObject, first);
+}
+
 TEST_F(PhysicsTest, TurningATriggerSolidMakesItCarryABody) {
     GameObject* tile = Ground("Tile");
     auto* box = tile->GetComponent<BoxCollider>();
