@@ -432,6 +432,9 @@ public:
             last.valid = true;
             last.position = t->position();
             last.rotation = t->rotation();
+            // The transform now says where the body is: the next sync need not look at it
+            // unless something else moves it first.
+            last.chain.Remember(t);
         }
     }
 

@@ -177,6 +177,25 @@ TEST_F(TransformTest, ChangeCountsGoUpWithEveryChangeAboveThem) {
     EXPECT_EQ(Transform::changesAnywhere(), any) << "reading changes nothing";
 }
 
+TEST_F(TransformTest, SetPositionAndRotationIsPositionThenRotation) {
+    Transform* parent = scene.CreateGameObject("Parent")->transform();
+    parent->localPosition({1, 2, 3});
+    parent->localRotation(Euler(10, 40, -20));
+    parent->localScale({2, 0.5f, 1});
+    Transform* a = scene.CreateGameObject("A", parent)->transform();
+    Transform* b = scene.CreateGameObject("B", parent)->transform();
+    const glm::vec3 p(4, -1, 7);
+    const glm::quat r = Euler(30, -60, 5) * 2.0f;  // not normalised
+    a->position(p);
+    a->rotation(r);
+    const std::uint32_t before = b->changeCount();
+    b->SetPositionAndRotation(p, r);
+    EXPECT_EQ(b->localPosition(), a->localPosition());
+    EXPECT_EQ(b->localRotation(), a->localRotation());
+    EXPECT_EQ(b->changeCount(), before + 1) << "marked once";
+    ExpectNear(b->position(), p);
+}
+
 TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalOne) {
     Transform* p = scene.CreateGameObject("P")->transform();
     p->position({5, 0, 0});
