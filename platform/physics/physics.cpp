@@ -314,14 +314,17 @@ public:
     void Add(Rigidbody& rb) {
         rb.world_ = this;
         bodies_.push_back(&rb);
+        poses_.emplace_back();
         Rebuild(*rb.gameObject());
     }
     void Remove(Rigidbody& rb) {
         world_.removeRigidBody(rb.body_.get());
-        std::erase(bodies_, &rb);
+        if (auto it = std::find(bodies_.begin(), bodies_.end(), &rb); it != bodies_.end()) {
+            poses_.erase(poses_.begin() + (it - bodies_.begin()));
+            bodies_.erase(it);
+        }
         rb.world_ = nullptr;
         Drop(bodyParts_, bodyNodes_, &rb);
-        Drop(lastPose_, poseNodes_, &rb);
         Undirty(rb.gameObject());
         Rebuild(*rb.gameObject());
         ReleaseIfEmpty();
@@ -393,10 +396,11 @@ public:
                 world_.updateSingleAabb(st.object.get());
             }
         }
-        for (Rigidbody* rb : bodies_) {
-            scene::Transform* t = rb->transform();
-            auto& last = Entry(lastPose_, poseNodes_, rb);
+        for (std::size_t i = 0; i < bodies_.size(); ++i) {
+            Rigidbody* rb = bodies_[i];
+            LastPose& last = poses_[i];
             if (!rb->isKinematic_ && last.valid && last.chain.Unchanged()) continue;
+            scene::Transform* t = rb->transform();
             last.chain.Remember(t);
             auto& parts = Entry(bodyParts_, bodyNodes_, rb);
             if (SafeScale(t->lossyScale()) != parts.scale) {
@@ -420,13 +424,14 @@ public:
     }
 
     void WriteBack() {
-        for (Rigidbody* rb : bodies_) {
+        for (std::size_t i = 0; i < bodies_.size(); ++i) {
+            Rigidbody* rb = bodies_[i];
             if (rb->isKinematic_) continue;
             const btTransform& w = rb->body_->getWorldTransform();
             scene::Transform* t = rb->transform();
             const glm::vec3 p = ToGlm(w.getOrigin());
             const glm::quat r = glm::normalize(ToGlm(w.getRotation()));
-            auto& last = Entry(lastPose_, poseNodes_, rb);
+            LastPose& last = poses_[i];
             if (last.valid && p == last.position && r == last.rotation) continue;
             t->SetPositionAndRotation(p, r);
             last.valid = true;
@@ -704,7 +709,6 @@ private:
     // Entries come and go as objects are switched on and off: their map nodes are kept for
     // reuse (with a body's list of parts), so that allocates nothing once warm.
     static void Clear(ColliderState& st) { st = ColliderState{}; }
-    static void Clear(LastPose& pose) { pose = LastPose{}; }
     static void Clear(BodyParts& bp) {
         bp.compound.reset();
         bp.colliders.clear();
@@ -832,7 +836,8 @@ private:
         body->setCollisionFlags(flags);
         // A body new to the world starts where its transform is (the next sync teleports it
         // there anyway), for the same reason as Place.
-        if (!Entry(lastPose_, poseNodes_, rb).valid) {
+        const auto at = std::find(bodies_.begin(), bodies_.end(), rb);
+        if (at == bodies_.end() || !poses_[static_cast<std::size_t>(at - bodies_.begin())].valid) {
             body->setWorldTransform(Pose(o.transform()->position(), o.transform()->rotation()));
             body->setInterpolationWorldTransform(body->getWorldTransform());
         }
@@ -1040,10 +1045,9 @@ private:
     std::size_t holes_ = 0;
     std::vector<Rigidbody*> bodies_;
     std::unordered_map<Rigidbody*, BodyParts> bodyParts_;
-    std::unordered_map<Rigidbody*, LastPose> lastPose_;
+    std::vector<LastPose> poses_;  // of bodies_[i], as the syncs and write-backs last left it
     std::vector<decltype(colliders_)::node_type> colliderNodes_;
     std::vector<decltype(bodyParts_)::node_type> bodyNodes_;
-    std::vector<decltype(lastPose_)::node_type> poseNodes_;
     std::vector<Collider*> parts_;  // scratch of Rebuild
     std::unordered_set<GameObject*> dirty_;  // objects whose shapes are rebuilt at the next sync
     std::vector<decltype(dirty_)::node_type> spareDirty_;
