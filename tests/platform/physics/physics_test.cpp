@@ -468,6 +468,13 @@ TEST_F(PhysicsTest, QueriesSeeEveryChangeSinceTheLastSync) {
     body->AddComponent<Rigidbody>()->isKinematic(true);
     EXPECT_EQ(down(5), body);
     EXPECT_EQ(down(0), nullptr);
+    Frames(2);
+    EXPECT_EQ(down(5), body) << "a kinematic body stays where its transform is";
+    body->transform()->position({7, -1, 0});
+    EXPECT_EQ(down(7), body);
+    Frames(1);
+    EXPECT_EQ(down(7), body);
+    EXPECT_EQ(down(5), nullptr);
     EXPECT_EQ(down(2.3f), tile);
     island->transform()->localScale({0.1f, 0.1f, 0.1f});
     EXPECT_EQ(down(2.3f), nullptr) << "shrunk out of the ray's reach";
