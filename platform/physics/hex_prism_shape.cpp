@@ -603,3 +603,69 @@ void UseHexPrismAlgorithms(btCollisionDispatcher& dispatcher) {
 }
 
 }  // namespace platform::physics::detail
+
+// ---- Ray casts against a prism ----------------------------------------------------------
+
+namespace platform::physics::detail {
+
+PrismRay RayTestHexPrism(const HexPrismShape& prism, const btVector3& from, const btVector3& to, float& fraction,
+                         btVector3& normal) {
+    // The eight faces of the prism as Bullet sees it (each core face pushed out by the
+    // margin): six sides, then the bottom and the top.
+    const float margin = prism.getMargin();
+    btVector3 n[8];
+    float d[8];
+    for (int i = 0; i < 6; ++i) n[i] = prism.outward(i), d[i] = prism.offset(i) + margin;
+    n[6] = btVector3(0, -1, 0), d[6] = margin - prism.bottom();
+    n[7] = btVector3(0, 1, 0), d[7] = prism.top() + margin;
+
+    const btVector3 along = to - from;
+    float enter = 0.0f, leave = 1.0f;
+    int face = -1;
+    float start[8];  // how far outside each face the ray starts
+    int outside = 0;
+    for (int i = 0; i < 8; ++i) {
+        start[i] = n[i].dot(from) - d[i];
+        const float rate = n[i].dot(along);
+        if (start[i] > 0.0f) ++outside;
+        if (rate == 0.0f) {
+            if (start[i] > 0.0f) return PrismRay::Miss;
+            continue;
+        }
+        const float t = -start[i] / rate;
+        if (rate < 0.0f) {
+            if (start[i] > 0.0f && t > enter) enter = t, face = i;
+        } else if (t < leave) {
+            leave = t;
+        }
+        if (start[i] > 0.0f && rate > 0.0f) return PrismRay::Miss;  // moving away from a face it is outside of
+    }
+
+    if (outside == 0) {
+        // Inside the sharp prism: inside Bullet's too unless near a rounded edge, which is
+        // where the origin lies within the margin of two faces or more.
+        int near = 0;
+        for (int i = 0; i < 8; ++i)
+            if (start[i] > -margin) ++near;
+        return near <= 1 ? PrismRay::Miss : PrismRay::Unsure;
+    }
+    if (face < 0 || enter > leave) {
+        // Missing the sharp prism, it misses the rounded one inside it too.
+        return PrismRay::Miss;
+    }
+    if (!(enter > 0.0f)) return PrismRay::Miss;
+
+    // The point met lies on the flat part of the face when, pulled in by the margin, it lies
+    // in the core: then nothing of the rounded shape (which the sharp prism holds) comes first.
+    const btVector3 point = from + along * enter;
+    const btVector3 core = point - n[face] * margin;
+    for (int i = 0; i < 8; ++i) {
+        if (i == face) continue;
+        if (n[i].dot(core) - (d[i] - margin) > -1e-6f) return PrismRay::Unsure;
+    }
+    fraction = enter;
+    normal = n[face];
+    return PrismRay::Hit;
+}
+
+}  // namespace platform::physics::detail

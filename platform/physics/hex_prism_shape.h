@@ -51,3 +51,20 @@ const HexPrismShape* AsHexPrism(const btCollisionShape* shape);
 void UseHexPrismAlgorithms(btCollisionDispatcher& dispatcher);
 
 }  // namespace platform::physics::detail
+
+// ---- Ray casts against a prism ----------------------------------------------------------
+
+namespace platform::physics::detail {
+
+enum class PrismRay {
+    Miss,    // misses it, or starts inside it (or on its surface)
+    Hit,     // meets one of its flat faces first
+    Unsure,  // may first meet a rounded edge or start near one: ask Bullet's general test
+};
+// The ray from `from` to `to` in the prism's frame against the prism as Bullet sees it (its
+// core grown by the margin). On a hit, the fraction along the ray (above 0) and the outward
+// normal of the face it meets.
+PrismRay RayTestHexPrism(const HexPrismShape& prism, const btVector3& from, const btVector3& to, float& fraction,
+                         btVector3& normal);
+
+}  // namespace platform::physics::detail

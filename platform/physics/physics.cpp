@@ -241,18 +241,31 @@ glm::vec3 SafeScale(const glm::vec3& s) {
 }
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
-// Calls every awake component of the object (while it stays active). The targets are
-// taken first, so that a callback adding or removing components does not disturb the walk;
-// the list is kept for the next delivery. Components are freed only at the end of a frame
-// or with their object (a scene cleared by a callback), so the object's handle guards them.
+// Whether some awake component of the active object may take the callback: one whose
+// type has not yet been seen to leave it empty.
+bool Listens(const GameObject* object, scene::Component::Contact callback) {
+    if (!object || !object->activeInHierarchy()) return false;
+    // Component 0 is the object's Transform, which has no contact callbacks.
+    const auto& components = object->components();
+    for (std::size_t i = 1; i < components.size(); ++i)
+        if (components[i]->isAwake() && !components[i]->ignoresContact(callback)) return true;
+    return false;
+}
+
+// Calls every awake component of the object (while it stays active) that may take the
+// callback. The targets are taken first, so that a callback adding or removing components
+// does not disturb the walk; the list is kept for the next delivery. Components are freed
+// only at the end of a frame or with their object (a scene cleared by a callback), so the
+// object's handle guards them.
 template <class Call>
-void Deliver(GameObject* object, Call&& call) {
+void Deliver(GameObject* object, scene::Component::Contact callback, Call&& call) {
     if (!object || !object->activeInHierarchy()) return;
     static std::vector<scene::Component*> targets;
     const std::size_t first = targets.size();
-    // Component 0 is the object's Transform, which has no contact callbacks.
     const auto& components = object->components();
-    for (std::size_t i = 1; i < components.size(); ++i) targets.push_back(components[i].get());
+    for (std::size_t i = 1; i < components.size(); ++i)
+        if (!components[i]->ignoresContact(callback)) targets.push_back(components[i].get());
+    if (targets.size() == first) return;
     const Ref<GameObject> alive(object);
     for (std::size_t i = first; i < targets.size() && alive.get(); ++i) {
         scene::Component* c = targets[i];
@@ -261,65 +274,21 @@ void Deliver(GameObject* object, Call&& call) {
     targets.resize(first);
 }
 
-// The local poses of a transform and its ancestors as a sync last saw them. A query syncs
-// every collider; comparing these is much cheaper than composing the world pose again, and
-// most colliders of a level (its tiles) never move.
+// What a sync last saw of a transform: its count of changes, which goes up with every
+// change of it or an ancestor. A query syncs every collider, and most colliders of a level
+// (its tiles) never move.
 class Chain {
-    // Bit for bit: cheaper than comparing the numbers, and a stored value is only ever
-    // compared with its own copy (a -0 that became 0 is taken as a move, which is harmless).
-    template <class T>
-    static bool Same(const T& a, const T& b) {
-        return std::memcmp(&a, &b, sizeof(T)) == 0;
-    }
-
 public:
-    bool Unchanged(const scene::Transform* t) const {
-        if (depth_ < 0) return false;
-        int i = 0;
-        for (; t; t = t->parent(), ++i) {
-            if (i >= depth_) return false;
-            const Link& l = links_[static_cast<std::size_t>(i)];
-            if (l.t != t || !Same(l.position, t->localPosition()) || !Same(l.rotation, t->localRotation()) ||
-                !Same(l.scale, t->localScale()))
-                return false;
-        }
-        return i == depth_;
-    }
+    bool Unchanged() const { return t_ && changes_ == t_->changeCount(); }
     void Remember(const scene::Transform* t) {
-        int i = 0;
-        for (; t; t = t->parent(), ++i) {
-            if (i >= kMaxDepth) {
-                depth_ = -1;  // too deep to keep: always composed
-                return;
-            }
-            links_[static_cast<std::size_t>(i)] = {t, t->localPosition(), t->localRotation(), t->localScale()};
-        }
-        depth_ = i;
+        t_ = t;
+        changes_ = t->changeCount();
     }
-    // Every sync compares (and records) every chain, so at its start all chains record the
-    // last sync's transforms. Once one chain has been found unchanged in this sync, a chain
-    // with the same parent records the same, unchanged ancestors: only its own transform
-    // needs comparing.
-    bool UnchangedBeside(const scene::Transform* t, const Chain& checked) const {
-        if (depth_ < 2 || depth_ != checked.depth_ || links_[1].t != checked.links_[1].t) return false;
-        const Link& l = links_[0];
-        return l.t == t && Same(l.position, t->localPosition()) && Same(l.rotation, t->localRotation()) &&
-               Same(l.scale, t->localScale());
-    }
-    // The parent this chain was recorded under (for UnchangedBeside), or nullptr.
-    const scene::Transform* parent() const { return depth_ >= 2 ? links_[1].t : nullptr; }
-    void Forget() { depth_ = -1; }
+    void Forget() { t_ = nullptr; }
 
 private:
-    static constexpr int kMaxDepth = 8;
-    struct Link {
-        const scene::Transform* t = nullptr;
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1, 0, 0, 0};
-        glm::vec3 scale{1.0f};
-    };
-    std::array<Link, kMaxDepth> links_{};
-    int depth_ = -1;
+    const scene::Transform* t_ = nullptr;
+    std::uint32_t changes_ = 0;
 };
 
 }  // namespace
@@ -398,6 +367,7 @@ public:
         Rebuild(*c.gameObject());
     }
     void Remove(Collider& c) {
+        synced_ = false;
         auto it = colliders_.find(&c);
         GameObject& o = *c.gameObject();
         if (it != colliders_.end()) {
@@ -418,19 +388,23 @@ public:
     void Add(Rigidbody& rb) {
         rb.world_ = this;
         bodies_.push_back(&rb);
+        poses_.emplace_back();
         Rebuild(*rb.gameObject());
     }
     void Remove(Rigidbody& rb) {
         world_.removeRigidBody(rb.body_.get());
-        std::erase(bodies_, &rb);
+        if (auto it = std::find(bodies_.begin(), bodies_.end(), &rb); it != bodies_.end()) {
+            poses_.erase(poses_.begin() + (it - bodies_.begin()));
+            bodies_.erase(it);
+        }
         rb.world_ = nullptr;
         Drop(bodyParts_, bodyNodes_, &rb);
-        Drop(lastPose_, poseNodes_, &rb);
         Undirty(rb.gameObject());
         Rebuild(*rb.gameObject());
         ReleaseIfEmpty();
     }
     void MarkDirty(GameObject& o) {
+        synced_ = false;
         if (dirty_.count(&o)) return;
         if (spareDirty_.empty()) {
             dirty_.insert(&o);
@@ -469,23 +443,20 @@ public:
             rebuildScratch_.clear();
         }
         dirtyOrder_.clear();
+        // Nothing moved since the last sync, and nothing came or changed.
+        if (synced_ && syncedAt_ == scene::Transform::changesAnywhere()) return;
         CompactOrder();
-        const Chain* checked = nullptr;  // the last chain found unchanged in this sync (siblings come in runs)
         for (Collider* c : order_) {
             if (!c) continue;
             ColliderState& st = *c->record_;
-            if (!st.object) continue;
+            if (!st.object || st.chain.Unchanged()) continue;
             scene::Transform* t = c->transform();
-            const bool beside = checked && t->parent() && t->parent() == checked->parent();
-            if (beside ? st.chain.UnchangedBeside(t, *checked) : st.chain.Unchanged(t)) {
-                checked = &st.chain;
-                continue;
-            }
             st.chain.Remember(t);
             const glm::vec3 scale = SafeScale(t->lossyScale());
             if (scale != st.scale) {
                 world_.removeCollisionObject(st.object.get());
                 st.shape = c->MakeShape(scale);
+                st.shape->setUserPointer(c);
                 st.scale = scale;
                 st.object->setCollisionShape(st.shape.get());
                 AddStandalone(*c, st);
@@ -499,10 +470,11 @@ public:
                 world_.updateSingleAabb(st.object.get());
             }
         }
-        for (Rigidbody* rb : bodies_) {
+        for (std::size_t i = 0; i < bodies_.size(); ++i) {
+            Rigidbody* rb = bodies_[i];
+            LastPose& last = poses_[i];
+            if (!rb->isKinematic_ && last.valid && last.chain.Unchanged()) continue;
             scene::Transform* t = rb->transform();
-            auto& last = Entry(lastPose_, poseNodes_, rb);
-            if (!rb->isKinematic_ && last.valid && last.chain.Unchanged(t)) continue;
             last.chain.Remember(t);
             auto& parts = Entry(bodyParts_, bodyNodes_, rb);
             if (SafeScale(t->lossyScale()) != parts.scale) {
@@ -521,21 +493,27 @@ public:
                 last.rotation = r;
             }
         }
+        synced_ = true;
+        syncedAt_ = scene::Transform::changesAnywhere();
     }
 
     void WriteBack() {
-        for (Rigidbody* rb : bodies_) {
+        for (std::size_t i = 0; i < bodies_.size(); ++i) {
+            Rigidbody* rb = bodies_[i];
             if (rb->isKinematic_) continue;
             const btTransform& w = rb->body_->getWorldTransform();
             scene::Transform* t = rb->transform();
             const glm::vec3 p = ToGlm(w.getOrigin());
             const glm::quat r = glm::normalize(ToGlm(w.getRotation()));
-            auto& last = Entry(lastPose_, poseNodes_, rb);
+            LastPose& last = poses_[i];
             if (last.valid && p == last.position && r == last.rotation) continue;
             t->SetPositionAndRotation(p, r);
             last.valid = true;
             last.position = t->position();
             last.rotation = t->rotation();
+            // The transform now says where the body is: the next sync need not look at it
+            // unless something else moves it first.
+            last.chain.Remember(t);
         }
     }
 
@@ -553,11 +531,12 @@ public:
         if (!o) return nullptr;
         if (o->getUserIndex() == kColliderObject) return static_cast<Collider*>(o->getUserPointer());
         if (o->getUserIndex() == kBodyObject) {
-            auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
-            auto it = bodyParts_.find(rb);
-            if (it == bodyParts_.end() || it->second.colliders.empty()) return nullptr;
-            const auto& list = it->second.colliders;
-            return childIndex >= 0 && childIndex < static_cast<int>(list.size()) ? list[childIndex] : list.front();
+            // Child i of a body's compound is its part i, whose shape points to its collider
+            // (a body without parts has only the placeholder, which points nowhere).
+            const auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+            if (!compound || compound->getNumChildShapes() == 0) return nullptr;
+            const int child = childIndex >= 0 && childIndex < compound->getNumChildShapes() ? childIndex : 0;
+            return static_cast<Collider*>(compound->getChildShape(child)->getUserPointer());
         }
         return nullptr;
     }
@@ -565,10 +544,11 @@ public:
     bool AnyAccepted(const btCollisionObject* o, int layerMask, QueryTriggerInteraction triggers) const {
         if (o->getUserIndex() == kColliderObject) return Accepts(ColliderOf(o, -1), layerMask, triggers);
         if (o->getUserIndex() == kBodyObject) {
-            auto it = bodyParts_.find(static_cast<Rigidbody*>(o->getUserPointer()));
-            if (it == bodyParts_.end()) return false;
-            for (Collider* c : it->second.colliders)
-                if (Accepts(c, layerMask, triggers)) return true;
+            const auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+            for (int i = 0; compound && i < compound->getNumChildShapes(); ++i)
+                if (Accepts(static_cast<const Collider*>(compound->getChildShape(i)->getUserPointer()), layerMask,
+                            triggers))
+                    return true;
         }
         return false;
     }
@@ -608,7 +588,51 @@ public:
         cb.self = this;
         cb.mask = layerMask;
         cb.triggers = triggers;
-        world_.rayTest(from, to, cb);
+
+        // Bullet's walk of the broad phase (btCollisionWorld::rayTest), with the level's tiles
+        // (standalone hex prisms) met by an exact test instead of the general convex cast.
+        struct Walk : btBroadphaseRayCallback {
+            Callback* cb;
+            btTransform fromPose, toPose;
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (cb->m_closestHitFraction == 0.0f) return false;
+                auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (!cb->needsCollision(o->getBroadphaseHandle())) return true;
+                const detail::HexPrismShape* prism =
+                    o->getUserIndex() == kColliderObject ? detail::AsHexPrism(o->getCollisionShape()) : nullptr;
+                if (prism) {
+                    const btTransform& pose = o->getWorldTransform();
+                    float fraction = 0.0f;
+                    btVector3 normal;
+                    const detail::PrismRay met =
+                        detail::RayTestHexPrism(*prism, pose.invXform(fromPose.getOrigin()),
+                                                pose.invXform(toPose.getOrigin()), fraction, normal);
+                    if (met == detail::PrismRay::Miss) return true;
+                    if (met == detail::PrismRay::Hit) {
+                        if (fraction < cb->m_closestHitFraction) {
+                            btCollisionWorld::LocalRayResult r(o, nullptr, pose.getBasis() * normal, fraction);
+                            cb->addSingleResult(r, true);
+                        }
+                        return true;
+                    }
+                }
+                btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(),
+                                                *cb);
+                return true;
+            }
+        } walk;
+        walk.cb = &cb;
+        walk.fromPose.setIdentity();
+        walk.fromPose.setOrigin(from);
+        walk.toPose.setIdentity();
+        walk.toPose.setOrigin(to);
+        btVector3 rayDir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            walk.m_rayDirectionInverse[i] = rayDir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / rayDir[i];
+            walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
+        }
+        walk.m_lambda_max = rayDir.dot(to - from);
+        world_.getBroadphase()->rayTest(from, to, walk);
         if (!cb.best) return false;
         hit.collider = cb.best;
         hit.rigidbody = cb.best->attachedRigidbody();
@@ -746,19 +770,19 @@ private:
         bool trigger = false;
         std::vector<ContactPoint> contacts;  // seen from a
     };
-    // One touching point of a step, before the points are grouped into pairs.
-    struct Touch {
+    // Touching points of a step that follow each other in a manifold and belong to the same
+    // two colliders, before the runs are grouped into pairs.
+    struct Run {
         PairKey key;
-        std::uint32_t sequence;  // keeps the points of a pair in manifold order
+        std::uint32_t sequence;      // keeps the points of a pair in manifold order
+        std::uint32_t first, count;  // in points_
         Collider* a;
         Collider* b;
-        ContactPoint point;
     };
 
     // Entries come and go as objects are switched on and off: their map nodes are kept for
     // reuse (with a body's list of parts), so that allocates nothing once warm.
     static void Clear(ColliderState& st) { st = ColliderState{}; }
-    static void Clear(LastPose& pose) { pose = LastPose{}; }
     static void Clear(BodyParts& bp) {
         bp.compound.reset();
         bp.colliders.clear();
@@ -799,13 +823,15 @@ private:
     }
 
     // Puts a standalone object where its transform says (new objects are placed at once, so
-    // that queries find them even without a sync).
+    // that queries find them even without a sync). Placed before it goes into the broad phase,
+    // it meets only what is around it there (not everything at the origin, which the broad
+    // phase would keep as pairs for many steps).
     void Place(Collider& c, ColliderState& st) {
         scene::Transform* t = c.transform();
         st.position = t->TransformPoint(c.center());
         st.rotation = t->rotation();
         st.object->setWorldTransform(Pose(st.position, st.rotation));
-        world_.updateSingleAabb(st.object.get());
+        if (st.object->getBroadphaseHandle()) world_.updateSingleAabb(st.object.get());
     }
 
     // order_ is sorted by enabling order; removed colliders leave a hole until the next sync.
@@ -825,6 +851,7 @@ private:
     }
 
     void Rebuild(GameObject& o) {
+        synced_ = false;
         Rigidbody* rb = o.GetComponent<Rigidbody>();
         if (rb && rb->world_ != this) rb = nullptr;
         const glm::vec3 scale = SafeScale(o.transform()->lossyScale());
@@ -844,6 +871,7 @@ private:
             st.object.reset();
             st.body = nullptr;
             st.shape = c->MakeShape(scale);
+            st.shape->setUserPointer(c);
             st.scale = scale;
             st.position = glm::vec3(NAN);
             st.chain.Forget();
@@ -855,8 +883,8 @@ private:
                 st.object->setCollisionShape(st.shape.get());
                 st.object->setUserIndex(kColliderObject);
                 st.object->setUserPointer(c);
-                AddStandalone(*c, st);
                 Place(*c, st);
+                AddStandalone(*c, st);
             }
         }
         if (!rb) return;
@@ -880,20 +908,31 @@ private:
         int flags = body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
         if (bp.colliders.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         body->setCollisionFlags(flags);
+        // A body new to the world starts where its transform is (the next sync teleports it
+        // there anyway), for the same reason as Place.
+        const auto at = std::find(bodies_.begin(), bodies_.end(), rb);
+        if (at == bodies_.end() || !poses_[static_cast<std::size_t>(at - bodies_.begin())].valid) {
+            body->setWorldTransform(Pose(o.transform()->position(), o.transform()->rotation()));
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+        }
         world_.addRigidBody(body, kGroupDynamic, -1);
     }
 
+    // The pair ends (Exit) in the next step. An exit carries no points: the slot keeps its
+    // list of them for reuse.
+    void QueueExit(const Pair& p) {
+        Pair& exit = pendingExits_.emplace_back();
+        exit.key = p.key;
+        exit.a = p.a;
+        exit.b = p.b;
+        exit.trigger = p.trigger;
+    }
     void DropPairsOf(const Collider* c) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < pairCount_; ++i) {
             Pair& p = pairs_[i];
             if (p.a.get() == c || p.b.get() == c) {
-                // An exit carries no points: the slot keeps its list of them for reuse.
-                Pair& exit = pendingExits_.emplace_back();
-                exit.key = p.key;
-                exit.a = p.a;
-                exit.b = p.b;
-                exit.trigger = p.trigger;
+                QueueExit(p);
                 p.a.reset();
                 p.b.reset();
             } else if (kept++ != i)
@@ -914,15 +953,20 @@ private:
         Collider* a = p.a.get();
         Collider* b = p.b.get();
         if (!a || !b) return;
+        using Contact = scene::Component::Contact;
         if (p.trigger) {
-            Deliver(a->gameObject(), [&](scene::Component& c) {
+            const Contact event = enter ? Contact::kTriggerEnter : exit ? Contact::kTriggerExit : Contact::kTriggerStay;
+            Deliver(a->gameObject(), event, [&](scene::Component& c) {
                 if (Collider* other = p.b.get()) enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
             });
-            Deliver(b->gameObject(), [&](scene::Component& c) {
+            Deliver(b->gameObject(), event, [&](scene::Component& c) {
                 if (Collider* other = p.a.get()) enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
             });
             return;
         }
+        const Contact event = enter  ? Contact::kCollisionEnter
+                              : exit ? Contact::kCollisionExit
+                                     : Contact::kCollisionStay;
         // The two records are kept between steps so that their contact lists keep their room.
         auto make = [&](Collision& col, Collider* self, Collider* other, bool flip) -> const Collision& {
             col.collider = other;
@@ -940,13 +984,16 @@ private:
             }
             return col;
         };
-        const Collision& forA = make(collisionA_, a, b, false);
-        Deliver(a->gameObject(), [&](scene::Component& c) {
-            enter ? c.OnCollisionEnter(forA) : exit ? c.OnCollisionExit(forA) : c.OnCollisionStay(forA);
-        });
-        if (!p.b.get() || !p.a.get()) return;
+        // Nothing is made for an object where nobody takes the callback.
+        if (Listens(a->gameObject(), event)) {
+            const Collision& forA = make(collisionA_, a, b, false);
+            Deliver(a->gameObject(), event, [&](scene::Component& c) {
+                enter ? c.OnCollisionEnter(forA) : exit ? c.OnCollisionExit(forA) : c.OnCollisionStay(forA);
+            });
+        }
+        if (!p.b.get() || !p.a.get() || !Listens(p.b.get()->gameObject(), event)) return;
         const Collision& forB = make(collisionB_, p.b.get(), p.a.get(), true);
-        Deliver(p.b.get()->gameObject(), [&](scene::Component& c) {
+        Deliver(p.b.get()->gameObject(), event, [&](scene::Component& c) {
             enter ? c.OnCollisionEnter(forB) : exit ? c.OnCollisionExit(forB) : c.OnCollisionStay(forB);
         });
     }
@@ -959,13 +1006,15 @@ private:
             while (list->size() < want) list->emplace_back().contacts.reserve(kPairPoints);
         pendingExits_.reserve(want);
         exits_.reserve(want);
-        touches_.reserve(want * kPairPoints / 2);
+        runs_.reserve(want);
+        points_.reserve(want * kPairPoints / 2);
     }
 
     void DeliverContacts() {
         KeepPairRoom();
         // The touching points of this step, grouped by pair in key order.
-        touches_.clear();
+        runs_.clear();
+        points_.clear();
         const int n = dispatcher_.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
@@ -980,29 +1029,34 @@ private:
                 Collider* a = flip ? c1 : c0;
                 Collider* b = flip ? c0 : c1;
                 // The manifold normal points from body1 toward body0.
-                ContactPoint cp;
+                ContactPoint& cp = points_.emplace_back();
                 cp.point = ToGlm(flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
                 cp.normal = ToGlm(flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
                 cp.separation = pt.getDistance();
-                touches_.push_back({PairKey{a->order(), b->order()}, static_cast<std::uint32_t>(touches_.size()), a, b, cp});
+                if (!runs_.empty() && runs_.back().a == a && runs_.back().b == b) {
+                    ++runs_.back().count;
+                } else {
+                    const auto at = static_cast<std::uint32_t>(points_.size() - 1);
+                    runs_.push_back({PairKey{a->order(), b->order()}, at, at, 1, a, b});
+                }
             }
         }
-        std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
-            return x.key != y.key ? x.key < y.key : x.sequence < y.sequence;
-        });
+        std::sort(runs_.begin(), runs_.end(),
+                  [](const Run& x, const Run& y) { return x.key != y.key ? x.key < y.key : x.sequence < y.sequence; });
         std::size_t nowCount = 0;
-        for (std::size_t i = 0; i < touches_.size(); ++i) {
-            const Touch& t = touches_[i];
-            if (i == 0 || touches_[i - 1].key != t.key) {
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const Run& r = runs_[i];
+            if (i == 0 || runs_[i - 1].key != r.key) {
                 if (nowCount == now_.size()) now_.emplace_back().contacts.reserve(kPairPoints);
                 Pair& p = now_[nowCount++];
-                p.key = t.key;
-                p.a.reset(t.a);
-                p.b.reset(t.b);
-                p.trigger = t.a->isTrigger() || t.b->isTrigger();
+                p.key = r.key;
+                p.a.reset(r.a);
+                p.b.reset(r.b);
+                p.trigger = r.a->isTrigger() || r.b->isTrigger();
                 p.contacts.clear();
             }
-            now_[nowCount - 1].contacts.push_back(t.point);
+            const auto from = points_.begin() + r.first;
+            now_[nowCount - 1].contacts.insert(now_[nowCount - 1].contacts.end(), from, from + r.count);
         }
 
         dispatching_ = true;
@@ -1014,27 +1068,25 @@ private:
         std::swap(pairs_, before_);
         const std::size_t beforeCount = pairCount_;
         pairCount_ = 0;
-        const auto findBefore = [&](const PairKey& key) -> const Pair* {
-            auto it = std::lower_bound(before_.begin(), before_.begin() + static_cast<std::ptrdiff_t>(beforeCount), key,
-                                       [](const Pair& p, const PairKey& k) { return p.key < k; });
-            return it != before_.begin() + static_cast<std::ptrdiff_t>(beforeCount) && it->key == key ? &*it : nullptr;
-        };
-        const auto findNow = [&](const PairKey& key) -> const Pair* {
-            auto it = std::lower_bound(now_.begin(), now_.begin() + static_cast<std::ptrdiff_t>(nowCount), key,
-                                       [](const Pair& p, const PairKey& k) { return p.key < k; });
-            return it != now_.begin() + static_cast<std::ptrdiff_t>(nowCount) && it->key == key ? &*it : nullptr;
-        };
+        // Both lists are sorted by key: each is walked once beside the other.
+        std::size_t j = 0;
         for (std::size_t i = 0; i < beforeCount; ++i) {
             const Pair& old = before_[i];
-            const Pair* now = findNow(old.key);
-            if (!now || now->trigger != old.trigger) Send(old, false, true);
+            while (j < nowCount && now_[j].key < old.key) ++j;
+            const bool still = j < nowCount && now_[j].key == old.key && now_[j].trigger == old.trigger;
+            if (!still) Send(old, false, true);
         }
+        j = 0;
         for (std::size_t i = 0; i < nowCount; ++i) {
             Pair& p = now_[i];
-            const Pair* old = findBefore(p.key);
-            const bool stay = old && old->trigger == p.trigger;
-            // A callback above may have disabled one of the two.
-            if (!p.a.get() || !p.b.get() || !p.a->world_ || !p.b->world_) continue;
+            while (j < beforeCount && before_[j].key < p.key) ++j;
+            const bool stay = j < beforeCount && before_[j].key == p.key && before_[j].trigger == p.trigger;
+            // A callback above may have disabled one of the two: a pair that had begun ends in
+            // the next step.
+            if (!p.a.get() || !p.b.get() || !p.a->world_ || !p.b->world_) {
+                if (stay) QueueExit(p);
+                continue;
+            }
             Send(p, !stay, false);
             if (p.a.get() && p.b.get() && p.a->world_ && p.b->world_) {
                 if (pairCount_ == pairs_.size()) {
@@ -1044,6 +1096,8 @@ private:
                     if (exits_.capacity() < pairs_.size()) exits_.reserve(pairs_.capacity());
                 }
                 std::swap(pairs_[pairCount_++], p);
+            } else {
+                QueueExit(p);  // disabled by its own Enter or Stay
             }
         }
         for (std::size_t i = 0; i < beforeCount; ++i) {
@@ -1065,10 +1119,9 @@ private:
     std::size_t holes_ = 0;
     std::vector<Rigidbody*> bodies_;
     std::unordered_map<Rigidbody*, BodyParts> bodyParts_;
-    std::unordered_map<Rigidbody*, LastPose> lastPose_;
+    std::vector<LastPose> poses_;  // of bodies_[i], as the syncs and write-backs last left it
     std::vector<decltype(colliders_)::node_type> colliderNodes_;
     std::vector<decltype(bodyParts_)::node_type> bodyNodes_;
-    std::vector<decltype(lastPose_)::node_type> poseNodes_;
     std::vector<Collider*> parts_;  // scratch of Rebuild
     std::unordered_set<GameObject*> dirty_;  // objects whose shapes are rebuilt at the next sync
     std::vector<decltype(dirty_)::node_type> spareDirty_;
@@ -1082,12 +1135,17 @@ private:
     std::size_t pairCount_ = 0;
     std::vector<Pair> before_;
     std::vector<Pair> now_;
-    std::vector<Touch> touches_;
+    std::vector<Run> runs_;
+    std::vector<ContactPoint> points_;
     std::vector<Pair> pendingExits_;
     std::vector<Pair> exits_;
     Collision collisionA_;
     Collision collisionB_;
     bool dispatching_ = false;
+    // The last sync saw every transform as it is while the count of changes is still syncedAt_
+    // (cleared by anything that comes, goes or changes its shape).
+    bool synced_ = false;
+    std::uint64_t syncedAt_ = 0;
     btSphereShape placeholder_{kMinScale};
 };
 

@@ -792,11 +792,15 @@ bool GameObject::VisitSubtree(bool includeInactive, const std::function<bool(con
 void Transform::markChanged() {
     hasChanged = true;
     worldDirty_ = true;
+    ++changes_;
+    ++changesAnywhere_;
     for (Transform* c : children_) c->markChanged();
 }
 
 void Transform::invalidateWorld() {
     worldDirty_ = true;
+    ++changes_;
+    ++changesAnywhere_;
     for (Transform* c : children_) c->invalidateWorld();
 }
 
@@ -842,8 +846,16 @@ glm::vec3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
 void Transform::eulerAngles(const glm::vec3& degrees) { rotation(Euler(degrees)); }
 glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
-    position(p);
-    rotation(r);
+    // As position(p) then rotation(r), with the subtree marked once.
+    const glm::quat world = glm::normalize(r);
+    if (parent_) {
+        localPosition_ = parent_->InverseTransformPoint(p);
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * world);
+    } else {
+        localPosition_ = p;
+        localRotation_ = world;
+    }
+    markChanged();
 }
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }

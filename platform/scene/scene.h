@@ -227,12 +227,41 @@ public:
     virtual void OnApplicationQuit() {}
     virtual void OnGUI() { noPasses_ |= kNoGUI; }
     // Contacts of this object's colliders (the physics service calls them in its step).
-    virtual void OnCollisionEnter(const physics::Collision& collision) { (void)collision; }
-    virtual void OnCollisionStay(const physics::Collision& collision) { (void)collision; }
-    virtual void OnCollisionExit(const physics::Collision& collision) { (void)collision; }
-    virtual void OnTriggerEnter(physics::Collider* other) { (void)other; }
-    virtual void OnTriggerStay(physics::Collider* other) { (void)other; }
-    virtual void OnTriggerExit(physics::Collider* other) { (void)other; }
+    // The empty defaults note that the type has none, so the physics stops calling them.
+    virtual void OnCollisionEnter(const physics::Collision& collision) {
+        (void)collision;
+        noContacts_ |= kCollisionEnter;
+    }
+    virtual void OnCollisionStay(const physics::Collision& collision) {
+        (void)collision;
+        noContacts_ |= kCollisionStay;
+    }
+    virtual void OnCollisionExit(const physics::Collision& collision) {
+        (void)collision;
+        noContacts_ |= kCollisionExit;
+    }
+    virtual void OnTriggerEnter(physics::Collider* other) {
+        (void)other;
+        noContacts_ |= kTriggerEnter;
+    }
+    virtual void OnTriggerStay(physics::Collider* other) {
+        (void)other;
+        noContacts_ |= kTriggerStay;
+    }
+    virtual void OnTriggerExit(physics::Collider* other) {
+        (void)other;
+        noContacts_ |= kTriggerExit;
+    }
+    enum Contact : std::uint8_t {
+        kCollisionEnter = 1,
+        kCollisionStay = 2,
+        kCollisionExit = 4,
+        kTriggerEnter = 8,
+        kTriggerStay = 16,
+        kTriggerExit = 32,
+    };
+    // Whether the type is known to leave that contact callback empty (learnt on its first call).
+    bool ignoresContact(Contact callback) const { return (noContacts_ & callback) != 0; }
 
     // Lifecycle state, for tools and tests.
     bool isAwake() const { return awake_; }
@@ -271,6 +300,7 @@ private:
     // Passes whose callback this component's type does not override (learnt on the first call).
     static constexpr std::uint8_t kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4, kNoGUI = 8;
     std::uint8_t noPasses_ = 0;
+    std::uint8_t noContacts_ = 0;  // Contact callbacks the type does not override
 };
 
 // ---------------------------------------------------------------------------------------
@@ -346,6 +376,10 @@ public:
 
     // Set by every change of this transform or an ancestor; game code clears it.
     bool hasChanged = false;
+    // Goes up with every change of this transform or an ancestor (for caches of the world
+    // pose), and with every change of any transform.
+    std::uint32_t changeCount() const { return changes_; }
+    static std::uint64_t changesAnywhere() { return changesAnywhere_; }
 
 private:
     friend class GameObject;
@@ -364,6 +398,8 @@ private:
     // localToWorldMatrix, kept until this transform or an ancestor changes.
     mutable glm::mat4 world_{1.0f};
     mutable bool worldDirty_ = true;
+    std::uint32_t changes_ = 0;
+    static inline std::uint64_t changesAnywhere_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------

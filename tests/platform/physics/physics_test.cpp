@@ -222,6 +222,50 @@ TEST_F(PhysicsTest, DisablingAColliderInsideATriggerSendsTheExit) {
     EXPECT_EQ(log.size(), 3u);
 }
 
+// Colliders disabled by a contact callback while the contacts are delivered still end their
+// pairs: by their own Enter (a pickup taken on touch), or by a callback of another pair
+// before theirs comes.
+TEST_F(PhysicsTest, AColliderDisabledByAContactCallbackStillSendsTheExit) {
+    struct DisableOnEnter : platform::scene::Component {
+        void OnTriggerEnter(Collider*) override { GetComponent<SphereCollider>()->enabled(false); }
+    };
+    struct DisableOtherOnStay : platform::scene::Component {
+        Collider* other = nullptr;
+        void OnCollisionStay(const Collision&) override {
+            if (other) other->enabled(false);
+            other = nullptr;
+        }
+    };
+    std::vector<std::string> log;
+    Physics::gravity({0, 0, 0});
+    GameObject* zone = scene.CreateGameObject("Zone");
+    zone->transform()->position({10, 0, 0});
+    zone->AddComponent<SphereCollider>()->isTrigger(true);
+    zone->AddComponent<ContactLog>(&log);
+    GameObject* pickup = Ball("Pickup", {10, 0, 0}, 0.25f);
+    pickup->AddComponent<DisableOnEnter>();
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone.TriggerEnter(Pickup)", "Zone.TriggerExit(Pickup)"}));
+
+    log.clear();
+    Physics::gravity({0, -9.81f, 0});
+    GameObject* ground = Ground();
+    auto* groundLog = ground->AddComponent<ContactLog>(&log);
+    GameObject* first = Ball("First", {-2, 0.5f, 0});
+    auto* disabler = first->AddComponent<DisableOtherOnStay>();
+    GameObject* second = Ball("Second", {2, 0.5f, 0});
+    Frames(10);
+    ASSERT_EQ(log, (std::vector<std::string>{"Ground.CollisionEnter(First)", "Ground.CollisionEnter(Second)"}));
+    disabler->other = second->GetComponent<SphereCollider>();
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ground.CollisionEnter(First)", "Ground.CollisionEnter(Second)",
+                                             "Ground.CollisionExit(Second)"}));
+    const int stays = groundLog->stays;
+    Frames(5);
+    EXPECT_EQ(groundLog->stays, stays + 5) << "only the first ball still rests on it";
+    EXPECT_EQ(groundLog->lastStay.gameObject, first);
+}
+
 TEST_F(PhysicsTest, TurningATriggerSolidMakesItCarryABody) {
     GameObject* tile = Ground("Tile");
     auto* box = tile->GetComponent<BoxCollider>();
@@ -477,6 +521,106 @@ TEST_F(PhysicsTest, TeleportingTheTransformMovesTheBody) {
     Frames(1);
     EXPECT_NEAR(ball->transform()->position().x, 10.02f, 1e-4f);
     EXPECT_NEAR(ball->GetComponent<Rigidbody>()->position().x, 10.02f, 1e-4f);
+}
+
+// Queries sync only what moved since the last sync; whatever comes, changes or moves in
+// between is still seen by the next one.
+TEST_F(PhysicsTest, QueriesSeeEveryChangeSinceTheLastSync) {
+    GameObject* island = scene.CreateGameObject("Island");
+    GameObject* tile = scene.CreateGameObject("Tile", island->transform());
+    tile->transform()->localPosition({0, -1, 0});
+    auto* box = tile->AddComponent<BoxCollider>();
+    GameObject* body = scene.CreateGameObject("Body");
+    body->transform()->position({5, -1, 0});
+    RaycastHit hit;
+    const auto down = [&](float x) {
+        return Physics::Raycast(scene, {x, 0, 0}, {0, -1, 0}, hit, 2.0f) ? hit.collider->gameObject() : nullptr;
+    };
+    EXPECT_EQ(down(0), tile);
+    EXPECT_EQ(down(0), tile) << "nothing moved";
+    island->transform()->position({2, 0, 0});
+    EXPECT_EQ(down(0), nullptr) << "the parent moved";
+    EXPECT_EQ(down(2), tile);
+    // A body added to an object that does not move is placed by the next query.
+    body->AddComponent<SphereCollider>();
+    body->AddComponent<Rigidbody>()->isKinematic(true);
+    EXPECT_EQ(down(5), body);
+    EXPECT_EQ(down(0), nullptr);
+    Frames(2);
+    EXPECT_EQ(down(5), body) << "a kinematic body stays where its transform is";
+    body->transform()->position({7, -1, 0});
+    EXPECT_EQ(down(7), body);
+    Frames(1);
+    EXPECT_EQ(down(7), body);
+    EXPECT_EQ(down(5), nullptr);
+    EXPECT_EQ(down(2.3f), tile);
+    island->transform()->localScale({0.1f, 0.1f, 0.1f});
+    EXPECT_EQ(down(2.3f), nullptr) << "shrunk out of the ray's reach";
+    island->transform()->localScale({1, 1, 1});
+    box->size({0.4f, 1, 1});
+    EXPECT_EQ(down(2.3f), nullptr) << "made narrower";
+    box->size({1, 1, 1});
+    EXPECT_EQ(down(2.3f), tile);
+    box->center({0, 0, 3});
+    EXPECT_EQ(down(2), nullptr) << "its centre moved";
+    // Without the automatic sync the queries see the last synced poses until a sync.
+    box->center({0, 0, 0});
+    Physics::SyncTransforms(scene);
+    Physics::autoSyncTransforms(false);
+    island->transform()->position({0, 0, 0});
+    EXPECT_EQ(down(2), tile);
+    Physics::SyncTransforms(scene);
+    EXPECT_EQ(down(0), tile);
+    Physics::autoSyncTransforms(true);
+}
+
+// Components that leave the contact callbacks empty are no longer called once that is known;
+// the ones beside them still get every callback with the same records.
+TEST_F(PhysicsTest, ObjectsWithoutContactCallbacksAreSkippedAndListenersBesideThemAreNot) {
+    struct Quiet : platform::scene::Component {};
+    std::vector<std::string> log;
+    GameObject* ground = Ground();
+    auto* quietGround = ground->AddComponent<Quiet>();
+    GameObject* ball = Ball("Ball", {0, 0.6f, 0});
+    auto* quietBall = ball->AddComponent<Quiet>();
+    auto* ballLog = ball->AddComponent<ContactLog>(&log);
+    Frames(30);
+    EXPECT_EQ(log, std::vector<std::string>{"Ball.CollisionEnter(Ground)"});
+    EXPECT_GT(ballLog->stays, 10);
+    ASSERT_FALSE(ballLog->lastStay.contacts.empty());
+    EXPECT_EQ(ballLog->lastStay.gameObject, ground);
+    EXPECT_GT(ballLog->lastStay.contacts[0].normal.y, 0.9f);
+    using C = platform::scene::Component::Contact;
+    for (auto* quiet : {quietGround, quietBall}) {
+        EXPECT_TRUE(quiet->ignoresContact(C::kCollisionEnter));
+        EXPECT_TRUE(quiet->ignoresContact(C::kCollisionStay));
+    }
+    // A listener added to the quiet ground while the ball rests on it hears the stays.
+    auto* groundLog = ground->AddComponent<ContactLog>(&log);
+    Frames(5);
+    EXPECT_GT(groundLog->stays, 3);
+    EXPECT_EQ(groundLog->lastStay.gameObject, ball);
+    EXPECT_LT(groundLog->lastStay.contacts[0].normal.y, -0.9f) << "seen from the ground";
+    log.clear();
+    ball->GetComponent<Rigidbody>()->velocity({0, 10, 0});
+    Frames(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ground.CollisionExit(Ball)", "Ball.CollisionExit(Ground)"}));
+}
+
+// New colliders and bodies go into the world where their transforms are, not at the origin
+// first.
+TEST_F(PhysicsTest, ABodyEnabledAwayFromTheOriginIsThereAtOnce) {
+    GameObject* ball = Ball("Ball", {7, 3, -2});
+    EXPECT_EQ(ball->GetComponent<Rigidbody>()->position(), glm::vec3(7, 3, -2));
+    RaycastHit hit;
+    Physics::autoSyncTransforms(false);
+    GameObject* wall = scene.CreateGameObject("Wall");
+    wall->transform()->position({0, 0, 9});
+    wall->AddComponent<BoxCollider>();
+    EXPECT_TRUE(Physics::Raycast(scene, {0, 0, 5}, {0, 0, 1}, hit, 10.0f));
+    EXPECT_TRUE(Physics::Raycast(scene, {7, 6, -2}, {0, -1, 0}, hit, 10.0f));
+    Physics::autoSyncTransforms(true);
+    EXPECT_FALSE(Physics::Raycast(scene, {0, 6, 0}, {0, -1, 0}, hit, 10.0f)) << "nothing at the origin";
 }
 
 TEST_F(PhysicsTest, TheWorldGoesWithTheLastColliderAndTheSceneTearsDownCleanly) {

@@ -89,6 +89,38 @@ TEST_F(SceneTest, PassesSkipComponentsWithoutTheirCallbackAndKeepTheOrderOfTheOt
     EXPECT_EQ(Take(), (Journal{"r.FixedUpdate", "u.Update", "r.Update", "v.Update", "r.LateUpdate"}));
 }
 
+// The physics learns the same way which contact callbacks a component leaves empty: each
+// empty default notes its own, on the component it is called on.
+struct TriggerStayOnly : Component {
+    void OnTriggerStay(platform::physics::Collider*) override { ++stays; }
+    int stays = 0;
+};
+
+TEST_F(SceneTest, EmptyContactCallbacksNoteThemselvesOnly) {
+    GameObject* o = scene.CreateGameObject("A");
+    auto* silent = o->AddComponent<Silent>();
+    auto* listener = o->AddComponent<TriggerStayOnly>();
+    using C = Component::Contact;
+    for (Component* c : {static_cast<Component*>(silent), static_cast<Component*>(listener)})
+        for (C kind : {C::kCollisionEnter, C::kCollisionStay, C::kCollisionExit, C::kTriggerEnter, C::kTriggerStay,
+                       C::kTriggerExit})
+            EXPECT_FALSE(c->ignoresContact(kind)) << "nothing is known before the first call";
+    silent->OnTriggerEnter(nullptr);
+    EXPECT_TRUE(silent->ignoresContact(C::kTriggerEnter));
+    EXPECT_FALSE(silent->ignoresContact(C::kTriggerStay));
+    EXPECT_FALSE(silent->ignoresContact(C::kCollisionEnter));
+    for (Component* c : {static_cast<Component*>(silent), static_cast<Component*>(listener)}) {
+        c->OnTriggerStay(nullptr);
+        c->OnTriggerExit(nullptr);
+    }
+    EXPECT_TRUE(silent->ignoresContact(C::kTriggerStay));
+    EXPECT_TRUE(silent->ignoresContact(C::kTriggerExit));
+    EXPECT_FALSE(listener->ignoresContact(C::kTriggerStay)) << "it has its own";
+    EXPECT_TRUE(listener->ignoresContact(C::kTriggerExit));
+    EXPECT_EQ(listener->stays, 1);
+    EXPECT_FALSE(o->AddComponent<Silent>()->ignoresContact(C::kTriggerEnter)) << "learnt per component";
+}
+
 TEST_F(SceneTest, PhysicsStepsFollowTheFixedStep) {
     struct Case {
         double dt;

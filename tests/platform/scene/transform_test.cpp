@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/geometric.hpp>
 
 #include "platform/scene/scene.h"
@@ -115,6 +117,83 @@ TEST_F(TransformTest, WorldPosesFollowEveryChangeAboveThem) {
     d->Translate({1, 0, 0});
     ExpectNear(c->position(), {1, 10, 1});
     ExpectNear(c->InverseTransformPoint({1, 10, 2}), {0, 0, 1});
+}
+
+// Caches of world poses (the physics syncs) compare counts of changes: every change of a
+// transform, of an ancestor or of the parent counts for everything below it.
+TEST_F(TransformTest, ChangeCountsGoUpWithEveryChangeAboveThem) {
+    Transform* a = scene.CreateGameObject("A")->transform();
+    Transform* b = scene.CreateGameObject("B", a)->transform();
+    Transform* c = scene.CreateGameObject("C")->transform();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool a, b, c;  // whose counts go up
+    };
+    const Step steps[] = {
+        {"a moves",
+         [&] {
+             a->localPosition({1, 0, 0});
+         },
+         true, true, false},
+        {"b turns", [&] { b->localRotation(Euler(0, 30, 0)); }, false, true, false},
+        {"a grows",
+         [&] {
+             a->localScale({2, 2, 2});
+         },
+         true, true, false},
+        {"a moves in the world",
+         [&] {
+             a->position({0, 1, 0});
+         },
+         true, true, false},
+        {"b turns in the world", [&] { b->rotation(Euler(0, 60, 0)); }, false, true, false},
+        {"c moves",
+         [&] {
+             c->Translate({0, 0, 1});
+         },
+         false, false, true},
+        {"b goes under c", [&] { b->SetParent(c); }, false, true, false},
+        {"c turns and moves",
+         [&] {
+             c->SetPositionAndRotation({1, 1, 1}, Euler(10, 0, 0));
+         },
+         false, true, true},
+        {"a is set to where it is", [&] { a->localPosition(a->localPosition()); }, true, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::uint32_t ca = a->changeCount(), cb = b->changeCount(), cc = c->changeCount();
+        const std::uint64_t any = Transform::changesAnywhere();
+        step.change();
+        EXPECT_EQ(a->changeCount() != ca, step.a);
+        EXPECT_EQ(b->changeCount() != cb, step.b);
+        EXPECT_EQ(c->changeCount() != cc, step.c);
+        EXPECT_GT(Transform::changesAnywhere(), any);
+    }
+    const std::uint64_t any = Transform::changesAnywhere();
+    (void)b->position();
+    (void)b->localToWorldMatrix();
+    EXPECT_EQ(Transform::changesAnywhere(), any) << "reading changes nothing";
+}
+
+TEST_F(TransformTest, SetPositionAndRotationIsPositionThenRotation) {
+    Transform* parent = scene.CreateGameObject("Parent")->transform();
+    parent->localPosition({1, 2, 3});
+    parent->localRotation(Euler(10, 40, -20));
+    parent->localScale({2, 0.5f, 1});
+    Transform* a = scene.CreateGameObject("A", parent)->transform();
+    Transform* b = scene.CreateGameObject("B", parent)->transform();
+    const glm::vec3 p(4, -1, 7);
+    const glm::quat r = Euler(30, -60, 5) * 2.0f;  // not normalised
+    a->position(p);
+    a->rotation(r);
+    const std::uint32_t before = b->changeCount();
+    b->SetPositionAndRotation(p, r);
+    EXPECT_EQ(b->localPosition(), a->localPosition());
+    EXPECT_EQ(b->localRotation(), a->localRotation());
+    EXPECT_EQ(b->changeCount(), before + 1) << "marked once";
+    ExpectNear(b->position(), p);
 }
 
 TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalOne) {
