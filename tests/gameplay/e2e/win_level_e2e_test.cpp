@@ -25,12 +25,13 @@ const char* const kLevelKey = "Core.PlayerData.PlayerCurrentGameLevelComponent";
 
 using gameplay_test::GameRun;
 
-// `where` is "--headless" or a window size the script's touches were recorded in.
-GameRun Play(const fs::path& prefs, const std::string& where = "--headless") {
-    return gameplay_test::RunGame(HEXISLAND_EXE, where + " --seed 1 --frames " + std::to_string(kFrames) +
-                                                     " --prefs '" + prefs.string() + "' --assets '" + HEX_SOURCE_DIR +
-                                                     "/assets' --script '" + kScript + "' --trace world,ui");
+// Everything but where the game runs.
+std::string Arguments(const fs::path& prefs) {
+    return " --seed 1 --frames " + std::to_string(kFrames) + " --prefs '" + prefs.string() + "' --assets '" +
+           HEX_SOURCE_DIR + "/assets' --script '" + kScript + "' --trace world,ui";
 }
+
+GameRun Play(const fs::path& prefs) { return gameplay_test::RunGame(HEXISLAND_EXE, "--headless" + Arguments(prefs)); }
 
 int SavedLevelIndex(const fs::path& prefs) {
     auto store = platform::prefs::MakeSqliteStore(prefs.string());
@@ -75,11 +76,11 @@ TEST(WinLevelE2E, TheScriptWinsAtTheSameFrameInAWindow) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const GameRun headless = Play(dir / "headless.sqlite");
-    ASSERT_EQ(::setenv("SDL_VIDEODRIVER", "offscreen", 1), 0);
-    ASSERT_EQ(::setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
-    const GameRun window = Play(dir / "window.sqlite", "--window 720x1280");
-    ::unsetenv("SDL_VIDEODRIVER");
-    ::unsetenv("SDL_AUDIODRIVER");
+    // The GL driver keeps a few blocks to the end of the process, which a sanitizer tree's
+    // leak check would count against the game.
+    const GameRun window = gameplay_test::RunCommand(
+        "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(HEXISLAND_EXE) +
+        "' --window 720x1280" + Arguments(dir / "window.sqlite") + " 2>&1");
     ASSERT_EQ(window.status, 0) << window.Tail();
     const int won = headless.FirstFrame("Trace.world\tlevel\twon\t");
     ASSERT_GT(won, 0) << headless.Tail();
