@@ -206,6 +206,13 @@ public:
     // A null record removes the component when present and does nothing otherwise.
     // Throws EntityError when the entity is destroyed.
     void ReplaceComponent(int index, IComponent* component);
+    // Sets or clears a flag (a component without data). Writing the state the entity has
+    // changes nothing. Setting takes the last record of the index's pool, or `shared` when the
+    // pool is empty; clearing returns the record to the pool. Groups and observers hear of it
+    // as of an add or a removal, with the same refusals (a refused record goes back to the
+    // pool). A set that an observer refuses (a duplicate key) is taken back before the first
+    // error is rethrown, so no half-made change stays behind.
+    void WriteFlag(int index, bool value, IComponent* shared);
     // Throws EntityError when absent.
     IComponent* GetComponent(int index) const {
         if (!HasComponent(index)) [[unlikely]]
@@ -272,6 +279,8 @@ private:
     void Reactivate(int creationIndex);
     void InternalDestroy(std::exception_ptr& firstError);
     HEX_ECS_HOT void detach(int index, std::exception_ptr& firstError);
+    void setFlag(int index, IComponent* shared);
+    void clearFlag(int index);
     void detachAll(std::exception_ptr& firstError);
     void checkIndex(int index, const char* action) const;
     enum class Refusal {
@@ -368,7 +377,9 @@ private:
     [[noreturn]] void throwNotSingle() const;
     // Observers' errors go to firstError (the first one is kept).
     void HandleEntitySilently(Entity* entity);
-    HEX_ECS_HOT void HandleEntity(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError);
+    // `attached`: whether the change at `index` attached a record (an add) or detached one.
+    HEX_ECS_HOT void HandleEntity(Entity* entity, int index, IComponent* component, bool attached,
+                                  std::exception_ptr& firstError);
     HEX_ECS_HOT void UpdateEntity(Entity* entity, int index, IComponent* previous, IComponent* current,
                                   std::exception_ptr& firstError);
     HEX_ECS_HOT bool addSilently(Entity* entity);
@@ -385,6 +396,9 @@ private:
     void tell(Entity* entity, int index, IComponent* previous, IComponent* current, std::exception_ptr& firstError);
     void endDispatch();
     HEX_ECS_HOT void collectOnly(Entity* entity, bool added, bool removed, std::exception_ptr& firstError);
+    // A member came or went: out of line, so that the membership change stays short.
+    void tellEntered(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError);
+    void tellLeft(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError);
 
     // A collector is told directly, and only of the events it collects from this group.
     struct ObserverEntry {
@@ -591,7 +605,8 @@ protected:
 private:
     friend class Entity;
     // An add or a removal: each group over the index re-matches the entity.
-    HEX_ECS_HOT void OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, std::exception_ptr& firstError);
+    HEX_ECS_HOT void OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, bool attached,
+                                               std::exception_ptr& firstError);
     HEX_ECS_HOT void OnComponentReplaced(Entity* e, int index, IComponent* previous, IComponent* current,
                                          std::exception_ptr& firstError);
     void OnEntityReleased(Entity* e);
@@ -870,21 +885,16 @@ inline bool GroupBase::removeSilently(Entity* entity) {
     return true;
 }
 
-inline void GroupBase::HandleEntity(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError) {
-    if (singleIndex_ >= 0 ? entity->HasComponent(singleIndex_) : matcher_.Matches(*entity)) {
-        if (addSilently(entity) && !observers_.empty()) {
-            if (otherObservers_ == 0) {
-                collectOnly(entity, true, false, firstError);
-            } else {
-                notify(Note::Added, entity, index, nullptr, component, firstError);
-            }
-        }
+inline void GroupBase::HandleEntity(Entity* entity, int index, IComponent* component, bool attached,
+                                    std::exception_ptr& firstError) {
+    // A group over the changed index alone matches exactly when the change attached a record.
+    const bool matches = singleIndex_ == index ? attached
+                         : singleIndex_ >= 0   ? entity->HasComponent(singleIndex_)
+                                               : matcher_.Matches(*entity);
+    if (matches) {
+        if (addSilently(entity) && !observers_.empty()) tellEntered(entity, index, component, firstError);
     } else if (removeSilently(entity)) {
-        if (otherObservers_ == 0) {
-            collectOnly(entity, false, true, firstError);
-        } else {
-            notify(Note::Removed, entity, index, component, nullptr, firstError);
-        }
+        if (!observers_.empty()) tellLeft(entity, index, component, firstError);
         // Released after the observers: they still see a retained entity.
         entity->Release(this);
     }
@@ -900,13 +910,13 @@ inline void GroupBase::UpdateEntity(Entity* entity, int index, IComponent* previ
     }
 }
 
-inline void ContextBase::OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c,
+inline void ContextBase::OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, bool attached,
                                                    std::exception_ptr& firstError) {
     auto& groups = groupsForIndex_[static_cast<std::size_t>(index)];
     // By index: an observer may create groups meanwhile (they are filled already).
     for (std::size_t i = 0; i < groups.size(); ++i) {
         try {
-            groups[i]->HandleEntity(e, index, c, firstError);
+            groups[i]->HandleEntity(e, index, c, attached, firstError);
         } catch (...) {
             if (!firstError) firstError = std::current_exception();
         }
@@ -923,8 +933,8 @@ inline void Entity::detach(int index, std::exception_ptr& firstError) {
     IComponent* previous = componentAt(index);
     componentAt(index) = nullptr;
     --attached_;
-    context_->OnComponentAddedOrRemoved(this, index, previous, firstError);
-    context_->GetComponentPool(index).push_back(previous);
+    context_->OnComponentAddedOrRemoved(this, index, previous, false, firstError);
+    context_->pools_[static_cast<std::size_t>(index)].push_back(previous);
 }
 
 inline void Entity::Release(const void* owner) {

@@ -109,6 +109,22 @@ void GroupBase::notify(Note note, Entity* entity, int index, IComponent* previou
     endDispatch();
 }
 
+void GroupBase::tellEntered(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError) {
+    if (otherObservers_ == 0) {
+        collectOnly(entity, true, false, firstError);
+    } else {
+        notify(Note::Added, entity, index, nullptr, component, firstError);
+    }
+}
+
+void GroupBase::tellLeft(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError) {
+    if (otherObservers_ == 0) {
+        collectOnly(entity, false, true, firstError);
+    } else {
+        notify(Note::Removed, entity, index, component, nullptr, firstError);
+    }
+}
+
 void GroupBase::notifyReplaced(Entity* entity, int index, IComponent* previous, IComponent* current,
                                std::exception_ptr& firstError) {
     ++dispatching_;
