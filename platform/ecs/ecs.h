@@ -105,6 +105,18 @@ public:
             grow();
         owners_[count_++] = owner;
     }
+    // `to` takes over the retain of `from`, in its place among the owners.
+    HEX_ECS_HOT void pass(const void* from, const void* to) {
+        int found = -1;
+        for (int i = count_; i-- > 0;) {
+            if (owners_[i] == to) [[unlikely]]
+                throwRetainedAlready();
+            if (owners_[i] == from) found = i;
+        }
+        if (found < 0) [[unlikely]]
+            throwNotRetained();
+        owners_[found] = to;
+    }
     // Returns the owners left.
     HEX_ECS_HOT int release(const void* owner) {
         for (int i = count_; i-- > 0;) {
@@ -266,6 +278,16 @@ public:
         }
     }
     HEX_ECS_HOT void Release(const void* owner);
+    // `to` retains the entity instead of `from` (the owner checks of Retain and Release hold);
+    // the count never drops meanwhile.
+    HEX_ECS_HOT void PassRetain(const void* from, const void* to) {
+        if (!retainCounter_) {
+            ownOwners_.pass(from, to);
+        } else {
+            retainCounter_->Retain(to);
+            retainCounter_->Release(from);
+        }
+    }
 
     std::string ToString() const;
 
@@ -453,6 +475,13 @@ public:
     int count() const { return static_cast<int>(collected_.size()); }
     // In collection order; an entity collected twice appears once, at its first place.
     const std::vector<Entity*>& collectedEntities() const { return collected_; }
+    // Visits the collected entities in order, by index (entities collected meanwhile are
+    // visited too); those `keep` accepts are appended to `kept` and from then on retained by
+    // `owner` instead; the others are released once every entity was visited, and the
+    // collection is cleared. When `keep` throws, the kept ones go back to the collector and the
+    // collection stays as it was.
+    template <class Keep>
+    void HandOver(const void* owner, std::vector<Entity*>& kept, Keep&& keep);
 
     // Final: groups skip these calls for the events a collector does not collect.
     void OnEntityAdded(GroupBase&, Entity*, int, IComponent*) final;
@@ -473,6 +502,7 @@ private:
         collected_.push_back(entity);
     }
     void growSlots(int slot);
+    void forgetCollected();  // clears the membership marks
     bool wants(const GroupBase& group, bool added) const;
     std::vector<GroupBase*> groups_;
     std::vector<GroupEvent> events_;
@@ -769,17 +799,12 @@ public:
         if (running_) ThrowReentered();
         running_ = true;
         try {
-            // By index: a filter may make the collector collect more.
-            const std::vector<Entity*>& collected = collector_->collectedEntities();
-            for (std::size_t i = 0; i < collected.size(); ++i) {
-                Entity* e = collected[i];
-                if (Filter(static_cast<TEntity*>(e))) {
-                    e->Retain(this);
-                    buffer_.push_back(e);
-                    typed_.push_back(static_cast<TEntity*>(e));
-                }
-            }
-            collector_->ClearCollectedEntities();
+            // The kept entities change owner from the collector to the system.
+            collector_->HandOver(this, buffer_, [this](Entity* e) {
+                if (!Filter(static_cast<TEntity*>(e))) return false;
+                typed_.push_back(static_cast<TEntity*>(e));
+                return true;
+            });
             if (!typed_.empty()) Execute(typed_);
         } catch (...) {
             releaseAll();
@@ -946,6 +971,36 @@ inline void Entity::Release(const void* owner) {
         left = retainCounter_->retainCount();
     }
     if (left == 0 && context_ != nullptr) context_->OnEntityReleased(this);
+}
+
+template <class Keep>
+void Collector::HandOver(const void* owner, std::vector<Entity*>& kept, Keep&& keep) {
+    const std::size_t first = kept.size();
+    try {
+        // By index: `keep` may make the collector collect more. Nothing is released before
+        // the end, so no visited entity can be reused and collected again meanwhile.
+        for (std::size_t i = 0; i < collected_.size(); ++i) {
+            Entity* e = collected_[i];
+            if (!keep(e)) continue;
+            e->PassRetain(this, owner);
+            kept.push_back(e);
+        }
+    } catch (...) {
+        for (std::size_t i = first; i < kept.size(); ++i) kept[i]->PassRetain(owner, this);
+        kept.resize(first);
+        throw;
+    }
+    forgetCollected();
+    // The kept ones are in collection order among the collected.
+    std::size_t k = first;
+    for (Entity* e : collected_) {
+        if (k < kept.size() && kept[k] == e) {
+            ++k;
+        } else {
+            e->Release(this);
+        }
+    }
+    collected_.clear();
 }
 
 }  // namespace platform::ecs

@@ -177,7 +177,8 @@ public:
 // A reactive system whose filter and reaction are given as callables (tests only).
 class LambdaReactive : public ecs::ReactiveSystem<TestEntity> {
 public:
-    LambdaReactive(TestContext* context, const ecs::Matcher& trigger, ecs::GroupEvent event = ecs::GroupEvent::Added)
+    LambdaReactive(ecs::Context<TestEntity>* context, const ecs::Matcher& trigger,
+                   ecs::GroupEvent event = ecs::GroupEvent::Added)
         : ecs::ReactiveSystem<TestEntity>(context, trigger, event) {}
     using ecs::ReactiveSystem<TestEntity>::Execute;
     std::function<bool(TestEntity*)> filter = [](TestEntity*) { return true; };
