@@ -276,20 +276,22 @@ TEST(EcsReactiveTest, FilterSeesEveryEntityHeldAndNewCollectionsToo) {
 TEST(EcsReactiveTest, BatchEntityRetainedByTheSystemAlreadyIsAnError) {
     TestContext ctx;
     LambdaReactive sys(&ctx, M(Idx::Money));
-    TestEntity* a = ctx.CreateEntity();
-    TestEntity* b = ctx.CreateEntity();
-    a->AddMoney(1);
-    b->AddMoney(1);
-    b->Retain(&sys);
+    std::vector<TestEntity*> es;
+    for (int i = 0; i < 3; ++i) {
+        es.push_back(ctx.CreateEntity());
+        es.back()->AddMoney(i);
+    }
+    TestEntity* held = es[1];
+    held->Retain(&sys);
     EXPECT_THROW(sys.Execute(), EntityError);
     EXPECT_EQ(sys.runs, 0);
-    EXPECT_EQ(sys.collector().count(), 2);
-    EXPECT_EQ(a->retainCount(), 3);  // context, group, collector
-    EXPECT_EQ(b->retainCount(), 4);
-    b->Release(&sys);
+    EXPECT_EQ(sys.collector().count(), 3);
+    EXPECT_EQ(es[0]->retainCount(), 3) << "context, group, collector: handed back";
+    EXPECT_EQ(held->retainCount(), 4);
+    held->Release(&sys);
     sys.Execute();
     EXPECT_EQ(sys.runs, 1);
-    EXPECT_EQ(a->retainCount(), 2);
+    for (TestEntity* e : es) EXPECT_EQ(e->retainCount(), 2);
 }
 
 TEST(EcsReactiveTest, RunningItselfFromItsReactionIsAnError) {
