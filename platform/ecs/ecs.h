@@ -224,7 +224,18 @@ public:
     // as of an add or a removal, with the same refusals (a refused record goes back to the
     // pool). A set that an observer refuses (a duplicate key) is taken back before the first
     // error is rethrown, so no half-made change stays behind.
-    void WriteFlag(int index, bool value, IComponent* shared);
+    HEX_ECS_HOT void WriteFlag(int index, bool value, IComponent* shared) {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(totalComponents_)) [[unlikely]] {
+            if (value) refuse(Refusal::AddIndex, index);
+            return;  // an unknown index is never present
+        }
+        if ((componentAt(index) != nullptr) == value) return;
+        if (value) {
+            setFlag(index, shared);
+        } else {
+            clearFlag(index);
+        }
+    }
     // Throws EntityError when absent.
     IComponent* GetComponent(int index) const {
         if (!HasComponent(index)) [[unlikely]]

@@ -95,19 +95,6 @@ void Entity::AddComponent(int index, IComponent* component) {
 // The add and remove paths without what a flag cannot need: its record comes from the pool
 // or is the shared one, and the state is known. Set and clear are apart, so that each keeps
 // to few registers.
-void Entity::WriteFlag(int index, bool value, IComponent* shared) {
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(totalComponents_)) [[unlikely]] {
-        if (!value) return;  // an unknown index is never present
-        refuse(Refusal::AddIndex, index);
-    }
-    if ((componentAt(index) != nullptr) == value) return;
-    if (value) {
-        setFlag(index, shared);
-    } else {
-        clearFlag(index);
-    }
-}
-
 void Entity::setFlag(int index, IComponent* shared) {
     if (!enabled_) [[unlikely]]
         refuse(Refusal::AddDestroyed, index);
