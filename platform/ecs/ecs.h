@@ -17,7 +17,8 @@
 // Errors: every misuse throws EntityError; the refusals listed per operation are raised before
 // anything changes. When an observer (a collector, an entity index over several indices, your
 // own IGroupObserver) throws while being told of a change, the change itself stands: every
-// group and observer is still updated and the first error is rethrown afterwards.
+// group and observer is still updated and the first error is rethrown afterwards (only a flag
+// set through WriteFlag is taken back first).
 // Lifetimes: entity links must be unlinked before their entity's context goes. Collectors,
 // entity indices and reactive systems may be deleted after their context (they let go of its
 // groups when it goes) but must not be used then.
