@@ -70,14 +70,10 @@ inline platform::ecs::IComponent* TakeFlagRecord(platform::ecs::Entity& entity, 
     return record;
 }
 
-// Writing a flag with its current value changes nothing, so no group or collector sees it.
+// Writing a flag with its current value changes nothing, so no group or collector sees it;
+// a set that an observer refused is taken back by the framework.
 inline void WriteFlag(platform::ecs::Entity& entity, int index, bool value, platform::ecs::IComponent* shared) {
-    if (value == entity.HasComponent(index)) return;
-    if (!value) {
-        entity.RemoveComponent(index);
-        return;
-    }
-    AddRecord(entity, index, TakeFlagRecord(entity, index, shared));
+    entity.WriteFlag(index, value, shared);
 }
 
 [[noreturn]] inline void ThrowUnknownIndex(const platform::ecs::Entity& entity, int index) {

@@ -17,7 +17,8 @@
 // Errors: every misuse throws EntityError; the refusals listed per operation are raised before
 // anything changes. When an observer (a collector, an entity index over several indices, your
 // own IGroupObserver) throws while being told of a change, the change itself stands: every
-// group and observer is still updated and the first error is rethrown afterwards.
+// group and observer is still updated and the first error is rethrown afterwards (only a flag
+// set through WriteFlag is taken back first).
 // Lifetimes: entity links must be unlinked before their entity's context goes. Collectors,
 // entity indices and reactive systems may be deleted after their context (they let go of its
 // groups when it goes) but must not be used then.
@@ -104,6 +105,18 @@ public:
         if (count_ == capacity_) [[unlikely]]
             grow();
         owners_[count_++] = owner;
+    }
+    // `to` takes over the retain of `from`, in its place among the owners.
+    HEX_ECS_HOT void pass(const void* from, const void* to) {
+        int found = -1;
+        for (int i = count_; i-- > 0;) {
+            if (owners_[i] == to) [[unlikely]]
+                throwRetainedAlready();
+            if (owners_[i] == from) found = i;
+        }
+        if (found < 0) [[unlikely]]
+            throwNotRetained();
+        owners_[found] = to;
     }
     // Returns the owners left.
     HEX_ECS_HOT int release(const void* owner) {
@@ -206,6 +219,24 @@ public:
     // A null record removes the component when present and does nothing otherwise.
     // Throws EntityError when the entity is destroyed.
     void ReplaceComponent(int index, IComponent* component);
+    // Sets or clears a flag (a component without data). Writing the state the entity has
+    // changes nothing. Setting takes the last record of the index's pool, or `shared` when the
+    // pool is empty; clearing returns the record to the pool. Groups and observers hear of it
+    // as of an add or a removal, with the same refusals (a refused record goes back to the
+    // pool). A set that an observer refuses (a duplicate key) is taken back before the first
+    // error is rethrown, so no half-made change stays behind.
+    HEX_ECS_HOT void WriteFlag(int index, bool value, IComponent* shared) {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(totalComponents_)) [[unlikely]] {
+            if (value) refuse(Refusal::AddIndex, index);
+            return;  // an unknown index is never present
+        }
+        if ((componentAt(index) != nullptr) == value) return;
+        if (value) {
+            setFlag(index, shared);
+        } else {
+            clearFlag(index);
+        }
+    }
     // Throws EntityError when absent.
     IComponent* GetComponent(int index) const {
         if (!HasComponent(index)) [[unlikely]]
@@ -259,6 +290,16 @@ public:
         }
     }
     HEX_ECS_HOT void Release(const void* owner);
+    // `to` retains the entity instead of `from` (the owner checks of Retain and Release hold);
+    // the count never drops meanwhile.
+    HEX_ECS_HOT void PassRetain(const void* from, const void* to) {
+        if (!retainCounter_) {
+            ownOwners_.pass(from, to);
+        } else {
+            retainCounter_->Retain(to);
+            retainCounter_->Release(from);
+        }
+    }
 
     std::string ToString() const;
 
@@ -272,6 +313,8 @@ private:
     void Reactivate(int creationIndex);
     void InternalDestroy(std::exception_ptr& firstError);
     HEX_ECS_HOT void detach(int index, std::exception_ptr& firstError);
+    void setFlag(int index, IComponent* shared);
+    void clearFlag(int index);
     void detachAll(std::exception_ptr& firstError);
     void checkIndex(int index, const char* action) const;
     enum class Refusal {
@@ -368,7 +411,9 @@ private:
     [[noreturn]] void throwNotSingle() const;
     // Observers' errors go to firstError (the first one is kept).
     void HandleEntitySilently(Entity* entity);
-    HEX_ECS_HOT void HandleEntity(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError);
+    // `attached`: whether the change at `index` attached a record (an add) or detached one.
+    HEX_ECS_HOT void HandleEntity(Entity* entity, int index, IComponent* component, bool attached,
+                                  std::exception_ptr& firstError);
     HEX_ECS_HOT void UpdateEntity(Entity* entity, int index, IComponent* previous, IComponent* current,
                                   std::exception_ptr& firstError);
     HEX_ECS_HOT bool addSilently(Entity* entity);
@@ -385,6 +430,9 @@ private:
     void tell(Entity* entity, int index, IComponent* previous, IComponent* current, std::exception_ptr& firstError);
     void endDispatch();
     HEX_ECS_HOT void collectOnly(Entity* entity, bool added, bool removed, std::exception_ptr& firstError);
+    // A member came or went: out of line, so that the membership change stays short.
+    void tellEntered(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError);
+    void tellLeft(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError);
 
     // A collector is told directly, and only of the events it collects from this group.
     struct ObserverEntry {
@@ -439,6 +487,13 @@ public:
     int count() const { return static_cast<int>(collected_.size()); }
     // In collection order; an entity collected twice appears once, at its first place.
     const std::vector<Entity*>& collectedEntities() const { return collected_; }
+    // Visits the collected entities in order, by index (entities collected meanwhile are
+    // visited too); those `keep` accepts are appended to `kept` and from then on retained by
+    // `owner` instead; the others are released once every entity was visited, and the
+    // collection is cleared. When `keep` throws, the kept ones go back to the collector and the
+    // collection stays as it was.
+    template <class Keep>
+    void HandOver(const void* owner, std::vector<Entity*>& kept, Keep&& keep);
 
     // Final: groups skip these calls for the events a collector does not collect.
     void OnEntityAdded(GroupBase&, Entity*, int, IComponent*) final;
@@ -459,6 +514,7 @@ private:
         collected_.push_back(entity);
     }
     void growSlots(int slot);
+    void forgetCollected();  // clears the membership marks
     bool wants(const GroupBase& group, bool added) const;
     std::vector<GroupBase*> groups_;
     std::vector<GroupEvent> events_;
@@ -591,7 +647,8 @@ protected:
 private:
     friend class Entity;
     // An add or a removal: each group over the index re-matches the entity.
-    HEX_ECS_HOT void OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, std::exception_ptr& firstError);
+    HEX_ECS_HOT void OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, bool attached,
+                                               std::exception_ptr& firstError);
     HEX_ECS_HOT void OnComponentReplaced(Entity* e, int index, IComponent* previous, IComponent* current,
                                          std::exception_ptr& firstError);
     void OnEntityReleased(Entity* e);
@@ -754,17 +811,12 @@ public:
         if (running_) ThrowReentered();
         running_ = true;
         try {
-            // By index: a filter may make the collector collect more.
-            const std::vector<Entity*>& collected = collector_->collectedEntities();
-            for (std::size_t i = 0; i < collected.size(); ++i) {
-                Entity* e = collected[i];
-                if (Filter(static_cast<TEntity*>(e))) {
-                    e->Retain(this);
-                    buffer_.push_back(e);
-                    typed_.push_back(static_cast<TEntity*>(e));
-                }
-            }
-            collector_->ClearCollectedEntities();
+            // The kept entities change owner from the collector to the system.
+            collector_->HandOver(this, buffer_, [this](Entity* e) {
+                if (!Filter(static_cast<TEntity*>(e))) return false;
+                typed_.push_back(static_cast<TEntity*>(e));
+                return true;
+            });
             if (!typed_.empty()) Execute(typed_);
         } catch (...) {
             releaseAll();
@@ -870,21 +922,16 @@ inline bool GroupBase::removeSilently(Entity* entity) {
     return true;
 }
 
-inline void GroupBase::HandleEntity(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError) {
-    if (singleIndex_ >= 0 ? entity->HasComponent(singleIndex_) : matcher_.Matches(*entity)) {
-        if (addSilently(entity) && !observers_.empty()) {
-            if (otherObservers_ == 0) {
-                collectOnly(entity, true, false, firstError);
-            } else {
-                notify(Note::Added, entity, index, nullptr, component, firstError);
-            }
-        }
+inline void GroupBase::HandleEntity(Entity* entity, int index, IComponent* component, bool attached,
+                                    std::exception_ptr& firstError) {
+    // A group over the changed index alone matches exactly when the change attached a record.
+    const bool matches = singleIndex_ == index ? attached
+                         : singleIndex_ >= 0   ? entity->HasComponent(singleIndex_)
+                                               : matcher_.Matches(*entity);
+    if (matches) {
+        if (addSilently(entity) && !observers_.empty()) tellEntered(entity, index, component, firstError);
     } else if (removeSilently(entity)) {
-        if (otherObservers_ == 0) {
-            collectOnly(entity, false, true, firstError);
-        } else {
-            notify(Note::Removed, entity, index, component, nullptr, firstError);
-        }
+        if (!observers_.empty()) tellLeft(entity, index, component, firstError);
         // Released after the observers: they still see a retained entity.
         entity->Release(this);
     }
@@ -900,13 +947,13 @@ inline void GroupBase::UpdateEntity(Entity* entity, int index, IComponent* previ
     }
 }
 
-inline void ContextBase::OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c,
+inline void ContextBase::OnComponentAddedOrRemoved(Entity* e, int index, IComponent* c, bool attached,
                                                    std::exception_ptr& firstError) {
     auto& groups = groupsForIndex_[static_cast<std::size_t>(index)];
     // By index: an observer may create groups meanwhile (they are filled already).
     for (std::size_t i = 0; i < groups.size(); ++i) {
         try {
-            groups[i]->HandleEntity(e, index, c, firstError);
+            groups[i]->HandleEntity(e, index, c, attached, firstError);
         } catch (...) {
             if (!firstError) firstError = std::current_exception();
         }
@@ -923,8 +970,8 @@ inline void Entity::detach(int index, std::exception_ptr& firstError) {
     IComponent* previous = componentAt(index);
     componentAt(index) = nullptr;
     --attached_;
-    context_->OnComponentAddedOrRemoved(this, index, previous, firstError);
-    context_->GetComponentPool(index).push_back(previous);
+    context_->OnComponentAddedOrRemoved(this, index, previous, false, firstError);
+    context_->pools_[static_cast<std::size_t>(index)].push_back(previous);
 }
 
 inline void Entity::Release(const void* owner) {
@@ -936,6 +983,36 @@ inline void Entity::Release(const void* owner) {
         left = retainCounter_->retainCount();
     }
     if (left == 0 && context_ != nullptr) context_->OnEntityReleased(this);
+}
+
+template <class Keep>
+void Collector::HandOver(const void* owner, std::vector<Entity*>& kept, Keep&& keep) {
+    const std::size_t first = kept.size();
+    try {
+        // By index: `keep` may make the collector collect more. Nothing is released before
+        // the end, so no visited entity can be reused and collected again meanwhile.
+        for (std::size_t i = 0; i < collected_.size(); ++i) {
+            Entity* e = collected_[i];
+            if (!keep(e)) continue;
+            e->PassRetain(this, owner);
+            kept.push_back(e);
+        }
+    } catch (...) {
+        for (std::size_t i = first; i < kept.size(); ++i) kept[i]->PassRetain(owner, this);
+        kept.resize(first);
+        throw;
+    }
+    forgetCollected();
+    // The kept ones are in collection order among the collected.
+    std::size_t k = first;
+    for (Entity* e : collected_) {
+        if (k < kept.size() && kept[k] == e) {
+            ++k;
+        } else {
+            e->Release(this);
+        }
+    }
+    collected_.clear();
 }
 
 }  // namespace platform::ecs

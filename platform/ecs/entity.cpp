@@ -88,7 +88,46 @@ void Entity::AddComponent(int index, IComponent* component) {
     componentAt(index) = component;
     ++attached_;
     std::exception_ptr firstError;
-    context_->OnComponentAddedOrRemoved(this, index, component, firstError);
+    context_->OnComponentAddedOrRemoved(this, index, component, true, firstError);
+    if (firstError) std::rethrow_exception(firstError);
+}
+
+// The add and remove paths without what a flag cannot need: its record comes from the pool
+// or is the shared one, and the state is known. Set and clear are apart, so that each keeps
+// to few registers.
+void Entity::setFlag(int index, IComponent* shared) {
+    if (!enabled_) [[unlikely]]
+        refuse(Refusal::AddDestroyed, index);
+    std::vector<IComponent*>& pool = context_->pools_[static_cast<std::size_t>(index)];
+    IComponent* record = shared;
+    if (!pool.empty()) {
+        record = pool.back();
+        pool.pop_back();
+    }
+    if (record == nullptr) [[unlikely]]
+        refuse(Refusal::AddNull, index);
+    try {
+        context_->checkUniqueKeys(this, index, record);
+    } catch (...) {
+        pool.push_back(record);
+        throw;
+    }
+    componentAt(index) = record;
+    ++attached_;
+    std::exception_ptr firstError;
+    context_->OnComponentAddedOrRemoved(this, index, record, true, firstError);
+    if (firstError) [[unlikely]] {
+        std::exception_ptr ignored;  // the first error is the one to report
+        if (componentAt(index) == record) detach(index, ignored);
+        std::rethrow_exception(firstError);
+    }
+}
+
+void Entity::clearFlag(int index) {
+    if (!enabled_) [[unlikely]]
+        refuse(Refusal::RemoveDestroyed, index);
+    std::exception_ptr firstError;
+    detach(index, firstError);
     if (firstError) std::rethrow_exception(firstError);
 }
 

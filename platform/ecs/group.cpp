@@ -109,6 +109,22 @@ void GroupBase::notify(Note note, Entity* entity, int index, IComponent* previou
     endDispatch();
 }
 
+void GroupBase::tellEntered(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError) {
+    if (otherObservers_ == 0) {
+        collectOnly(entity, true, false, firstError);
+    } else {
+        notify(Note::Added, entity, index, nullptr, component, firstError);
+    }
+}
+
+void GroupBase::tellLeft(Entity* entity, int index, IComponent* component, std::exception_ptr& firstError) {
+    if (otherObservers_ == 0) {
+        collectOnly(entity, false, true, firstError);
+    } else {
+        notify(Note::Removed, entity, index, component, nullptr, firstError);
+    }
+}
+
 void GroupBase::notifyReplaced(Entity* entity, int index, IComponent* previous, IComponent* current,
                                std::exception_ptr& firstError) {
     ++dispatching_;
@@ -176,11 +192,18 @@ void Collector::Deactivate() {
 
 void Collector::ClearCollectedEntities() {
     if (collected_.empty()) return;
-    for (Entity* e : collected_) {
-        collectedBySlot_[e->slot()] = 0;
-        e->Release(this);  // a destroyed entity may go back to its context for reuse here
-    }
+    forgetCollected();
+    for (Entity* e : collected_) e->Release(this);  // a destroyed entity may go back to its context for reuse here
     collected_.clear();
+}
+
+void Collector::forgetCollected() {
+    // A large collection clears every mark at once, without reading the entities' slots.
+    if (collected_.size() * 16 >= collectedBySlot_.size()) {
+        std::fill(collectedBySlot_.begin(), collectedBySlot_.end(), 0);
+    } else {
+        for (Entity* e : collected_) collectedBySlot_[static_cast<std::size_t>(e->slot())] = 0;
+    }
 }
 
 bool Collector::wants(const GroupBase& group, bool added) const {

@@ -100,6 +100,36 @@ TEST_F(AccessorTest, FlagWrittenWithItsCurrentValueChangesNothing) {
     EXPECT_EQ(collector->count(), 1);
 }
 
+// A flag set that an observer of its group refuses leaves the flag clear and its record in the
+// pool, so the next set succeeds with the same record.
+TEST_F(AccessorTest, RefusedFlagSetIsTakenBack) {
+    struct Refuser : platform::ecs::IGroupObserver {
+        bool refuse = true;
+        void OnEntityAdded(platform::ecs::GroupBase&, platform::ecs::Entity*, int,
+                           platform::ecs::IComponent*) override {
+            if (refuse) throw EntityError("refused", "");
+        }
+        void OnEntityRemoved(platform::ecs::GroupBase&, platform::ecs::Entity*, int,
+                             platform::ecs::IComponent*) override {}
+        void OnEntityUpdated(platform::ecs::GroupBase&, platform::ecs::Entity*, int, platform::ecs::IComponent*,
+                             platform::ecs::IComponent*) override {}
+    } refuser;
+    auto* group = game->GetGroup(GameMatcher::GameStarted());
+    group->AddObserver(&refuser);
+    GameEntity* e = game->CreateEntity();
+    EXPECT_THROW(e->isGameStarted(true), EntityError);
+    EXPECT_FALSE(e->isGameStarted());
+    EXPECT_EQ(group->count(), 0);
+    auto& pool = e->GetComponentPool(GameComponentsLookup::GameStarted);
+    ASSERT_EQ(pool.size(), 1u);
+    EXPECT_EQ(pool.back(), &GameEntity::gameStartedComponent);
+    refuser.refuse = false;
+    e->isGameStarted(true);
+    EXPECT_TRUE(e->isGameStarted());
+    EXPECT_TRUE(pool.empty());
+    group->RemoveObserver(&refuser);
+}
+
 TEST_F(AccessorTest, UniqueFlagOnTheContext) {
     EXPECT_EQ(game->currentGameEntity(), nullptr);
     EXPECT_FALSE(game->isStaticCurrentGame());

@@ -183,6 +183,104 @@ TEST_F(EcsEntityTest, FlagUsesSharedInstanceAndPoolMayHoldItSeveralTimes) {
     EXPECT_TRUE(a->isMarked());
 }
 
+// The flag operation against what a group and a collector over the flag see, and the pool.
+TEST_F(EcsEntityTest, FlagWriteReportsOnlyChangesAndKeepsThePool) {
+    auto* single = ctx.GetGroup(M(Idx::Marked));
+    auto* both = ctx.GetGroup(ecs::Matcher::AllOf({Idx::Marked, Idx::Money}));
+    auto* either = ctx.GetGroup(ecs::Matcher::AnyOf({Idx::Marked, Idx::Name}));
+    auto collector = ctx.CreateCollector(M(Idx::Marked), ecs::GroupEvent::AddedOrRemoved);
+    auto& pool = ctx.GetComponentPool(Idx::Marked);
+    TestEntity* e = ctx.CreateEntity();
+    e->AddMoney(1);
+
+    e->WriteFlag(Idx::Marked, false, &TestEntity::sharedMarked());  // absent already
+    EXPECT_EQ(collector->count(), 0);
+    e->WriteFlag(Idx::Marked, true, &TestEntity::sharedMarked());
+    EXPECT_EQ(e->GetComponent(Idx::Marked), &TestEntity::sharedMarked());
+    EXPECT_TRUE(single->ContainsEntity(e));
+    EXPECT_TRUE(both->ContainsEntity(e));
+    EXPECT_TRUE(either->ContainsEntity(e));
+    EXPECT_EQ(collector->count(), 1);
+    collector->ClearCollectedEntities();
+    e->WriteFlag(Idx::Marked, true, &TestEntity::sharedMarked());  // present already
+    EXPECT_EQ(collector->count(), 0);
+
+    e->WriteFlag(Idx::Marked, false, &TestEntity::sharedMarked());
+    EXPECT_FALSE(single->ContainsEntity(e));
+    EXPECT_FALSE(both->ContainsEntity(e));
+    EXPECT_FALSE(either->ContainsEntity(e));
+    EXPECT_EQ(collector->count(), 1);
+    ASSERT_EQ(pool.size(), 1u);
+    EXPECT_EQ(pool.back(), &TestEntity::sharedMarked());
+
+    // A pooled record is taken before the shared one.
+    MarkedComponent* pooled = new MarkedComponent();
+    pool.push_back(pooled);
+    e->WriteFlag(Idx::Marked, true, &TestEntity::sharedMarked());
+    EXPECT_EQ(e->GetComponent(Idx::Marked), pooled);
+    EXPECT_EQ(pool.size(), 1u);
+    collector->ClearCollectedEntities();
+}
+
+TEST_F(EcsEntityTest, RefusedFlagWriteChangesNothing) {
+    auto* group = ctx.GetGroup(M(Idx::Marked));
+    auto& pool = ctx.GetComponentPool(Idx::Marked);
+    TestEntity* e = ctx.CreateEntity();
+
+    // An unknown index is never present: clearing it is nothing, setting it an error.
+    e->WriteFlag(Idx::Total, false, &TestEntity::sharedMarked());
+    EXPECT_THROW(e->WriteFlag(Idx::Total, true, &TestEntity::sharedMarked()), EntityError);
+    EXPECT_THROW(e->WriteFlag(-1, true, &TestEntity::sharedMarked()), EntityError);
+
+    // Without a shared record and with an empty pool there is nothing to attach.
+    EXPECT_THROW(e->WriteFlag(Idx::Marked, true, nullptr), EntityError);
+    EXPECT_FALSE(e->isMarked());
+    EXPECT_TRUE(pool.empty()) << "no null record is pooled";
+
+    // A destroyed entity: the pooled record stays in the pool.
+    e->isMarked(true);
+    e->isMarked(false);
+    e->Destroy();
+    EXPECT_THROW(e->WriteFlag(Idx::Marked, true, &TestEntity::sharedMarked()), EntityError);
+    EXPECT_EQ(pool.size(), 1u);
+    EXPECT_EQ(group->count(), 0);
+    e->WriteFlag(Idx::Marked, false, &TestEntity::sharedMarked());  // absent: nothing to refuse
+}
+
+// An observer that refuses a set (as an index refuses a duplicate key): the set is taken back
+// and the record is in the pool again; a refused clear stands, as a refused removal does.
+TEST_F(EcsEntityTest, FlagSetRefusedByAnObserverIsTakenBack) {
+    struct Refuser : ecs::IGroupObserver {
+        bool refuse = true;
+        int removed = 0;
+        void OnEntityAdded(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*) override {
+            if (refuse) throw EntityError("refused", "");
+        }
+        void OnEntityRemoved(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*) override {
+            ++removed;
+            if (!refuse) throw EntityError("refused removal", "");
+        }
+        void OnEntityUpdated(ecs::GroupBase&, ecs::Entity*, int, ecs::IComponent*, ecs::IComponent*) override {}
+    } refuser;
+    auto* group = ctx.GetGroup(M(Idx::Marked));
+    group->AddObserver(&refuser);
+    TestEntity* e = ctx.CreateEntity();
+    EXPECT_THROW(e->isMarked(true), EntityError);
+    EXPECT_FALSE(e->isMarked());
+    EXPECT_EQ(group->count(), 0);
+    EXPECT_EQ(refuser.removed, 1) << "the group tells of the take-back";
+    auto& pool = ctx.GetComponentPool(Idx::Marked);
+    ASSERT_EQ(pool.size(), 1u);
+    EXPECT_EQ(pool.back(), &TestEntity::sharedMarked());
+
+    refuser.refuse = false;
+    e->isMarked(true);
+    EXPECT_THROW(e->isMarked(false), EntityError);
+    EXPECT_FALSE(e->isMarked());
+    EXPECT_EQ(group->count(), 0);
+    group->RemoveObserver(&refuser);
+}
+
 TEST_F(EcsEntityTest, ComponentsInIndexOrder) {
     TestEntity* e = ctx.CreateEntity();
     e->AddPosition(1, 2);

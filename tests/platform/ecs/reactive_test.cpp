@@ -231,6 +231,69 @@ TEST(EcsReactiveTest, ThrowingFilterKeepsTheCollection) {
     EXPECT_EQ(sys.runs, 1);
 }
 
+// The batch changes owner from the collector to the system: each kept entity is held once
+// throughout, and a filtered-out destroyed one is not reused before every entity was filtered.
+TEST(EcsReactiveTest, FilterSeesEveryEntityHeldAndNewCollectionsToo) {
+    TestContext ctx;
+    LambdaReactive sys(&ctx, M(Idx::Money));
+    TestEntity* a = ctx.CreateEntity();
+    TestEntity* dropped = ctx.CreateEntity();
+    TestEntity* b = ctx.CreateEntity();
+    a->AddMoney(1);
+    dropped->AddMoney(1);
+    b->AddMoney(1);
+    dropped->Destroy();
+    TestEntity* made = nullptr;
+    std::vector<TestEntity*> filtered;
+    sys.filter = [&](TestEntity* e) {
+        filtered.push_back(e);
+        if (e == b) {
+            // Made while filtering: not the dropped entity's object, and collected in this pass.
+            made = ctx.CreateEntity();
+            made->AddMoney(2);
+            a->ReplaceMoney(3);  // collected already: visited once
+        }
+        return e->isEnabled();
+    };
+    std::vector<int> counts;
+    std::vector<TestEntity*> batch;
+    sys.react = [&](std::vector<TestEntity*>& es) {
+        batch = es;
+        for (TestEntity* e : es) counts.push_back(e->retainCount());
+        EXPECT_EQ(sys.collector().count(), 0);
+    };
+    sys.Execute();
+    ASSERT_NE(made, dropped);
+    EXPECT_EQ(filtered, (std::vector<TestEntity*>{a, dropped, b, made}));
+    EXPECT_EQ(batch, (std::vector<TestEntity*>{a, b, made}));
+    EXPECT_EQ(counts, (std::vector<int>{3, 3, 3}));  // context, group, system
+    for (TestEntity* e : batch) EXPECT_EQ(e->retainCount(), 2);
+    EXPECT_EQ(ctx.reusableEntitiesCount(), 1);
+    EXPECT_EQ(ctx.retainedEntitiesCount(), 0);
+}
+
+// An entity the system retains already cannot be handed to it again; the collection stays.
+TEST(EcsReactiveTest, BatchEntityRetainedByTheSystemAlreadyIsAnError) {
+    TestContext ctx;
+    LambdaReactive sys(&ctx, M(Idx::Money));
+    std::vector<TestEntity*> es;
+    for (int i = 0; i < 3; ++i) {
+        es.push_back(ctx.CreateEntity());
+        es.back()->AddMoney(i);
+    }
+    TestEntity* held = es[1];
+    held->Retain(&sys);
+    EXPECT_THROW(sys.Execute(), EntityError);
+    EXPECT_EQ(sys.runs, 0);
+    EXPECT_EQ(sys.collector().count(), 3);
+    EXPECT_EQ(es[0]->retainCount(), 3) << "context, group, collector: handed back";
+    EXPECT_EQ(held->retainCount(), 4);
+    held->Release(&sys);
+    sys.Execute();
+    EXPECT_EQ(sys.runs, 1);
+    for (TestEntity* e : es) EXPECT_EQ(e->retainCount(), 2);
+}
+
 TEST(EcsReactiveTest, RunningItselfFromItsReactionIsAnError) {
     TestContext ctx;
     LambdaReactive sys(&ctx, M(Idx::Money));

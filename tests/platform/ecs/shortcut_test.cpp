@@ -76,6 +76,38 @@ TEST(EcsOwnerSetTest, ACounterOfAnotherKindIsUsed) {
     EXPECT_EQ(ctx.reusableEntitiesCount(), 1);
 }
 
+TEST(EcsOwnerSetTest, ACounterOfAnotherKindFollowsAReactiveBatch) {
+    ecs::Context<TestEntity> ctx(
+        Idx::Total, 0, MakeInfo(), [](ecs::Entity*) { return std::make_unique<CountingCounter>(); },
+        [] { return static_cast<ecs::Entity*>(new TestEntity()); });
+    LambdaReactive sys(&ctx, M(Idx::Money));
+    TestEntity* e = ctx.CreateEntity();
+    e->AddMoney(1);
+    int during = 0;
+    sys.react = [&](std::vector<TestEntity*>& es) { during = es.front()->retainCount(); };
+    sys.Execute();
+    EXPECT_EQ(during, 3);  // context, group, system
+    EXPECT_EQ(e->retainCount(), 2);
+}
+
+// Handing a retain over keeps the owner checks and the owner's place.
+TEST(EcsOwnerSetTest, PassingARetain) {
+    TestContext ctx;
+    TestEntity* e = ctx.CreateEntity();
+    int from, to, other;
+    e->Retain(&from);
+    e->Retain(&other);
+    e->PassRetain(&from, &to);
+    EXPECT_EQ(e->retainCount(), 3);
+    EXPECT_NE(ErrorOf([&] { e->Release(&from); }).find("does not retain it"), std::string::npos);
+    EXPECT_THROW(e->PassRetain(&from, &to), EntityError);   // `from` holds nothing
+    EXPECT_THROW(e->PassRetain(&to, &other), EntityError);  // `other` holds it already
+    EXPECT_EQ(e->retainCount(), 3);
+    e->Release(&to);
+    e->Release(&other);
+    EXPECT_EQ(e->retainCount(), 1);
+}
+
 TEST(EcsComponentRowsTest, EntitiesOfSeveralBlocksKeepTheirOwnComponents) {
     TestContext ctx;
     std::vector<TestEntity*> entities;

@@ -77,26 +77,12 @@ inline const ecs::Matcher& M(int index) {
 
 class TestEntity : public ecs::Entity {
 public:
-    static MarkedComponent& sharedMarked() {
-        static MarkedComponent* instance = new MarkedComponent();  // lives for the process
-        return *instance;
-    }
+    // A static field, as the generated entity classes have; it lives for the process.
+    static inline MarkedComponent* const sharedMarkedInstance = new MarkedComponent();
+    static MarkedComponent& sharedMarked() { return *sharedMarkedInstance; }
 
     bool isMarked() const { return HasComponent(Idx::Marked); }
-    void isMarked(bool value) {
-        if (value == isMarked()) return;
-        if (!value) {
-            RemoveComponent(Idx::Marked);
-            return;
-        }
-        auto& pool = GetComponentPool(Idx::Marked);
-        ecs::IComponent* record = &sharedMarked();
-        if (!pool.empty()) {
-            record = pool.back();
-            pool.pop_back();
-        }
-        AddComponent(Idx::Marked, record);
-    }
+    void isMarked(bool value) { WriteFlag(Idx::Marked, value, &sharedMarked()); }
 
     MoneyComponent* money() const { return static_cast<MoneyComponent*>(GetComponent(Idx::Money)); }
     bool hasMoney() const { return HasComponent(Idx::Money); }
@@ -191,7 +177,8 @@ public:
 // A reactive system whose filter and reaction are given as callables (tests only).
 class LambdaReactive : public ecs::ReactiveSystem<TestEntity> {
 public:
-    LambdaReactive(TestContext* context, const ecs::Matcher& trigger, ecs::GroupEvent event = ecs::GroupEvent::Added)
+    LambdaReactive(ecs::Context<TestEntity>* context, const ecs::Matcher& trigger,
+                   ecs::GroupEvent event = ecs::GroupEvent::Added)
         : ecs::ReactiveSystem<TestEntity>(context, trigger, event) {}
     using ecs::ReactiveSystem<TestEntity>::Execute;
     std::function<bool(TestEntity*)> filter = [](TestEntity*) { return true; };
