@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "entity/contexts.h"
@@ -15,55 +12,7 @@
 #include "entity/game/game_matcher.h"
 #include "entity/state/state_cleanup_systems.h"
 #include "entity/state/state_event_systems.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-
-void* Allocate(std::size_t size, std::size_t alignment) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0) size = 1;
-    void* p = nullptr;
-    if (alignment <= alignof(std::max_align_t)) {
-        p = std::malloc(size);
-    } else {
-        p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-    }
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new[](std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size, alignof(std::max_align_t));
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size, alignof(std::max_align_t));
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "tests/platform/support/allocation_count.h"
 
 namespace {
 
@@ -138,12 +87,11 @@ TEST(SteadyStateAllocationTest, FramesOnExistingEntitiesAllocateNothing) {
     frame(1);
     frame(2);
 
-    g_allocations = 0;
-    g_counting = true;
-    for (int i = 3; i < 23; ++i) frame(i);
-    g_counting = false;
-
-    EXPECT_EQ(g_allocations.load(), 0) << "heap allocations in 20 steady-state frames";
+    EXPECT_EQ(alloc_count::CountAllocations([&] {
+                  for (int i = 3; i < 23; ++i) frame(i);
+              }),
+              0)
+        << "heap allocations in 20 steady-state frames";
     EXPECT_EQ(view.last, 22);
     EXPECT_EQ(screen.opened, 22);
     EXPECT_EQ(react.total, 1 + 2 + (3 + 22) * 20 / 2);

@@ -3,56 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "tests/platform/ecs/test_context.h"
-
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-
-void* allocate(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    if (size == 0) size = 1;
-    if (void* p = std::malloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* allocateAligned(std::size_t size, std::align_val_t align) {
-    if (g_counting) ++g_allocations;
-    const std::size_t a = static_cast<std::size_t>(align);
-    const std::size_t rounded = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "tests/platform/support/allocation_count.h"
 
 namespace ecs_test {
 namespace {
@@ -165,12 +117,10 @@ TEST(EcsAllocationTest, SteadyFrameAllocatesNothing) {
     frame();  // warm-up: buffers and pools reach their size
     frame();
 
-    g_allocations = 0;
-    g_counting = true;
-    for (int i = 0; i < 200; ++i) frame();
-    g_counting = false;
-
-    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(alloc_count::CountAllocations([&] {
+                  for (int i = 0; i < 200; ++i) frame();
+              }),
+              0);
     EXPECT_GT(a.calls, 0);
     EXPECT_EQ(moneyEvents.collector().count(), 0);
     EXPECT_EQ(ctx.GetGroup(M(Idx::Marked))->count(), 0);
