@@ -180,9 +180,9 @@ GroupBase* ContextBase::FindOrMakeGroup(const Matcher& matcher) {
     GroupBase* raw = group.get();
     groups_.emplace(matcher, std::move(group));
     for (int index : matcher.indices()) groupsForIndex_[index].push_back(raw);
-    if (matcher.allOfIndices().size() == 1 && matcher.anyOfIndices().empty()) {
+    if (const int index = matcher.singleIndex(); index >= 0) {
         singleIndexGroups_.resize(static_cast<std::size_t>(totalComponents_), nullptr);
-        singleIndexGroups_[static_cast<std::size_t>(matcher.allOfIndices().front())] = raw;
+        singleIndexGroups_[static_cast<std::size_t>(index)] = raw;
     }
     return raw;
 }

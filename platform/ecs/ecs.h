@@ -169,6 +169,8 @@ public:
     const std::vector<int>& anyOfIndices() const { return anyOf_; }
     // Sorted union of every index the matcher looks at.
     const std::vector<int>& indices() const { return indices_; }
+    // The index of an AllOf(one index) matcher, else -1.
+    int singleIndex() const { return allOf_.size() == 1 && anyOf_.empty() ? allOf_.front() : -1; }
 
     HEX_ECS_HOT bool Matches(const Entity& entity) const;
     bool operator==(const Matcher& other) const { return allOf_ == other.allOf_ && anyOf_ == other.anyOf_; }
@@ -619,12 +621,9 @@ public:
     // EntityError for a matcher without indices or with an index out of range.
     GroupBase* GetGroupBase(const Matcher& matcher) {
         // Unique lookups ask for AllOf(one index) every call: those skip the hash.
-        const auto& all = matcher.allOfIndices();
-        if (all.size() == 1 && matcher.anyOfIndices().empty()) {
-            const int index = all.front();
-            if (index >= 0 && index < static_cast<int>(singleIndexGroups_.size()))
-                if (GroupBase* g = singleIndexGroups_[static_cast<std::size_t>(index)]) return g;
-        }
+        const int index = matcher.singleIndex();
+        if (index >= 0 && index < static_cast<int>(singleIndexGroups_.size()))
+            if (GroupBase* g = singleIndexGroups_[static_cast<std::size_t>(index)]) return g;
         return FindOrMakeGroup(matcher);
     }
     std::unique_ptr<Collector> CreateCollector(const Matcher& matcher, GroupEvent event = GroupEvent::Added);

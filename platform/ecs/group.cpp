@@ -4,10 +4,7 @@
 
 namespace platform::ecs {
 
-GroupBase::GroupBase(const Matcher& matcher)
-    : matcher_(matcher),
-      singleIndex_(matcher.allOfIndices().size() == 1 && matcher.anyOfIndices().empty() ? matcher.allOfIndices()[0]
-                                                                                        : -1) {}
+GroupBase::GroupBase(const Matcher& matcher) : matcher_(matcher), singleIndex_(matcher.singleIndex()) {}
 
 GroupBase::~GroupBase() {
     dying_ = true;
