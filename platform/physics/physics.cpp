@@ -158,6 +158,15 @@ void FreeAlgorithm(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
     pair.m_algorithm = nullptr;
 }
 
+bool HasPoints(btCollisionAlgorithm& algorithm) {
+    static btManifoldArray manifolds;  // kept: it only grows to the most a pair ever had
+    manifolds.resize(0);
+    algorithm.getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i)
+        if (manifolds[i]->getNumContacts() > 0) return true;
+    return false;
+}
+
 // Pairs on ignored layers never reach the narrow phase; an algorithm left from before the
 // layers were ignored is dropped with its manifold, so its contacts end in this step.
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -175,12 +184,15 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
     // The broad phase keeps a pair while the grown boxes of its tree overlap. When the boxes
     // the objects really have (the contact threshold included) have parted, a static collider
     // touches nothing: a body's compound test would drop its points here too. Pairs of bodies
-    // keep their algorithms (and the blocks those hold) while the grown boxes overlap.
-    if ((o0->isStaticObject() || o1->isStaticObject()) &&
-        !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
+    // keep their algorithms (and the blocks those hold) while the grown boxes overlap, and are
+    // left alone once the test has dropped their points.
+    if (!TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
                               pair.m_pProxy1->m_aabbMax)) {
-        FreeAlgorithm(pair, dispatcher);
-        return;
+        if (o0->isStaticObject() || o1->isStaticObject()) {
+            FreeAlgorithm(pair, dispatcher);
+            return;
+        }
+        if (pair.m_algorithm && !HasPoints(*pair.m_algorithm)) return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
