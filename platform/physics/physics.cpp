@@ -563,7 +563,8 @@ public:
     void WriteBack() {
         for (std::size_t i = 0; i < bodies_.size(); ++i) {
             Rigidbody* rb = bodies_[i];
-            if (rb->isKinematic_) continue;
+            // A sleeping body was not moved by the step (Bullet integrates awake bodies only).
+            if (rb->isKinematic_ || !rb->body_->isActive()) continue;
             const btTransform& w = rb->body_->getWorldTransform();
             scene::Transform* t = rb->transform();
             const glm::vec3 p = ToGlm(w.getOrigin());

@@ -497,6 +497,30 @@ TEST_F(PhysicsTest, ASleepingBodyMovedByItsTransformIsFoundWhereItNowIs) {
     EXPECT_NE(std::find(log.begin(), log.end(), "Ball.CollisionEnter(Other)"), log.end());
 }
 
+// A sleeping body is not written back: a place and turn game code gives it stay as given,
+// and it moves again from there once woken.
+TEST_F(PhysicsTest, ASleepingBodyKeepsThePoseGameCodeGaveIt) {
+    Physics::gravity({0, 0, 0});
+    GameObject* ball = Ball("Ball", {0, 0, 0});
+    auto* rb = ball->GetComponent<Rigidbody>();
+    Frames(1);
+    rb->Sleep();
+    const glm::vec3 at{1.1f, 2.3f, -0.7f};
+    const glm::quat turn = glm::angleAxis(1.3f, glm::normalize(glm::vec3(0.3f, 0.8f, -0.5f)));
+    ball->transform()->position(at);
+    ball->transform()->rotation(turn);
+    const glm::quat given = ball->transform()->rotation();
+    Frames(3);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(ball->transform()->position(), at);
+    EXPECT_EQ(ball->transform()->rotation(), given);
+    rb->velocity({1, 0, 0});
+    Frames(10);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_NEAR(ball->transform()->position().x, at.x + 0.2f, 0.02f);
+    EXPECT_NEAR(ball->transform()->position().y, at.y, 1e-4f);
+}
+
 // A sleeping body next to a static collider keeps the points it has while neither moves;
 // whatever moves or changes, the two are tested again in the next step. Apart, their boxes
 // still overlap, so that the pair stays in the broad phase.
