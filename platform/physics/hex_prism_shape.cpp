@@ -302,10 +302,6 @@ public:
             else if (hex) hex->HexPrismShape::getAabb(pose, min, max);
             else prismShape->getAabb(pose, min, max);
         };
-        if (manifold_ && ownManifold_ && manifold_->getNumContacts()) {
-            result->setPersistentManifold(manifold_);
-            result->refreshContactPoints();
-        }
         // The same products as Bullet's, skipped where a factor is exactly the identity (a
         // collider at the body's origin, a body that does not turn): the results are equal.
         const btTransform& bodyPose = roundWrap->getWorldTransform();
@@ -329,7 +325,13 @@ public:
             prismAabb(prismInBody, upright, min2, max2);
             seenFromBody = TestAabbAgainstAabb2(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2);
         }
-        if (seenFromBody && overlap) {
+        // A trigger's test below starts its points afresh.
+        const bool test = seenFromBody && overlap;
+        if (manifold_ && ownManifold_ && manifold_->getNumContacts() && !(test && Trigger(prismWrap, roundWrap))) {
+            result->setPersistentManifold(manifold_);
+            result->refreshContactPoints();
+        }
+        if (test) {
             btCollisionObjectWrapper childWrap(roundWrap, child, roundWrap->getCollisionObject(), childPose, -1, 0);
             // The result sees the child in the body's place, as the compound test shows it.
             const bool bodyFirst = result->getBody0Internal() == roundWrap->getCollisionObject();
@@ -405,6 +407,10 @@ private:
             !NearestCores(prism, prismWrap->getWorldTransform(), round, roundWrap->getWorldTransform(), near))
             return false;
         UseManifold(first, second, result);
+        // A trigger only tells whether it touches: its one point is this step's, and kept
+        // points need not be followed.
+        const bool fresh = ownManifold_ && Trigger(first, second);
+        if (fresh) manifold_->clearManifold();
         const float depth = near.distance - prism.getMargin() - round.radius;
         if (depth <= manifold_->getContactBreakingThreshold()) {
             const btTransform& pose = prismWrap->getWorldTransform();
@@ -415,7 +421,7 @@ private:
                 result->addContactPoint(normal, pose(near.onPrism) + normal * prism.getMargin(), depth);
             else result->addContactPoint(-normal, pose(near.onRound) - normal * round.radius, depth);
         }
-        if (ownManifold_) result->refreshContactPoints();
+        if (ownManifold_ && !fresh) result->refreshContactPoints();
         return true;
     }
 
@@ -457,6 +463,11 @@ private:
         }
         if (ownManifold_) result->refreshContactPoints();
         return true;
+    }
+
+    // Whether either side has no contact response (a trigger), so that only touching counts.
+    static bool Trigger(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) {
+        return !a->getCollisionObject()->hasContactResponse() || !b->getCollisionObject()->hasContactResponse();
     }
 
     void DropFallback() {

@@ -45,6 +45,7 @@ constexpr std::size_t kPairPoints = 8;
 // that a step meeting more pairs than ever before rarely has to grow the lists.
 constexpr std::size_t kPairsPerBody = 8;
 constexpr int kSolverIterations = 5;
+constexpr float kBoxPrediction = 2.0f;
 
 glm::vec3 gGravity{0.0f, -9.81f, 0.0f};
 bool gQueriesHitTriggers = true;
@@ -149,6 +150,23 @@ private:
     unsigned step_ = 0;
 };
 
+// Drops the pair's algorithm with its manifolds: the pair's contacts end in this step.
+void FreeAlgorithm(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
+    if (!pair.m_algorithm) return;
+    pair.m_algorithm->~btCollisionAlgorithm();
+    dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+    pair.m_algorithm = nullptr;
+}
+
+bool HasPoints(btCollisionAlgorithm& algorithm) {
+    static btManifoldArray manifolds;  // kept: it only grows to the most a pair ever had
+    manifolds.resize(0);
+    algorithm.getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i)
+        if (manifolds[i]->getNumContacts() > 0) return true;
+    return false;
+}
+
 // Pairs on ignored layers never reach the narrow phase; an algorithm left from before the
 // layers were ignored is dropped with its manifold, so its contacts end in this step.
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -157,16 +175,25 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
     const int a = LayerOf(o0);
     const int b = LayerOf(o1);
     if (ValidLayer(a) && ValidLayer(b) && (gIgnoredLayers[a] >> b & 1u)) {
-        if (pair.m_algorithm) {
-            pair.m_algorithm->~btCollisionAlgorithm();
-            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
-            pair.m_algorithm = nullptr;
-        }
+        FreeAlgorithm(pair, dispatcher);
         return;
     }
     // A side left unseen here counts as changed in the next step: the pair is tested once more.
     const auto& d = static_cast<const Dispatcher&>(dispatcher);
     if (pair.m_algorithm && d.Unmoved(o0) && d.Unmoved(o1)) return;
+    // The broad phase keeps a pair while the grown boxes of its tree overlap. When the boxes
+    // the objects really have (the contact threshold included) have parted, a static collider
+    // touches nothing: a body's compound test would drop its points here too. Pairs of bodies
+    // keep their algorithms (and the blocks those hold) while the grown boxes overlap, and are
+    // left alone once the test has dropped their points.
+    if (!TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
+                              pair.m_pProxy1->m_aabbMax)) {
+        if (o0->isStaticObject() || o1->isStaticObject()) {
+            FreeAlgorithm(pair, dispatcher);
+            return;
+        }
+        if (pair.m_algorithm && !HasPoints(*pair.m_algorithm)) return;
+    }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -189,14 +216,47 @@ public:
             if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
         }
     }
-    // Sleeping bodies stand still: Bullet would damp and predict their motion too.
+    // Sleeping bodies stand still: Bullet would damp and predict their motion too. Without
+    // drag and turning, damping (bodies never get Bullet's additional one) would multiply
+    // the velocities by exactly one and zero.
     void predictUnconstraintMotion(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
-            body->applyDamping(timeStep);
-            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+            if (body->getLinearDamping() != 0 || !IsZero(body->getAngularVelocity())) body->applyDamping(timeStep);
+            Predict(*body, timeStep, body->getInterpolationWorldTransform());
         }
+    }
+    // Bullet's pass for bodies that never move continuously (see createPredictiveContacts).
+    void integrateTransforms(btScalar timeStep) override {
+        if (!m_applySpeculativeContactRestitution && !Continuous()) {
+            btTransform predicted;
+            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+                btRigidBody* body = m_nonStaticRigidBodies[i];
+                body->setHitFraction(1.0f);
+                if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+                Predict(*body, timeStep, predicted);
+                body->proceedToTransform(predicted);
+            }
+            return;
+        }
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
+    // A body that does not turn keeps its basis as it is; Bullet would take it through a
+    // quaternion and back, which may move its last bits.
+    static void Predict(btRigidBody& body, btScalar timeStep, btTransform& out) {
+        if (!IsZero(body.getAngularVelocity())) {
+            body.predictIntegratedTransform(timeStep, out);
+            return;
+        }
+        const btTransform& now = body.getWorldTransform();
+        out.setBasis(now.getBasis());
+        out.setOrigin(now.getOrigin() + body.getLinearVelocity() * timeStep);
+    }
+    bool Continuous() const {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) return true;
+        return false;
     }
     // Bullet's pass, except that a sleeping body already at rest is not stopped again: that
     // would count as a change (see Dispatcher::Unmoved) in every step.
@@ -220,11 +280,10 @@ public:
     // Bodies never move continuously (no motion threshold is set), so the predictive pass
     // only resets their hit fractions; Bullet would integrate every body once more for it.
     void createPredictiveContacts(btScalar timeStep) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
-                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-                return;
-            }
+        if (Continuous()) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
         releasePredictiveContacts();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
     }
@@ -319,6 +378,10 @@ public:
         world_.getSolverInfo().m_numIterations = kSolverIterations;
         // Sleeping bodies keep their boxes; the transform sync updates any it moves.
         world_.setForceUpdateAllAabbs(false);
+        // A walker's box in the broad phase's tree reaches ahead of it by twice its half size,
+        // so that it leaves the box (and is met against the whole tree again) every few
+        // steps, not every other one; pairs whose real boxes part are not tested.
+        broadphase_.setVelocityPrediction(kBoxPrediction);
         dispatcher_.setNearCallback(&FilteredNearCallback);
         detail::UseHexPrismAlgorithms(dispatcher_);
         scene.AddFrameListener(this);
@@ -500,7 +563,8 @@ public:
     void WriteBack() {
         for (std::size_t i = 0; i < bodies_.size(); ++i) {
             Rigidbody* rb = bodies_[i];
-            if (rb->isKinematic_) continue;
+            // A sleeping body was not moved by the step (Bullet integrates awake bodies only).
+            if (rb->isKinematic_ || !rb->body_->isActive()) continue;
             const btTransform& w = rb->body_->getWorldTransform();
             scene::Transform* t = rb->transform();
             const glm::vec3 p = ToGlm(w.getOrigin());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,68 @@ TEST_F(PhysicsTest, TriggerEnterAndExitAreDeliveredOnceAndTheBodyPassesThrough) 
                                              "Zone.TriggerExit(Ball)", "Ball.TriggerExit(Zone)"}));
     EXPECT_GT(ball->transform()->position().x, 2.9f);
     EXPECT_NEAR(ball->GetComponent<Rigidbody>()->velocity().x, 5.0f, 1e-4f);
+}
+
+// A walker crossing a hidden tile and a solid one back and forth: its pairs with the tiles are
+// dropped when it has left them and made anew when it comes back, every pass.
+TEST_F(PhysicsTest, AWalkerCrossingHexTilesAgainAndAgainEntersAndLeavesThemEveryPass) {
+    std::vector<std::string> log;
+    Physics::gravity({0, 0, 0});
+    auto tile = [&](const char* name, float x, bool trigger) {
+        GameObject* t = scene.CreateGameObject(name);
+        t->transform()->position({x, -1.0f, 0});
+        t->AddComponent<HexPrismCollider>()->isTrigger(trigger);
+        t->AddComponent<ContactLog>(&log);
+    };
+    tile("Hidden", 0.0f, true);
+    tile("Solid", 6.0f, false);
+    GameObject* walker = scene.CreateGameObject("Walker");
+    walker->transform()->position({-3.0f, 0.74f, 0});
+    auto* capsule = walker->AddComponent<CapsuleCollider>();
+    capsule->radius(0.3f);
+    capsule->height(1.5f);
+    auto* rb = walker->AddComponent<Rigidbody>();
+    rb->useGravity(false);
+    rb->constraints(FreezeRotation | FreezePositionY);
+    for (int pass = 0; pass < 3; ++pass) {
+        log.clear();
+        for (const float speed : {6.0f, -6.0f}) {
+            for (int i = 0; i < 100; ++i) {
+                rb->velocity({speed, 0, 0});
+                Frames(1);
+            }
+        }
+        const std::vector<std::string> out{"Hidden.TriggerEnter(Walker)", "Hidden.TriggerExit(Walker)",
+                                           "Solid.CollisionEnter(Walker)", "Solid.CollisionExit(Walker)"};
+        const std::vector<std::string> back{"Solid.CollisionEnter(Walker)", "Solid.CollisionExit(Walker)",
+                                            "Hidden.TriggerEnter(Walker)", "Hidden.TriggerExit(Walker)"};
+        std::vector<std::string> expected = out;
+        expected.insert(expected.end(), back.begin(), back.end());
+        EXPECT_EQ(log, expected) << "pass " << pass;
+        // Back where it started, give or take what the solid tile's friction took.
+        EXPECT_LT(walker->transform()->position().x, -2.5f) << "pass " << pass;
+    }
+}
+
+// A body whose turn is frozen keeps the turn it was given, to the bit, however far it moves.
+TEST_F(PhysicsTest, ABodyThatDoesNotTurnKeepsItsRotationExactlyWhileItMoves) {
+    Physics::gravity({0, 0, 0});
+    GameObject* ball = Ball("Ball", {0, 5, 0});
+    const glm::quat turn = glm::angleAxis(0.7f, glm::normalize(glm::vec3(0.2f, 1.0f, 0.1f)));
+    ball->transform()->rotation(turn);
+    auto* rb = ball->GetComponent<Rigidbody>();
+    rb->constraints(FreezeRotation);
+    rb->velocity({1.5f, 0.25f, -2.0f});
+    Frames(1);
+    const glm::quat first = ball->transform()->rotation();
+    EXPECT_NEAR(std::abs(glm::dot(first, turn)), 1.0f, 1e-5f);
+    Frames(200);
+    EXPECT_GT(ball->transform()->position().x, 5.0f);
+    const glm::quat last = ball->transform()->rotation();
+    EXPECT_EQ(last.x, first.x);
+    EXPECT_EQ(last.y, first.y);
+    EXPECT_EQ(last.z, first.z);
+    EXPECT_EQ(last.w, first.w);
 }
 
 TEST_F(PhysicsTest, DisablingAColliderInsideATriggerSendsTheExit) {
@@ -432,6 +495,30 @@ TEST_F(PhysicsTest, ASleepingBodyMovedByItsTransformIsFoundWhereItNowIs) {
     other->GetComponent<Rigidbody>()->velocity({2, 0, 0});
     Frames(50);
     EXPECT_NE(std::find(log.begin(), log.end(), "Ball.CollisionEnter(Other)"), log.end());
+}
+
+// A sleeping body is not written back: a place and turn game code gives it stay as given,
+// and it moves again from there once woken.
+TEST_F(PhysicsTest, ASleepingBodyKeepsThePoseGameCodeGaveIt) {
+    Physics::gravity({0, 0, 0});
+    GameObject* ball = Ball("Ball", {0, 0, 0});
+    auto* rb = ball->GetComponent<Rigidbody>();
+    Frames(1);
+    rb->Sleep();
+    const glm::vec3 at{1.1f, 2.3f, -0.7f};
+    const glm::quat turn = glm::angleAxis(1.3f, glm::normalize(glm::vec3(0.3f, 0.8f, -0.5f)));
+    ball->transform()->position(at);
+    ball->transform()->rotation(turn);
+    const glm::quat given = ball->transform()->rotation();
+    Frames(3);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(ball->transform()->position(), at);
+    EXPECT_EQ(ball->transform()->rotation(), given);
+    rb->velocity({1, 0, 0});
+    Frames(10);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_NEAR(ball->transform()->position().x, at.x + 0.2f, 0.02f);
+    EXPECT_NEAR(ball->transform()->position().y, at.y, 1e-4f);
 }
 
 // A sleeping body next to a static collider keeps the points it has while neither moves;
