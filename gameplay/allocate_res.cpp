@@ -15,9 +15,7 @@ namespace {
 
 using platform::scene::Transform;
 
-Transform* WorldManagerTransform() {
-    return GexaHelper::_instance ? GexaHelper::_instance->transform() : nullptr;
-}
+Transform* WorldManagerTransform() { return GexaHelper::_instance ? GexaHelper::_instance->transform() : nullptr; }
 
 }  // namespace
 
@@ -239,8 +237,8 @@ void RegisterPickups() {
     using platform::assets::TypeRegistry;
     using platform::bezier::EndOfPath;
     using platform::scene::ComponentRegistry;
-    TypeRegistry::Enum<EndOfPath>("EndOfPath",
-                                  {{"Loop", EndOfPath::Loop}, {"Reverse", EndOfPath::Reverse}, {"Stop", EndOfPath::Stop}});
+    TypeRegistry::Enum<EndOfPath>(
+        "EndOfPath", {{"Loop", EndOfPath::Loop}, {"Reverse", EndOfPath::Reverse}, {"Stop", EndOfPath::Stop}});
     TypeRegistry::Enum<NowState>("NowState", {{"None", NowState::None},
                                               {"PvP", NowState::PvP},
                                               {"CaptureGex", NowState::CaptureGex},

@@ -32,10 +32,8 @@ bool IsShown(const CellCastle& cell) { return cell._Mr && cell._Mr->gameObject()
 void PutMaterial(platform::render::Renderer* renderer, const Castle::MaterialPtr& material) {
     if (!renderer) return;
     std::vector<Castle::MaterialPtr> materials = renderer->sharedMaterials();
-    if (materials.size() >= 2)
-        materials[0] = material;
-    else
-        materials.assign(1, material);
+    if (materials.size() >= 2) materials[0] = material;
+    else materials.assign(1, material);
     renderer->sharedMaterials(std::move(materials));
 }
 
@@ -81,7 +79,8 @@ void Castle::Init(Gexa* _gTarget, std::vector<Structure*>& structures, std::vect
     for (int i = 0; _mrGexaPrefab && i < blocks; ++i) {
         const glm::vec3 at(_startFlagPosition.x, _startFlagPosition.y + _deltaH * static_cast<float>(i),
                            _startFlagPosition.z);
-        GameObject* block = Instantiate(*_mrGexaPrefab, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), _parentCastleFundament.get());
+        GameObject* block =
+            Instantiate(*_mrGexaPrefab, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), _parentCastleFundament.get());
         platform::scene::Transform* first = block->transform()->GetChild(0);
         CellCastle cell;
         cell._Mr = first ? first->gameObject()->GetComponent<platform::render::Renderer>() : nullptr;
@@ -252,7 +251,9 @@ Gexa* Castle::GiveMeLowActiveGexa(const Unit* unit) const {
 void RegisterCastle() {
     using platform::assets::TypeRegistry;
     using platform::scene::ComponentRegistry;
-    TypeRegistry::Record<RadiusCost>("RadiusCost").Field("HomeLine", &RadiusCost::HomeLine).Field("Cost", &RadiusCost::Cost);
+    TypeRegistry::Record<RadiusCost>("RadiusCost")
+        .Field("HomeLine", &RadiusCost::HomeLine)
+        .Field("Cost", &RadiusCost::Cost);
     TypeRegistry::Record<CostSettings>("CostSettings").Field("_radiuscost", &CostSettings::_radiuscost);
     TypeRegistry::Record<UpgradeCastle>("UpgradeCastle")
         .Field("Level", &UpgradeCastle::Level)
@@ -261,7 +262,8 @@ void RegisterCastle() {
         .Base<Core::Configs::Config>()
         .Field("_myCastleUpgrade", &CastleConfig::_myCastleUpgrade);
     TypeRegistry::Enum<ShopVariant>(
-        "ShopVariant", {{"None", ShopVariant::None}, {"Capacity", ShopVariant::Capacity}, {"BuildSpeed", ShopVariant::BuildSpeed}});
+        "ShopVariant",
+        {{"None", ShopVariant::None}, {"Capacity", ShopVariant::Capacity}, {"BuildSpeed", ShopVariant::BuildSpeed}});
     TypeRegistry::Enum<StructureInquiry>("StructureInquiry", {{"MyCastle", StructureInquiry::MyCastle},
                                                               {"OtherCastle", StructureInquiry::OtherCastle},
                                                               {"Shop", StructureInquiry::Shop}});

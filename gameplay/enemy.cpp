@@ -56,9 +56,7 @@ void Enemy::GetMeNewMisiion(StateEnemy state) {
     world_trace::MissionStarted(*this, state);
     GexaHelper* world = GexaHelper::_instance;
     switch (state) {
-        case StateEnemy::FindResources:
-            MissionLogickFindRes();
-            break;
+        case StateEnemy::FindResources: MissionLogickFindRes(); break;
         case StateEnemy::MoveToStartBildingPoint:
             if (!_startPointGexa && world) {
                 _endPointGexa = world->GiveMeGexaNextIsland(this);
@@ -66,9 +64,7 @@ void Enemy::GetMeNewMisiion(StateEnemy state) {
             }
             FindNextPoint(_startPointGexa);
             break;
-        case StateEnemy::BildingBridge:
-            FindNextPoint(_endPointGexa);
-            break;
+        case StateEnemy::BildingBridge: FindNextPoint(_endPointGexa); break;
         case StateEnemy::MoveToResource:
             if (Gexa* tile = world ? world->GetLowAResGexa(this) : nullptr) {
                 FindNextPoint(tile);
@@ -77,14 +73,9 @@ void Enemy::GetMeNewMisiion(StateEnemy state) {
                 GetMeNewMisiion(StateEnemy::MoveToRandomGex);
             }
             break;
-        case StateEnemy::MoveToFinish:
-            FindNextPoint(world ? world->_finishGexa : nullptr);
-            break;
-        case StateEnemy::MoveToRandomGex:
-            FindNextPoint(world ? world->GetRandomGexaIsland(this) : nullptr);
-            break;
-        default:
-            break;
+        case StateEnemy::MoveToFinish: FindNextPoint(world ? world->_finishGexa : nullptr); break;
+        case StateEnemy::MoveToRandomGex: FindNextPoint(world ? world->GetRandomGexaIsland(this) : nullptr); break;
+        default: break;
     }
     SetMissionInProgress();
 }
@@ -186,10 +177,8 @@ void Enemy::LogickUpdate() {
 
 void Enemy::LogickFixedUpdate() {
     Unit::LogickFixedUpdate();
-    if (_unitStoped || _isDead)
-        _nowSpeed = 0.0f;
-    else if (_nowSpeed < _maxSpeed)
-        _nowSpeed = _maxSpeed;
+    if (_unitStoped || _isDead) _nowSpeed = 0.0f;
+    else if (_nowSpeed < _maxSpeed) _nowSpeed = _maxSpeed;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -57,10 +57,8 @@ struct Tools {
             }
         }
         // The nearest element as a T; none when it is of another kind.
-        if constexpr (std::is_convertible_v<Element*, T*>)
-            return best;
-        else
-            return dynamic_cast<T*>(best);
+        if constexpr (std::is_convertible_v<Element*, T*>) return best;
+        else return dynamic_cast<T*>(best);
     }
 };
 

@@ -128,10 +128,8 @@ void Gexa::GiveMeParametrsForSpawn() {
         helper->_offsetX = std::abs(p.x);
         helper->_popravka = std::abs(p.z);
     }
-    if (probe1)
-        helper->_offsetZ = std::abs(probe1->position().z);
-    else if (probe0)
-        helper->_offsetZ = 2.0f * helper->_popravka;  // the spacing of a regular hex grid
+    if (probe1) helper->_offsetZ = std::abs(probe1->position().z);
+    else if (probe0) helper->_offsetZ = 2.0f * helper->_popravka;  // the spacing of a regular hex grid
 }
 
 void Gexa::FindNeighbor() {
@@ -141,7 +139,8 @@ void Gexa::FindNeighbor() {
     for (const auto& probe : _helpOverlapTr) {
         const platform::scene::Transform* point = probe.get();
         if (!point) continue;
-        for (platform::physics::Collider* collider : platform::physics::Physics::OverlapSphere(*s, point->position(), 0.5f))
+        for (platform::physics::Collider* collider :
+             platform::physics::Physics::OverlapSphere(*s, point->position(), 0.5f))
             if (Gexa* tile = helper->GiveMeGexa(collider->transform())) _gexaNeighbor.push_back(tile);
     }
 }
@@ -168,7 +167,8 @@ int Gexa::CreateIsland(float radius, const std::vector<int>& list, int islandInd
         for (const DellClass& cut : *listDell) {
             const Gexa* centre = helper->GiveMeGexa(cut._indexDellCentre);
             if (!centre) continue;
-            for (platform::physics::Collider* c : Physics::OverlapSphere(*s, centre->Position(), cut._radiusDell, _gexaLM))
+            for (platform::physics::Collider* c :
+                 Physics::OverlapSphere(*s, centre->Position(), cut._radiusDell, _gexaLM))
                 if (const Gexa* tile = helper->GiveMeGexa(c->transform())) excluded.push_back(tile);
         }
     }
@@ -253,8 +253,8 @@ void Gexa::CreateResources(const SpawnInfo& info) {
     const glm::vec3 origin = Position();
     for (int a = 0; a < info._countX; ++a)
         for (int j = 0; j < info._countY; ++j) {
-            const glm::vec3 at = origin + glm::vec3(static_cast<float>(a) * info.offsetX, 1.0f,
-                                                    static_cast<float>(j) * info.offsetY);
+            const glm::vec3 at =
+                origin + glm::vec3(static_cast<float>(a) * info.offsetX, 1.0f, static_cast<float>(j) * info.offsetY);
             GameObject* clone = s->Instantiate(*_resourcePrefab, at, glm::quat(1, 0, 0, 0), helper->transform());
             AllocateRes* pickup = clone ? clone->GetComponentInChildren<AllocateRes>(true) : nullptr;
             if (!pickup) continue;

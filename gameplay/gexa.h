@@ -35,12 +35,12 @@ public:
     bool _isFormedComplete = false;
     bool _isSpawnRes = false;
     bool _isimpassable = false;
-    Ref<platform::render::Renderer> _mR;              // template: the plain tile mesh
-    Ref<platform::render::Renderer> _otherGexaMesh;   // template: the owned look; slot 1 takes the colour
-    Ref<platform::scene::Transform> _scaleTarget;     // template: scaled 0..1 to hide or grow
-    Ref<platform::ui::WorldText> _tMesh;              // template: the index label
+    Ref<platform::render::Renderer> _mR;             // template: the plain tile mesh
+    Ref<platform::render::Renderer> _otherGexaMesh;  // template: the owned look; slot 1 takes the colour
+    Ref<platform::scene::Transform> _scaleTarget;    // template: scaled 0..1 to hide or grow
+    Ref<platform::ui::WorldText> _tMesh;             // template: the index label
     Shop* _Shop = nullptr;
-    Ref<platform::physics::Collider> _mColl;          // template: a trigger while hidden
+    Ref<platform::physics::Collider> _mColl;  // template: a trigger while hidden
     int _X = 0;
     int _Y = 0;
     float _nowTimeGexaSpawn = 0.0f;
@@ -51,7 +51,7 @@ public:
     Unit* _unitOwner = nullptr;
     std::vector<Gexa*> _gexaNeighbor;
     float _starChangeSizeTime = 0.0f;
-    float _destroyTimer = 0.5f;                       // template
+    float _destroyTimer = 0.5f;  // template
     glm::vec3 _startPositionResourse{0.0f};
     int _gexaLM = platform::physics::LayerMask::Everything;  // template
     float _scale3 = 0.0f;
@@ -109,8 +109,7 @@ public:
     void FindLowTimePath(Gexa* gEnd, std::vector<Gexa*>& pathList, int nowState);
     // Scratch storage of one search lives with the caller; see Enemy. The exclusion list
     // gets this tile appended; the calls below share it as a stack.
-    void FindBuldingPath(GexaRoads& allRoad, std::vector<Gexa*>& exclusion, Unit* unit, Gexa* endGexa,
-                         int& counter);
+    void FindBuldingPath(GexaRoads& allRoad, std::vector<Gexa*>& exclusion, Unit* unit, Gexa* endGexa, int& counter);
     Gexa* FindLowNeighbor(const platform::scene::Transform* target) const;
     bool GexaHaveNeighborOnlyPath(const std::vector<Gexa*>& unused) const;
     bool IsShopInNeighbors() const;

@@ -54,7 +54,8 @@ std::string GexaHelper::LevelFileName() const {
     std::string rootName = transform()->root()->gameObject()->name();
     // A level the loader instantiated carries its template's name; a plain clone a suffix.
     const std::string suffix = "(Clone)";
-    while (rootName.size() > suffix.size() && rootName.compare(rootName.size() - suffix.size(), suffix.size(), suffix) == 0)
+    while (rootName.size() > suffix.size() &&
+           rootName.compare(rootName.size() - suffix.size(), suffix.size(), suffix) == 0)
         rootName.erase(rootName.size() - suffix.size());
     try {
         if (!Core::Configs::ConfigsCatalogsManager::catalogs().empty())
@@ -82,7 +83,8 @@ void GexaHelper::ReportLevelProblems() {
     const GameObject* proto = _gexaPrefab->prototype();
     const Gexa* tile = proto ? proto->GetComponentInChildren<Gexa>(true) : nullptr;
     if (!tile) {
-        LogLevelError("_gexaPrefab", "the tile template " + _gexaPrefab->path() + " carries no Gexa: the level has no grid");
+        LogLevelError("_gexaPrefab",
+                      "the tile template " + _gexaPrefab->path() + " carries no Gexa: the level has no grid");
         return;
     }
     if (tile->_helpOverlapTr.size() < 2)
@@ -108,13 +110,14 @@ void GexaHelper::ReportLevelProblems() {
         }
         const bool player = spawn._owner == Owner::Player;
         if (!(player ? _playerPrefab : _enemyPrefab)) {
-            LogLevelError(Indexed("_UnitSpawn", i),
-                          std::string(player ? "_playerPrefab" : "_enemyPrefab") + " is empty: no character is created");
+            LogLevelError(Indexed("_UnitSpawn", i), std::string(player ? "_playerPrefab" : "_enemyPrefab") +
+                                                        " is empty: no character is created");
             continue;
         }
         if (characters == 0 && !player)
-            LogLevelError(Indexed("_UnitSpawn", i),
-                          "the first character is an opponent; the player must come first (its name label stays empty)");
+            LogLevelError(
+                Indexed("_UnitSpawn", i),
+                "the first character is an opponent; the player must come first (its name label stays empty)");
         if (!player) ++opponents;
         ++characters;
     }
@@ -175,7 +178,8 @@ void GexaHelper::Build() {
     // 4.
     if (!_dontUseNewColors) {
         _allColor.clear();
-        if (colorChanger) _allColor.insert(_allColor.end(), colorChanger->_allColor.begin(), colorChanger->_allColor.end());
+        if (colorChanger)
+            _allColor.insert(_allColor.end(), colorChanger->_allColor.begin(), colorChanger->_allColor.end());
     }
     // 5.
     Transform* parent = _parent ? _parent.get() : transform();
@@ -215,7 +219,8 @@ void GexaHelper::Build() {
             for (const SpawnInfo& info : _resGexIndexes) {
                 if (info._numb != tile->_myIndex) continue;
                 tile->CreateResources(info);
-                allAllocateres.insert(allAllocateres.end(), tile->_resourcesAllocate.begin(), tile->_resourcesAllocate.end());
+                allAllocateres.insert(allAllocateres.end(), tile->_resourcesAllocate.begin(),
+                                      tile->_resourcesAllocate.end());
             }
             if (std::find(_decorIndexes.begin(), _decorIndexes.end(), tile->_myIndex) != _decorIndexes.end()) {
                 if (!_decorPrefabs.empty()) {
@@ -233,9 +238,9 @@ void GexaHelper::Build() {
                 _finishGexa = GiveMeGexa(island.CentreNumbGexa);
             }
             if (Gexa* centre = GiveMeGexa(island.CentreNumbGexa)) {
-                const int raised = centre->CreateIsland(_radiusBase * static_cast<float>(island.CountCell),
-                                                        island.CancellGaxaNumb, island.index_Island_Number, false,
-                                                        &island._DellSettings);
+                const int raised =
+                    centre->CreateIsland(_radiusBase * static_cast<float>(island.CountCell), island.CancellGaxaNumb,
+                                         island.index_Island_Number, false, &island._DellSettings);
                 world_trace::IslandRaised(island.index_Island_Number, island.CentreNumbGexa, raised);
             }
         }
@@ -288,7 +293,8 @@ void GexaHelper::PrepareDroppedPieces() {
         AllocateRes* piece = clone ? clone->GetComponent<AllocateRes>() : nullptr;
         if (!piece) continue;
         // Its own materials now, for the recolouring of the drop.
-        if (auto* renderer = clone->GetComponentInChildren<platform::render::Renderer>(true)) (void)renderer->materials();
+        if (auto* renderer = clone->GetComponentInChildren<platform::render::Renderer>(true))
+            (void)renderer->materials();
         droppedPieces_.push_back(piece);
     }
 }
@@ -301,7 +307,8 @@ void GexaHelper::CreateUnits() {
         const bool player = spawn._owner == Owner::Player;
         const platform::scene::Template* source = player ? _playerPrefab : _enemyPrefab;
         if (!tile || !source) continue;  // reported by the checks
-        GameObject* clone = Instantiate(*source, tile->Position() + glm::vec3(0.0f, 1.5f, 0.0f), kNoRotation, transform());
+        GameObject* clone =
+            Instantiate(*source, tile->Position() + glm::vec3(0.0f, 1.5f, 0.0f), kNoRotation, transform());
         Unit* unit = clone ? clone->GetComponentInChildren<Unit>(true) : nullptr;
         if (!unit) continue;
         if (player)
@@ -434,7 +441,9 @@ void RegisterGexaHelper() {
         .Field("CountCell", &Island::CountCell)
         .Field("CancellGaxaNumb", &Island::CancellGaxaNumb)
         .Field("_DellSettings", &Island::_DellSettings);
-    TypeRegistry::Record<SpawnUnit>("SpawnUnit").Field("_owner", &SpawnUnit::_owner).Field("_index", &SpawnUnit::_index);
+    TypeRegistry::Record<SpawnUnit>("SpawnUnit")
+        .Field("_owner", &SpawnUnit::_owner)
+        .Field("_index", &SpawnUnit::_index);
     TypeRegistry::Record<SpawnInfo>("SpawnInfo")
         .Field("_numb", &SpawnInfo::_numb)
         .Field("_countX", &SpawnInfo::_countX)

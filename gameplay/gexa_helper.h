@@ -143,18 +143,17 @@ public:
     float GameTime() const { return platform::time::Time::time() - _buildTime; }
 
     // ---- Lifecycle ----
-    void Awake() override;      // _instance
-    void Start() override;      // the build
-    void Update() override;     // the frame step
+    void Awake() override;        // _instance
+    void Start() override;        // the build
+    void Update() override;       // the frame step
     void FixedUpdate() override;  // the physics step
-    void OnDestroy() override;  // clears _instance if it is still this one
+    void OnDestroy() override;    // clears _instance if it is still this one
 
     // ---- Build ----
     void Build();
     void Init();
     void TakeUnit(Unit* unit);
-    void CreateShop(const std::vector<Gexa*>& tiles, Owner owner, const ShopParameters& record, bool unique,
-                    int index);
+    void CreateShop(const std::vector<Gexa*>& tiles, Owner owner, const ShopParameters& record, bool unique, int index);
 
     // ---- Driver ----
     void FrameStep();

@@ -45,8 +45,8 @@ Gexa* GexaHelper::GiveMeTargetGexaStructure(Unit* unit, StructureInquiry kind) c
             return found->_targetGexa;
         }
         case StructureInquiry::OtherCastle: {
-            Castle* found = NearestStructure<Castle>(
-                _allCastle, unit, [unit](Castle* c) { return c->_LastUnitOwnerStruct != unit; });
+            Castle* found = NearestStructure<Castle>(_allCastle, unit,
+                                                     [unit](Castle* c) { return c->_LastUnitOwnerStruct != unit; });
             if (!found) return nullptr;
             unit->_missionCaptureCastle = found;
             return found->_targetGexa;

@@ -56,7 +56,8 @@ void GexaHelper::FrameStep() {
     if (!_first) {
         // Without a UIHelper (a world on its own) there is no loading screen to hide.
         if (UIHelper::_instance)
-            if (platform::scene::GameObject* loading = UIHelper::ScreenLoadingOrLog("GexaHelper")) loading->SetActive(false);
+            if (platform::scene::GameObject* loading = UIHelper::ScreenLoadingOrLog("GexaHelper"))
+                loading->SetActive(false);
         _first = true;
     }
     // 2.
@@ -244,7 +245,8 @@ Gexa* GexaHelper::GetLowGexaShopForUpgrade(const Unit* unit) const {
 Gexa* GexaHelper::GetLowGexaShopForCapture(const Unit* unit) const {
     if (!unit) return nullptr;
     return Nearest<Gexa>(_allShops, PositionOf(unit), [](Shop* shop) {
-        return !shop->_unique && (!shop->_shopOwnerRef || shop->_shopOwner != Owner::Enemy) ? shop->_targetGexa : nullptr;
+        return !shop->_unique && (!shop->_shopOwnerRef || shop->_shopOwner != Owner::Enemy) ? shop->_targetGexa
+                                                                                            : nullptr;
     });
 }
 
@@ -268,7 +270,8 @@ std::vector<Gexa*> GexaHelper::GetAllGexaForCapture(const Unit* unit) const {
     return out;
 }
 
-Gexa* GexaHelper::LowGexaByListInput(const std::vector<Gexa*>& list, const platform::scene::Transform* transform) const {
+Gexa* GexaHelper::LowGexaByListInput(const std::vector<Gexa*>& list,
+                                     const platform::scene::Transform* transform) const {
     if (!transform) return nullptr;
     const glm::vec3 target = transform->position();
     Gexa* best = nullptr;

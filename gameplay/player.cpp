@@ -57,10 +57,8 @@ void Player::LogickUpdate() {
 void Player::StartPlay() {
     if (UIHelper::_instance)
         if (platform::scene::GameObject* tutorial = UIHelper::_instance->_tutorial.get()) tutorial->SetActive(false);
-    if (StateEntity* appState = Contexts::sharedInstance()->state()->appStateEntity())
-        appState->transitionGame(true);
-    else
-        Dbg::LogError("Player: no AppState entity; the game state is not requested");
+    if (StateEntity* appState = Contexts::sharedInstance()->state()->appStateEntity()) appState->transitionGame(true);
+    else Dbg::LogError("Player: no AppState entity; the game state is not requested");
     if (GexaHelper::_instance) GexaHelper::_instance->HeartLaunchEnUnit();
     first = true;
 }
@@ -73,8 +71,8 @@ void Player::LogickFixedUpdate() {
     glm::vec3 velocity = body->velocity();
     if (_touch) {
         const glm::vec2 direction = _myJS ? _myJS->Direction() : glm::vec2(0.0f);
-        velocity = _unitStoped ? glm::vec3(0.0f)
-                               : glm::vec3(direction.x * _nowSpeed, velocity.y, direction.y * _nowSpeed);
+        velocity =
+            _unitStoped ? glm::vec3(0.0f) : glm::vec3(direction.x * _nowSpeed, velocity.y, direction.y * _nowSpeed);
         body->velocity(velocity);
         return;
     }

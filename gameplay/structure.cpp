@@ -37,10 +37,8 @@ void SetShown(const platform::scene::Ref<T>& component, bool shown) {
 void SetCounter(platform::ui::WorldText* label, int a, int b) {
     if (!label) return;
     char text[32];
-    if (b < 0)
-        std::snprintf(text, sizeof text, "%d lvl", a);
-    else
-        std::snprintf(text, sizeof text, "%d/%d", a, b);
+    if (b < 0) std::snprintf(text, sizeof text, "%d lvl", a);
+    else std::snprintf(text, sizeof text, "%d/%d", a, b);
     if (label->text != text) label->text = text;
 }
 
@@ -75,10 +73,8 @@ void RaiseLevelResult(bool victory, const char* who) {
         Dbg::LogError(std::string(who) + ": no AppState entity, the level result is dropped");
         return;
     }
-    if (victory)
-        app->transitionVictory(true);
-    else
-        app->transitionDefeat(true);
+    if (victory) app->transitionVictory(true);
+    else app->transitionDefeat(true);
 }
 
 // ---- Shop ----
@@ -164,16 +160,15 @@ void Shop::BuyingShop(Owner _unitOwner) {
         }
     } else if (_shopOwner == Owner::None) {
         const int top = static_cast<int>(_floorList.size()) - 1 - _payedAmount;
-        if (top >= 0 && top < static_cast<int>(_floorList.size())) SetShown(_floorList[static_cast<std::size_t>(top)], false);
+        if (top >= 0 && top < static_cast<int>(_floorList.size()))
+            SetShown(_floorList[static_cast<std::size_t>(top)], false);
         _payedAmount += 1;
     } else {
         _payedAmount += 1;
     }
     if (const Unit* payer = _LastUnitOwnerStruct) {
-        if (_castle)
-            world_trace::GoalPaid(*payer, _payedAmount, _buyCost);
-        else
-            world_trace::ShopPaid(TraceName(), *payer, _payedAmount, _buyCost);
+        if (_castle) world_trace::GoalPaid(*payer, _payedAmount, _buyCost);
+        else world_trace::ShopPaid(TraceName(), *payer, _payedAmount, _buyCost);
     }
     if (_payedAmount != _buyCost) return;
     _shopOwnerRef = _LastUnitOwnerStruct;
@@ -297,8 +292,10 @@ glm::vec3 Shop::EruptionPoint(int i) const {
     // spot would be flung apart by the physics and off the island.
     constexpr int kPerRing = 6;
     constexpr float kRadius = 0.35f, kRise = 0.35f;
-    const float angle = glm::radians(60.0f * static_cast<float>(i % kPerRing) + 30.0f * static_cast<float>(i / kPerRing));
-    const glm::vec3 ring(std::cos(angle) * kRadius, kRise * static_cast<float>(i / kPerRing), std::sin(angle) * kRadius);
+    const float angle =
+        glm::radians(60.0f * static_cast<float>(i % kPerRing) + 30.0f * static_cast<float>(i / kPerRing));
+    const glm::vec3 ring(std::cos(angle) * kRadius, kRise * static_cast<float>(i / kPerRing),
+                         std::sin(angle) * kRadius);
     return transform()->position() + transform()->up() * _resSpawnPoint + ring;
 }
 

@@ -69,8 +69,9 @@ void Unit::Start() {
 glm::vec4 Unit::MyColor() const {
     const ColorConfig* config = GameplayColorConfig();
     if (config && (indexUnit < 0 || indexUnit >= static_cast<int>(config->_newlistColor.size()))) {
-        ReportOnce("ColorConfig._newlistColor is too short for the registration index of this character; white "
-                   "is used");
+        ReportOnce(
+            "ColorConfig._newlistColor is too short for the registration index of this character; white "
+            "is used");
         return glm::vec4(1.0f);
     }
     return UnitColor(indexUnit);
@@ -101,7 +102,8 @@ void Unit::SetUp() {
     if (!IsPlayerSide()) {
         _desteny.reset(GetComponent<platform::navigation::DestinationSetter>());
     } else if (!_myJS && UIHelper::_instance) {
-        if (GameObject* js = UIHelper::_instance->_JsLink.get()) _myJS.reset(js->GetComponent<platform::ui::Joystick>());
+        if (GameObject* js = UIHelper::_instance->_JsLink.get())
+            _myJS.reset(js->GetComponent<platform::ui::Joystick>());
     }
     _startMaterial.clear();
     for (const auto& renderer : _allMrMaterial) {
@@ -316,7 +318,8 @@ void Unit::LogickUpdate() {
     } else if (!_flyAfterPvp && !_isDead) {
         CastleInteraction();
         if (Transform* model = _tModel.get()) {
-            const float gameTime = GexaHelper::_instance ? GexaHelper::_instance->GameTime() : platform::time::Time::time();
+            const float gameTime =
+                GexaHelper::_instance ? GexaHelper::_instance->GameTime() : platform::time::Time::time();
             const float t = platform::scene::Clamp01(gameTime / 400.0f);
             model->localScale(model->localScale() + (_resultScale - model->localScale()) * t);
         }
@@ -495,9 +498,8 @@ void Unit::CheckResRadius(AllocateRes* _res) {
     if (_res->_flyToOwner) return;
     if (glm::dot(dir, dir) > CollectReach()) return;
     const int held = _NowResourse + flygexCount;
-    const bool wanted = IsPlayerSide()
-                            ? held < _maxResourceCapacity
-                            : held <= _resultResorceNeeded && held < static_cast<int>(_resInBack.size());
+    const bool wanted = IsPlayerSide() ? held < _maxResourceCapacity
+                                       : held <= _resultResorceNeeded && held < static_cast<int>(_resInBack.size());
     if (!wanted) return;
     // Without a free path the piece could not fly: it stays where it is, uncounted.
     if (!GiveMeFreePc()) return;

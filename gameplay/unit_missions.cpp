@@ -43,8 +43,8 @@ StateEnemy PickWeightedMission(const std::vector<ChoisePart>& list, float r) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const ChoisePart& part = list[i];
             if (!IsCandidate(part)) continue;
-            const bool after = !havePrevious || part._chance < previousChance ||
-                               (part._chance == previousChance && i > previousIndex);
+            const bool after =
+                !havePrevious || part._chance < previousChance || (part._chance == previousChance && i > previousIndex);
             if (after && (best == list.size() || part._chance > list[best]._chance)) best = i;
         }
         if (best == list.size()) break;
@@ -85,14 +85,10 @@ void Unit::MissionCompleteResult() {
     const bool pieceOnIsland = world && world->HaveAllocateIsland(this);
     switch (_nowState) {
         case StateEnemy::FindResources:
-            if (_NowResourse >= _resultResorceNeeded)
-                GetMeNewMisiion(StateEnemy::MoveToStartBildingPoint);
-            else
-                GetMeNewMisiion(pieceOnIsland ? StateEnemy::FindResources : StateEnemy::MoveToRandomGex);
+            if (_NowResourse >= _resultResorceNeeded) GetMeNewMisiion(StateEnemy::MoveToStartBildingPoint);
+            else GetMeNewMisiion(pieceOnIsland ? StateEnemy::FindResources : StateEnemy::MoveToRandomGex);
             break;
-        case StateEnemy::MoveToStartBildingPoint:
-            GetMeNewMisiion(StateEnemy::BildingBridge);
-            break;
+        case StateEnemy::MoveToStartBildingPoint: GetMeNewMisiion(StateEnemy::BildingBridge); break;
         case StateEnemy::BildingBridge: {
             const Gexa* end = _endPointGexa;
             const bool aheadTouchesEnd = end && _ForwardGexaRay &&
@@ -106,20 +102,15 @@ void Unit::MissionCompleteResult() {
                 GetMeNewMisiion(StateEnemy::MoveToResource);
             }
             // After a crossing this second start is refused: MoveToResource is running.
-            if (world && _nowIslandIndx == world->_maxIndexIsland)
-                GetMeNewMisiion(StateEnemy::MoveToFinish);
-            else
-                GetMeNewMisiion(StateEnemy::MoveToResource);
+            if (world && _nowIslandIndx == world->_maxIndexIsland) GetMeNewMisiion(StateEnemy::MoveToFinish);
+            else GetMeNewMisiion(StateEnemy::MoveToResource);
             break;
         }
-        case StateEnemy::MoveToResource:
-            GetMeNewMisiion(StateEnemy::FindResources);
-            break;
+        case StateEnemy::MoveToResource: GetMeNewMisiion(StateEnemy::FindResources); break;
         case StateEnemy::MoveToRandomGex:
             GetMeNewMisiion(pieceOnIsland ? StateEnemy::FindResources : StateEnemy::MoveToRandomGex);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

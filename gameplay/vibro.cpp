@@ -47,8 +47,7 @@ void CreateObj::Start() {
     glm::vec4 color(1.0f);
     if (colorNo >= 0 && colorNo < static_cast<int>(colorList.size()))
         color = colorList[static_cast<std::size_t>(colorNo)];
-    else
-        Dbg::LogError("CreateObj: colorList has no entry " + std::to_string(colorNo) + "; white is used");
+    else Dbg::LogError("CreateObj: colorList has no entry " + std::to_string(colorNo) + "; white is used");
     for (const std::string& sprite : temp) {
         platform::scene::GameObject* clone = Instantiate(*PP);
         if (!clone) continue;
@@ -66,15 +65,13 @@ bool GameTools::IsInRange(const glm::vec3& source, const glm::vec3& target, cons
     return IsInRange(source, target, range, unused);
 }
 
-bool GameTools::IsInRange(const glm::vec3& source, const glm::vec3& target, const float& range,
-                          float& sqrDistance) {
+bool GameTools::IsInRange(const glm::vec3& source, const glm::vec3& target, const float& range, float& sqrDistance) {
     const glm::vec3 d = target - source;
     sqrDistance = glm::dot(d, d);
     return sqrDistance <= range * range;
 }
 
-glm::vec3 GameTools::GetOffsetPosition(const glm::vec3& sourcePosition, const glm::vec3& targetPosition,
-                                       float offset) {
+glm::vec3 GameTools::GetOffsetPosition(const glm::vec3& sourcePosition, const glm::vec3& targetPosition, float offset) {
     const glm::vec3 d = targetPosition - sourcePosition;
     const float length = glm::length(d);
     if (length <= 0.0f) return sourcePosition;

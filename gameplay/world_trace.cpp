@@ -19,7 +19,8 @@ void Write(const std::vector<std::string>& fields) {
 
 std::string UnitName(const Unit& unit) {
     std::string name = unit.gameObject() ? unit.gameObject()->name() : std::string();
-    if (name.size() >= kCloneSuffix.size() && name.compare(name.size() - kCloneSuffix.size(), kCloneSuffix.size(), kCloneSuffix) == 0)
+    if (name.size() >= kCloneSuffix.size() &&
+        name.compare(name.size() - kCloneSuffix.size(), kCloneSuffix.size(), kCloneSuffix) == 0)
         name.erase(name.size() - kCloneSuffix.size());
     return name;
 }

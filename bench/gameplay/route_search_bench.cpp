@@ -87,7 +87,7 @@ void BM_EmptyHandedCreatePathFullBudget(benchmark::State& state) {
     Level level(true);
     Gexa* pickupTile = level.grid.at(kSide - 1, kSide - 1);
     for (Gexa* n : pickupTile->_gexaNeighbor) n->_isBuldingTrig = false;  // cut off
-    for (Gexa* g : level.grid.tiles()) g->_isBlockCapture = false;      // raised, but not free to walk
+    for (Gexa* g : level.grid.tiles()) g->_isBlockCapture = false;        // raised, but not free to walk
     gameplay_test::MakePickup(level.fixture.scene(), *level.world, level.enemy, pickupTile);
     Gexa* from = level.grid.at(0, 0);
     Measure(state, [&] {

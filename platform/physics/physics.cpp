@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <LinearMath/btAlignedAllocator.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -211,7 +211,8 @@ public:
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
-            if (o->getUserIndex() == kColliderObject && !(o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT))
+            if (o->getUserIndex() == kColliderObject &&
+                !(o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT))
                 continue;
             if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
         }
@@ -586,8 +587,9 @@ public:
     bool Accepts(const Collider* c, int layerMask, QueryTriggerInteraction triggers) const {
         if (!c || !c->isActiveAndEnabled()) return false;
         if (!(layerMask & (1 << c->gameObject()->layer()))) return false;
-        const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? gQueriesHitTriggers
-                                                                                 : triggers == QueryTriggerInteraction::Collide;
+        const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal
+                                     ? gQueriesHitTriggers
+                                     : triggers == QueryTriggerInteraction::Collide;
         return hitTriggers || !c->isTrigger();
     }
     // The collider an object (and a compound child index) stands for.
@@ -792,13 +794,15 @@ public:
         const float rx = std::abs(prism.radius()) * scale.x, rz = std::abs(prism.radius()) * scale.z;
         const float h = std::abs(prism.height()) * scale.y;
         // Distance in the x-z plane to the hexagon (corners at 60-degree steps from +x).
-        static constexpr float kCorner[7][2] = {{1.0f, 0.0f},        {0.5f, 0.8660254f},  {-0.5f, 0.8660254f}, {-1.0f, 0.0f},
-                                                {-0.5f, -0.8660254f}, {0.5f, -0.8660254f}, {1.0f, 0.0f}};
+        static constexpr float kCorner[7][2] = {{1.0f, 0.0f},  {0.5f, 0.8660254f},   {-0.5f, 0.8660254f},
+                                                {-1.0f, 0.0f}, {-0.5f, -0.8660254f}, {0.5f, -0.8660254f},
+                                                {1.0f, 0.0f}};
         bool inside = true;
         float planar = std::numeric_limits<float>::infinity();
         const glm::vec2 p(local.x, local.z);
         for (int k = 0; k < 6; ++k) {
-            const glm::vec2 a(kCorner[k][0] * rx, kCorner[k][1] * rz), b(kCorner[k + 1][0] * rx, kCorner[k + 1][1] * rz);
+            const glm::vec2 a(kCorner[k][0] * rx, kCorner[k][1] * rz),
+                b(kCorner[k + 1][0] * rx, kCorner[k + 1][1] * rz);
             const glm::vec2 e = b - a;
             if (e.x * (p.y - a.y) - e.y * (p.x - a.x) < 0.0f) inside = false;
             const float t = std::clamp(glm::dot(p - a, e) / glm::dot(e, e), 0.0f, 1.0f);
@@ -880,10 +884,8 @@ private:
         st.object->setCollisionFlags(flags);
         if (onBody) st.object->setActivationState(DISABLE_DEACTIVATION);
         // Static objects only meet bodies (and what follows them).
-        if (onBody)
-            world_.addCollisionObject(st.object.get(), kGroupDynamic, -1);
-        else
-            world_.addCollisionObject(st.object.get(), kGroupStatic, kGroupDynamic);
+        if (onBody) world_.addCollisionObject(st.object.get(), kGroupDynamic, -1);
+        else world_.addCollisionObject(st.object.get(), kGroupStatic, kGroupDynamic);
     }
 
     // Puts a standalone object where its transform says (new objects are placed at once, so
@@ -900,8 +902,9 @@ private:
 
     // order_ is sorted by enabling order; removed colliders leave a hole until the next sync.
     void EraseFromOrder(const Collider& c) {
-        auto it = std::lower_bound(order_.begin(), order_.end(), c.order(),
-                                   [](const Collider* a, std::uint64_t order) { return a ? a->order() < order : true; });
+        auto it = std::lower_bound(order_.begin(), order_.end(), c.order(), [](const Collider* a, std::uint64_t order) {
+            return a ? a->order() < order : true;
+        });
         // Holes compare as "before" only while they are skipped; fall back to a scan.
         if (it == order_.end() || *it != &c) it = std::find(order_.begin(), order_.end(), &c);
         if (it == order_.end()) return;
@@ -999,8 +1002,7 @@ private:
                 QueueExit(p);
                 p.a.reset();
                 p.b.reset();
-            } else if (kept++ != i)
-                std::swap(pairs_[kept - 1], p);
+            } else if (kept++ != i) std::swap(pairs_[kept - 1], p);
         }
         pairCount_ = kept;
     }
@@ -1021,10 +1023,12 @@ private:
         if (p.trigger) {
             const Contact event = enter ? Contact::kTriggerEnter : exit ? Contact::kTriggerExit : Contact::kTriggerStay;
             Deliver(a->gameObject(), event, [&](scene::Component& c) {
-                if (Collider* other = p.b.get()) enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
+                if (Collider* other = p.b.get())
+                    enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
             });
             Deliver(b->gameObject(), event, [&](scene::Component& c) {
-                if (Collider* other = p.a.get()) enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
+                if (Collider* other = p.a.get())
+                    enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
             });
             return;
         }
@@ -1186,10 +1190,10 @@ private:
     std::vector<LastPose> poses_;  // of bodies_[i], as the syncs and write-backs last left it
     std::vector<decltype(colliders_)::node_type> colliderNodes_;
     std::vector<decltype(bodyParts_)::node_type> bodyNodes_;
-    std::vector<Collider*> parts_;  // scratch of Rebuild
+    std::vector<Collider*> parts_;           // scratch of Rebuild
     std::unordered_set<GameObject*> dirty_;  // objects whose shapes are rebuilt at the next sync
     std::vector<decltype(dirty_)::node_type> spareDirty_;
-    std::vector<GameObject*> dirtyOrder_;    // the same, in the order they were marked
+    std::vector<GameObject*> dirtyOrder_;  // the same, in the order they were marked
     std::vector<GameObject*> rebuildScratch_;
     std::vector<Collider*> ownScratch_;
     std::vector<const btCollisionObject*> candidateScratch_;
@@ -1326,8 +1330,10 @@ void Rigidbody::ApplySettings() {
     b->setGravity(useGravity_ && world_ ? ToBt(gGravity) : btVector3(0, 0, 0));
     b->setDamping(std::clamp(drag_ * 0.02f, 0.0f, 1.0f), std::clamp(angularDrag_ * 0.02f, 0.0f, 1.0f));
     const int c = constraints_;
-    b->setLinearFactor(btVector3(c & FreezePositionX ? 0 : 1, c & FreezePositionY ? 0 : 1, c & FreezePositionZ ? 0 : 1));
-    b->setAngularFactor(btVector3(c & FreezeRotationX ? 0 : 1, c & FreezeRotationY ? 0 : 1, c & FreezeRotationZ ? 0 : 1));
+    b->setLinearFactor(
+        btVector3(c & FreezePositionX ? 0 : 1, c & FreezePositionY ? 0 : 1, c & FreezePositionZ ? 0 : 1));
+    b->setAngularFactor(
+        btVector3(c & FreezeRotationX ? 0 : 1, c & FreezeRotationY ? 0 : 1, c & FreezeRotationZ ? 0 : 1));
     // Frozen axes also stop moving now, not only against new forces.
     b->setLinearVelocity(b->getLinearVelocity() * b->getLinearFactor());
     b->setAngularVelocity(b->getAngularVelocity() * b->getAngularFactor());
@@ -1402,7 +1408,9 @@ void Rigidbody::WakeUp() {
 }
 bool Rigidbody::IsSleeping() const { return world_ ? !body_->isActive() : sleepPending_; }
 
-glm::vec3 Rigidbody::position() const { return world_ ? ToGlm(body_->getWorldTransform().getOrigin()) : transform()->position(); }
+glm::vec3 Rigidbody::position() const {
+    return world_ ? ToGlm(body_->getWorldTransform().getOrigin()) : transform()->position();
+}
 glm::quat Rigidbody::rotation() const {
     return world_ ? ToGlm(body_->getWorldTransform().getRotation()) : transform()->rotation();
 }
@@ -1503,13 +1511,16 @@ void RegisterPhysicsComponents() {
         FieldTraits<float>::Read(v, x, ctx);
         if (!std::isfinite(x) || (positive && x < 0.0f))
             ctx.Error(positive ? "expected a finite number of 0 or more" : "expected a finite number");
-        else
-            out = x;
+        else out = x;
     };
 
     ComponentRegistry::Register<Rigidbody>("Rigidbody")
         .Field(
-            "mass", [finite](Rigidbody& r, const Json& v, ReadContext& c) { finite(v, c, r.mass_, true); r.mass(r.mass_); },
+            "mass",
+            [finite](Rigidbody& r, const Json& v, ReadContext& c) {
+                finite(v, c, r.mass_, true);
+                r.mass(r.mass_);
+            },
             [](const Rigidbody& r, WriteContext&) { return Json(r.mass_); })
         .Field("useGravity", &Rigidbody::useGravity_)
         .Field("isKinematic", &Rigidbody::isKinematic_)
@@ -1517,17 +1528,16 @@ void RegisterPhysicsComponents() {
             "drag", [finite](Rigidbody& r, const Json& v, ReadContext& c) { finite(v, c, r.drag_, true); },
             [](const Rigidbody& r, WriteContext&) { return Json(r.drag_); })
         .Field(
-            "angularDrag", [finite](Rigidbody& r, const Json& v, ReadContext& c) { finite(v, c, r.angularDrag_, true); },
+            "angularDrag",
+            [finite](Rigidbody& r, const Json& v, ReadContext& c) { finite(v, c, r.angularDrag_, true); },
             [](const Rigidbody& r, WriteContext&) { return Json(r.angularDrag_); })
         .Field(
             "constraints",
             [](Rigidbody& r, const Json& v, ReadContext& c) {
                 int x = r.constraints_;
                 FieldTraits<int>::Read(v, x, c);
-                if (x & ~FreezeAll)
-                    c.Error("expected a combination of the freeze bits (2..64)");
-                else
-                    r.constraints_ = x;
+                if (x & ~FreezeAll) c.Error("expected a combination of the freeze bits (2..64)");
+                else r.constraints_ = x;
             },
             [](const Rigidbody& r, WriteContext&) { return Json(r.constraints_); });
 
@@ -1541,8 +1551,7 @@ void RegisterPhysicsComponents() {
                 FieldTraits<glm::vec3>::Read(v, x, c);
                 if (!(x.x >= 0 && x.y >= 0 && x.z >= 0) || !std::isfinite(x.x + x.y + x.z))
                     c.Error("expected three finite sizes of 0 or more");
-                else
-                    b.size_ = x;
+                else b.size_ = x;
             },
             [](const BoxCollider& b, WriteContext& w) { return FieldTraits<glm::vec3>::Write(b.size_, w); });
     ComponentRegistry::Register<SphereCollider>("SphereCollider")

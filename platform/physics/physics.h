@@ -85,11 +85,11 @@ struct ContactPoint {
 
 // What a component's OnCollision* receives: the other side of the contact.
 struct Collision {
-    Collider* collider = nullptr;  // the other collider
+    Collider* collider = nullptr;    // the other collider
     Rigidbody* rigidbody = nullptr;  // the other body, if any
     scene::GameObject* gameObject = nullptr;
     scene::Transform* transform = nullptr;
-    glm::vec3 relativeVelocity{0.0f};  // other's velocity minus this one's
+    glm::vec3 relativeVelocity{0.0f};    // other's velocity minus this one's
     std::vector<ContactPoint> contacts;  // empty on Exit
     int contactCount() const { return static_cast<int>(contacts.size()); }
 };

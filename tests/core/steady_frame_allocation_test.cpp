@@ -12,8 +12,8 @@
 
 #include "platform/bezier/bezier.h"
 #include "platform/log/engine_log.h"
-#include "tests/platform/support/allocation_count.h"
 #include "tests/core/played_level.h"
+#include "tests/platform/support/allocation_count.h"
 
 namespace {
 

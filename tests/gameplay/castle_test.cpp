@@ -75,7 +75,8 @@ TEST_F(CastleTower, InitStacksHiddenBlocksFromTheFlagAndRegistersTheTower) {
         EXPECT_FALSE(cell._Mr->gameObject()->activeSelf());
         GameObject* block = cell._Mr->transform()->parent()->gameObject();
         EXPECT_EQ(block->transform()->parent(), castle->_parentCastleFundament.get());
-        EXPECT_NEAR(block->transform()->position().y, castle->_startFlagPosition.y + 0.3f * static_cast<float>(i), 1e-4f);
+        EXPECT_NEAR(block->transform()->position().y, castle->_startFlagPosition.y + 0.3f * static_cast<float>(i),
+                    1e-4f);
     }
     EXPECT_FALSE(castle->MaxLevel());
     EXPECT_TRUE(castle->EnoughResoureForUpgrade(a));

@@ -82,8 +82,7 @@ TEST(Fight, ThreeAgainstFiveThrowsThePoorerOne) {
     ASSERT_TRUE(duel.world.FramesUntil([&] { return duel.enemy->Pvptarget == nullptr; }, 120));
     auto* follower = duel.player->_pF.get();
     EXPECT_GE(follower->distanceTravelled, follower->pathObject->length() / 3.0f);
-    EXPECT_EQ(duel.enemy->_rgb->constraints(),
-              platform::physics::FreezeRotationX | platform::physics::FreezeRotationZ)
+    EXPECT_EQ(duel.enemy->_rgb->constraints(), platform::physics::FreezeRotationX | platform::physics::FreezeRotationZ)
         << "released from the fight";
     EXPECT_EQ(duel.world.SoundRequests(duel.hammer()), 1);
 }
@@ -155,7 +154,8 @@ TEST_P(NoFight, NobodyIsThrown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoFight,
-                         ::testing::Values(NoFightCase{"EmptyHanded", 0, 3, 0.0f}, NoFightCase{"OtherEmpty", 3, 0, 0.0f},
+                         ::testing::Values(NoFightCase{"EmptyHanded", 0, 3, 0.0f},
+                                           NoFightCase{"OtherEmpty", 3, 0, 0.0f},
                                            NoFightCase{"Invulnerable", 3, 3, 5.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -26,7 +26,7 @@ TEST_P(GameToolsInRange, SquaredDistanceAgainstTheSquaredRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameToolsInRange,
-                         ::testing::Values(RangeCase{{0, 0, 0}, {3, 4, 0}, 5.0f, true, 25.0f},      // on the edge
+                         ::testing::Values(RangeCase{{0, 0, 0}, {3, 4, 0}, 5.0f, true, 25.0f},  // on the edge
                                            RangeCase{{0, 0, 0}, {3, 4, 0}, 4.99f, false, 25.0f},
                                            RangeCase{{1, 1, 1}, {1, 1, 1}, 0.0f, true, 0.0f},
                                            RangeCase{{0, 0, 0}, {0, 0, 2}, -2.0f, true, 4.0f}));  // squared

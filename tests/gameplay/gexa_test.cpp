@@ -175,8 +175,8 @@ TEST_F(GexaTest, PaletteBlendMovesTowardTheEntryAndEndsOnIt) {
     EXPECT_EQ(material.GetColor("_HColor"), target._2);
     EXPECT_EQ(material.GetColor("_SColor"), target._3);
     // Once blended, a new blend ends at once.
-    tile->StartCoroutine(tile->ChangeMaterial(VColor{"Other", glm::vec4(0.5f), glm::vec4(0.5f), glm::vec4(0.5f)}, 0.5f,
-                                              Time::time()));
+    tile->StartCoroutine(
+        tile->ChangeMaterial(VColor{"Other", glm::vec4(0.5f), glm::vec4(0.5f), glm::vec4(0.5f)}, 0.5f, Time::time()));
     f.RunFrames(40);
     EXPECT_EQ(material.GetColor("_Color"), target._1);
 }

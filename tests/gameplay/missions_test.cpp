@@ -50,10 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChoiceCase{"zero picks the highest chance", k503020, 0.0f, A},
         ChoiceCase{"just below a half", k503020, 0.49999997f, A},
-        ChoiceCase{"a half picks the second", k503020, 0.5f, B},
-        ChoiceCase{"just below 0.8", k503020, 0.79999995f, B},
-        ChoiceCase{"0.8 picks the third", k503020, 0.8f, C},
-        ChoiceCase{"just below one", k503020, 0.99999994f, C},
+        ChoiceCase{"a half picks the second", k503020, 0.5f, B}, ChoiceCase{"just below 0.8", k503020, 0.79999995f, B},
+        ChoiceCase{"0.8 picks the third", k503020, 0.8f, C}, ChoiceCase{"just below one", k503020, 0.99999994f, C},
         // Listed out of chance order: the walk goes by chance all the same.
         ChoiceCase{"chance order, not list order", {Part(C, 20), Part(B, 30), Part(A, 50)}, 0.1f, A},
         // Exact shares: r = 1 walks past every candidate; the last one in list order wins,
@@ -64,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"equal chances listed the other way", {Part(B, 40), Part(A, 40)}, 0.49f, B},
         ChoiceCase{"completed, zero and non-base entries are left out",
                    {Part(A, 50, true, true), Part(B, 0), Part(StateEnemy::MoveToFinish, 30, false), Part(C, 10)},
-                   0.0f, C},
+                   0.0f,
+                   C},
         ChoiceCase{"nothing to choose", {Part(A, 50, false), Part(B, 0)}, 0.3f, StateEnemy::None},
         ChoiceCase{"empty list", {}, 0.3f, StateEnemy::None}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return "case" + std::to_string(info.index); });

@@ -144,9 +144,9 @@ TEST_F(Pickups, APickupFliesIntoTheNextFreeBackpackSlotAndHidesAtItsStart) {
     const float length = follower->pathObject->length();
     using platform::bezier::EndOfPath;
     EXPECT_NEAR(glm::distance(follower->pathObject->PointAtDistance(length, EndOfPath::Stop), target), 0.0f, 1e-3f);
-    EXPECT_NEAR(glm::distance(follower->pathObject->PointAtDistance(0.0f, EndOfPath::Stop),
-                              pickup->transform()->position()),
-                0.0f, 1e-3f);
+    EXPECT_NEAR(
+        glm::distance(follower->pathObject->PointAtDistance(0.0f, EndOfPath::Stop), pickup->transform()->position()),
+        0.0f, 1e-3f);
     const glm::vec3 localTarget = player->transform()->InverseTransformPoint(target);
     EXPECT_NEAR(follower->pathObject->path().points()[1].z, localTarget.z + 2.0f, 1e-3f);
     EXPECT_NEAR(follower->pathObject->path().points()[1].y, localTarget.y + 0.5f, 1e-3f);
@@ -260,8 +260,10 @@ TEST(Resource, FlyTurnsOnTheTrailOfTheTilesSideAndCountsTheFlights) {
     auto* resource = object->AddComponent<Resource>();
     auto* gexa = object->AddComponent<Gexa>();
     resource->_parentGexa = gexa;
-    auto* player = fixture.scene().CreateGameObject("P", object->transform())->AddComponent<platform::render::ParticleSystem>();
-    auto* other = fixture.scene().CreateGameObject("O", object->transform())->AddComponent<platform::render::ParticleSystem>();
+    auto* player =
+        fixture.scene().CreateGameObject("P", object->transform())->AddComponent<platform::render::ParticleSystem>();
+    auto* other =
+        fixture.scene().CreateGameObject("O", object->transform())->AddComponent<platform::render::ParticleSystem>();
     resource->_allResPartsystem = {player, other};
     int counter = 0;
     gexa->_owner = Owner::Player;

@@ -139,8 +139,7 @@ TEST(PlayerCamera, TheRigLeavesThePlayerAndTheMainCameraFollowsAtAFixedOffset) {
     const glm::vec3 toPlayer = glm::normalize(player->transform()->position() - camera->transform()->position());
     EXPECT_NEAR(glm::dot(camera->transform()->forward(), toPlayer), 1.0f, 1e-4f) << "looking at the player";
     // The name label turns toward the virtual camera.
-    const glm::vec3 toCamera =
-        glm::normalize(player->_vCamera->position() - player->_tmpRes->transform()->position());
+    const glm::vec3 toCamera = glm::normalize(player->_vCamera->position() - player->_tmpRes->transform()->position());
     EXPECT_NEAR(glm::dot(player->_tmpRes->transform()->forward(), toCamera), 1.0f, 1e-3f);
 }
 

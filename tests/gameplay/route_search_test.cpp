@@ -27,8 +27,8 @@ bool AreNeighbours(const Gexa* a, const Gexa* b) {
 // Every step of the road goes to a neighbour.
 void ExpectConnected(const std::vector<Gexa*>& road) {
     for (std::size_t i = 1; i < road.size(); ++i)
-        EXPECT_TRUE(AreNeighbours(road[i - 1], road[i])) << "step " << i << ": tile " << road[i - 1]->_myIndex << " to "
-                                                         << road[i]->_myIndex;
+        EXPECT_TRUE(AreNeighbours(road[i - 1], road[i]))
+            << "step " << i << ": tile " << road[i - 1]->_myIndex << " to " << road[i]->_myIndex;
 }
 
 std::vector<int> Indexes(const std::vector<Gexa*>& route) {

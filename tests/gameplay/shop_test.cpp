@@ -469,7 +469,8 @@ TEST(Shop, AnOpponentsShopEruptsItsSpawnCountOfPoolPiecesEveryPause) {
         EXPECT_NEAR(p.y, spawn.y, 1e-4f) << i;
         EXPECT_NEAR(glm::distance(glm::vec2(p.x, p.z), glm::vec2(spawn.x, spawn.z)), 0.35f, 1e-4f) << i;
         for (int j = 0; j < i; ++j)
-            EXPECT_GT(glm::distance(p, shop->_resourcesPool[static_cast<std::size_t>(j)]->transform()->position()), 0.3f);
+            EXPECT_GT(glm::distance(p, shop->_resourcesPool[static_cast<std::size_t>(j)]->transform()->position()),
+                      0.3f);
     }
     shop->CheckRestoreResource();
     EXPECT_EQ(active(), 3);  // pending until the pause is over

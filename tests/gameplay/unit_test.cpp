@@ -8,11 +8,11 @@
 #include "gameplay/enemy.h"
 #include "gameplay/gexa_helper.h"
 #include "gameplay/player.h"
+#include "platform/input/event_queue.h"
+#include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
 #include "platform/scene/vector_math.h"
 #include "platform/time/time.h"
-#include "platform/input/event_queue.h"
-#include "platform/input/input.h"
 #include "tests/gameplay/support/character_fixture.h"
 #include "tests/gameplay/support/world_fixture.h"
 
@@ -453,12 +453,12 @@ TEST(UnitOnTheAuthoredTiles, ThreePiecesBridgeTheGapBetweenTwoIslands) {
     platform::input::Input::SetSource(source);
     auto* js = f.scene().CreateGameObject("Joystick");
     auto* joystick = js->AddComponent<platform::ui::Joystick>();
-    GexaHelper* world = f.Build(
-        {{"_x", 1},
-         {"_y", 9},
-         {"_island", Json::array({{{"index_Island_Number", 0}, {"CentreNumbGexa", 1}, {"CountCell", 1}},
-                                  {{"index_Island_Number", 1}, {"CentreNumbGexa", 7}, {"CountCell", 1}}})},
-         {"_UnitSpawn", Json::array({{{"_owner", "Player"}, {"_index", 1}}})}});
+    GexaHelper* world =
+        f.Build({{"_x", 1},
+                 {"_y", 9},
+                 {"_island", Json::array({{{"index_Island_Number", 0}, {"CentreNumbGexa", 1}, {"CountCell", 1}},
+                                          {{"index_Island_Number", 1}, {"CentreNumbGexa", 7}, {"CountCell", 1}}})},
+                 {"_UnitSpawn", Json::array({{{"_owner", "Player"}, {"_index", 1}}})}});
     ASSERT_NE(world, nullptr);
     auto* player = static_cast<Player*>(world->_player);
     ASSERT_NE(player, nullptr);

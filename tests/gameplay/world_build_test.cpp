@@ -114,12 +114,13 @@ TEST(WorldBuild, IslandZeroOnlyRaisesWithoutFinishOrDealing) {
 class ThreeIslands : public ::testing::Test {
 protected:
     void SetUp() override {
-        world = f.Build({{"_x", 5},
-                         {"_y", 12},
-                         {"_island", Json::array({IslandRecord(0, 25, 1), IslandRecord(1, 29, 1), IslandRecord(2, 33, 1)})},
-                         {"_UnitSpawn", Json::array({Spawn("Player", 25), Spawn("Enemy", 24), Spawn("Enemy", 26)})},
-                         {"_enemyNames", Json::array({"Rex", "Nova"})},
-                         {"_resGexIndexes", Json::array({Pickups(37, 1, 7), Pickups(41, 2, 2), Pickups(45, 1, 3)})}});
+        world =
+            f.Build({{"_x", 5},
+                     {"_y", 12},
+                     {"_island", Json::array({IslandRecord(0, 25, 1), IslandRecord(1, 29, 1), IslandRecord(2, 33, 1)})},
+                     {"_UnitSpawn", Json::array({Spawn("Player", 25), Spawn("Enemy", 24), Spawn("Enemy", 26)})},
+                     {"_enemyNames", Json::array({"Rex", "Nova"})},
+                     {"_resGexIndexes", Json::array({Pickups(37, 1, 7), Pickups(41, 2, 2), Pickups(45, 1, 3)})}});
         ASSERT_NE(world, nullptr);
     }
     WorldFixture f;
@@ -202,10 +203,11 @@ TEST(WorldBuild, ATileNamedByTwoPickupRecordsGetsBothGrids) {
 
 TEST(WorldBuild, SpawnRecordsWithTileZeroOrNoSideCreateNoCharacter) {
     WorldFixture f;
-    GexaHelper* world = f.Build({{"_x", 4},
-                                 {"_y", 4},
-                                 {"_island", Json::array({IslandRecord(0, 5, 1)})},
-                                 {"_UnitSpawn", Json::array({Spawn("Player", 5), Spawn("Enemy", 0), Spawn("None", 6)})}});
+    GexaHelper* world =
+        f.Build({{"_x", 4},
+                 {"_y", 4},
+                 {"_island", Json::array({IslandRecord(0, 5, 1)})},
+                 {"_UnitSpawn", Json::array({Spawn("Player", 5), Spawn("Enemy", 0), Spawn("None", 6)})}});
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->_allUnit.size(), 1u);
     EXPECT_EQ(f.ErrorLines(), 0) << f.log().Dump();
@@ -217,11 +219,12 @@ TEST(WorldBuild, ShopsRaiseTheirRingAndEnemyShopsBelongToTheLastOpponent) {
         {{{"_shops", Json::array({{{"_owner", "Enemy"}, {"_floorAmount", 3}, {"_index", Json::array({22, 27})}},
                                   {{"_owner", "Player"}, {"_unique", true}, {"_index", Json::array({17})}},
                                   {{"_owner", "None"}, {"_index", Json::array({32})}}})}}});
-    GexaHelper* world = f.Build({{"_x", 7},
-                                 {"_y", 5},
-                                 {"_UnitSpawn", Json::array({Spawn("Player", 1), Spawn("Enemy", 2), Spawn("Enemy", 3)})},
-                                 {"_enemyNames", Json::array({"Rex", "Nova"})},
-                                 {"_settShop", shops}});
+    GexaHelper* world =
+        f.Build({{"_x", 7},
+                 {"_y", 5},
+                 {"_UnitSpawn", Json::array({Spawn("Player", 1), Spawn("Enemy", 2), Spawn("Enemy", 3)})},
+                 {"_enemyNames", Json::array({"Rex", "Nova"})},
+                 {"_settShop", shops}});
     ASSERT_NE(world, nullptr);
     ASSERT_EQ(world->_allShopsStr.size(), 4u);
     ASSERT_EQ(world->_allShops.size(), 4u);
@@ -254,19 +257,19 @@ TEST(WorldBuild, ShopsRaiseTheirRingAndEnemyShopsBelongToTheLastOpponent) {
 
 TEST(WorldBuild, GoalBuildingAndDecorIslands) {
     WorldFixture f;
-    GexaHelper* world = f.Build({{"_x", 7},
-                                 {"_y", 7},
-                                 {"_island", Json::array({IslandRecord(0, 8, 1), IslandRecord(1, 40, 1)})},
-                                 {"_UnitSpawn", Json::array({Spawn("Player", 8)})},
-                                 {"_castle", {{"_prefab", "templates/goal_building.json"},
-                                              {"_gexaIndex", 40},
-                                              {"_relativePosition", {0, 1, 0}}}},
-                                 {"_decorObjects", Json::array({{{"_prefab", "templates/decor_mountain.json"},
-                                                                 {"_gexaIndex", 24},
-                                                                 {"_radius", 1},
-                                                                 {"_cancellGexas", Json::array({25})}}})},
-                                 {"_decorPrefabs", Json::array({"templates/decor_tree.json"})},
-                                 {"_decorIndexes", Json::array({9})}});
+    GexaHelper* world =
+        f.Build({{"_x", 7},
+                 {"_y", 7},
+                 {"_island", Json::array({IslandRecord(0, 8, 1), IslandRecord(1, 40, 1)})},
+                 {"_UnitSpawn", Json::array({Spawn("Player", 8)})},
+                 {"_castle",
+                  {{"_prefab", "templates/goal_building.json"}, {"_gexaIndex", 40}, {"_relativePosition", {0, 1, 0}}}},
+                 {"_decorObjects", Json::array({{{"_prefab", "templates/decor_mountain.json"},
+                                                 {"_gexaIndex", 24},
+                                                 {"_radius", 1},
+                                                 {"_cancellGexas", Json::array({25})}}})},
+                 {"_decorPrefabs", Json::array({"templates/decor_tree.json"})},
+                 {"_decorIndexes", Json::array({9})}});
     ASSERT_NE(world, nullptr);
     Gexa* goalTile = world->GiveMeGexa(40);
     Shop* goal = nullptr;
@@ -313,17 +316,29 @@ struct BrokenLevel {
 TEST(WorldBuild, EachBrokenExpectationIsOneErrorLineAndTheBuildGoesOn) {
     const Json island = Json::array({IslandRecord(0, 12, 1)});
     const std::vector<BrokenLevel> cases = {
-        {"player not first", {{"_UnitSpawn", Json::array({Spawn("Enemy", 11), Spawn("Player", 12)})},
-                              {"_enemyNames", Json::array({"Rex"})}}, "_UnitSpawn[0]"},
-        {"fewer names than opponents", {{"_UnitSpawn", Json::array({Spawn("Player", 12), Spawn("Enemy", 11), Spawn("Enemy", 13)})},
-                                        {"_enemyNames", Json::array({"Rex"})}}, "_enemyNames"},
-        {"character on no tile", {{"_UnitSpawn", Json::array({Spawn("Player", 12), Spawn("Enemy", 99)})}}, "_UnitSpawn[1]"},
-        {"shop on no tile", {{"_settShop", Json::array({{{"_shops", Json::array({{{"_owner", "None"}, {"_index", Json::array({7, 250})}}})}}})}},
+        {"player not first",
+         {{"_UnitSpawn", Json::array({Spawn("Enemy", 11), Spawn("Player", 12)})},
+          {"_enemyNames", Json::array({"Rex"})}},
+         "_UnitSpawn[0]"},
+        {"fewer names than opponents",
+         {{"_UnitSpawn", Json::array({Spawn("Player", 12), Spawn("Enemy", 11), Spawn("Enemy", 13)})},
+          {"_enemyNames", Json::array({"Rex"})}},
+         "_enemyNames"},
+        {"character on no tile",
+         {{"_UnitSpawn", Json::array({Spawn("Player", 12), Spawn("Enemy", 99)})}},
+         "_UnitSpawn[1]"},
+        {"shop on no tile",
+         {{"_settShop",
+           Json::array({{{"_shops", Json::array({{{"_owner", "None"}, {"_index", Json::array({7, 250})}}})}}})}},
          "_settShop[0]._shops[0]._index[1]"},
-        {"goal building on no tile", {{"_castle", {{"_prefab", "templates/goal_building.json"}, {"_gexaIndex", 25}}}}, "_castle"},
-        {"decor island on no tile", {{"_decorObjects", Json::array({{{"_prefab", "templates/decor_rock.json"}, {"_gexaIndex", -3}}})}},
+        {"goal building on no tile",
+         {{"_castle", {{"_prefab", "templates/goal_building.json"}, {"_gexaIndex", 25}}}},
+         "_castle"},
+        {"decor island on no tile",
+         {{"_decorObjects", Json::array({{{"_prefab", "templates/decor_rock.json"}, {"_gexaIndex", -3}}})}},
          "_decorObjects[0]"},
-        {"decor index on no tile", {{"_decorPrefabs", Json::array({"templates/decor_rock.json"})}, {"_decorIndexes", Json::array({3, 40})}},
+        {"decor index on no tile",
+         {{"_decorPrefabs", Json::array({"templates/decor_rock.json"})}, {"_decorIndexes", Json::array({3, 40})}},
          "_decorIndexes[1]"},
     };
     for (const BrokenLevel& c : cases) {
@@ -347,11 +362,12 @@ TEST(WorldBuild, EachBrokenExpectationIsOneErrorLineAndTheBuildGoesOn) {
 
 TEST(WorldBuild, PlayerNotFirstLeavesTheOpponentsLabelEmpty) {
     WorldFixture f;
-    GexaHelper* world = f.Build({{"_x", 5},
-                                 {"_y", 5},
-                                 {"_island", Json::array({IslandRecord(0, 12, 1)})},
-                                 {"_UnitSpawn", Json::array({Spawn("Enemy", 11), Spawn("Player", 12), Spawn("Enemy", 13)})},
-                                 {"_enemyNames", Json::array({"Rex", "Nova"})}});
+    GexaHelper* world =
+        f.Build({{"_x", 5},
+                 {"_y", 5},
+                 {"_island", Json::array({IslandRecord(0, 12, 1)})},
+                 {"_UnitSpawn", Json::array({Spawn("Enemy", 11), Spawn("Player", 12), Spawn("Enemy", 13)})},
+                 {"_enemyNames", Json::array({"Rex", "Nova"})}});
     ASSERT_EQ(world->_allUnit.size(), 3u);
     EXPECT_EQ(world->_allUnit[0]->_tmpRes->text, "");
     EXPECT_EQ(world->_allUnit[0]->gameObject()->name(), "Enemy_1");
@@ -370,7 +386,8 @@ TEST(WorldBuild, FewerColoursThanCharactersIsOneLineAndWhite) {
                                  {"_enemyNames", Json::array({"Rex"})}},
                                 "Level_Colours");
     ASSERT_EQ(world->_allUnit.size(), 2u);
-    EXPECT_EQ(f.log().FindContaining("GexaHelper: Level_Colours: _UnitSpawn: 2 characters").size(), 1u) << f.log().Dump();
+    EXPECT_EQ(f.log().FindContaining("GexaHelper: Level_Colours: _UnitSpawn: 2 characters").size(), 1u)
+        << f.log().Dump();
     EXPECT_EQ(f.log().FindContaining("_newlistColor has no entry 1").size(), 0u) << f.log().Dump();
 }
 
@@ -381,7 +398,8 @@ TEST(WorldBuild, TileTemplateWithOneProbeIsReported) {
         {"type": "Gexa", "fields": {"_mColl": {"ref": "tile"}, "_gexaLM": 256, "_helpOverlapTr": [{"ref": "p0"}]}}],
         "children": [{"name": "P0", "id": "p0", "transform": {"position": [1.5, 0, -0.8660254]}}]}})");
     WorldFixture f(copy.root());
-    GexaHelper* world = f.Build({{"_gexaPrefab", "templates/one_probe_tile.json"}, {"_x", 2}, {"_y", 2}}, "Level_Probe");
+    GexaHelper* world =
+        f.Build({{"_gexaPrefab", "templates/one_probe_tile.json"}, {"_x", 2}, {"_y", 2}}, "Level_Probe");
     ASSERT_NE(world, nullptr);
     const auto lines = f.log().FindContaining("GexaHelper: Level_Probe: _gexaPrefab: ");
     ASSERT_EQ(lines.size(), 1u) << f.log().Dump();

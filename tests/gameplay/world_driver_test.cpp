@@ -169,7 +169,8 @@ TEST_F(WorldDriver, OpponentsAreLaunchedOnceAndThePlayerNever) {
     Probe("E2", Owner::Enemy, {2, 5, 0});
     calls.clear();
     world->HeartLaunchEnUnit();
-    EXPECT_EQ(calls, (std::vector<std::string>{"E1 need", "E1 mission FindResources", "E2 need", "E2 mission FindResources"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"E1 need", "E1 mission FindResources", "E2 need", "E2 mission FindResources"}));
     EXPECT_TRUE(e1->_notFirst);
     calls.clear();
     world->HeartLaunchEnUnit();
@@ -244,8 +245,10 @@ TEST_F(WorldDriver, LowGexaByListInputKeepsTheFirstAndHasABound) {
     EXPECT_EQ(world->LowGexaByListInput({world->GiveMeGexa(0), world->GiveMeGexa(1)}, a->transform()), nullptr);
     // Exactly halfway between tiles 0 and 1 (the column spacing is twice the odd-row shift).
     a->transform()->position(world->GiveMeGexa(0)->Position() + glm::vec3(0, 0, world->_popravka));
-    EXPECT_EQ(world->LowGexaByListInput({world->GiveMeGexa(1), world->GiveMeGexa(0)}, a->transform()), world->GiveMeGexa(1));
-    EXPECT_EQ(world->LowGexaByListInput({world->GiveMeGexa(0), world->GiveMeGexa(1)}, a->transform()), world->GiveMeGexa(0));
+    EXPECT_EQ(world->LowGexaByListInput({world->GiveMeGexa(1), world->GiveMeGexa(0)}, a->transform()),
+              world->GiveMeGexa(1));
+    EXPECT_EQ(world->LowGexaByListInput({world->GiveMeGexa(0), world->GiveMeGexa(1)}, a->transform()),
+              world->GiveMeGexa(0));
 }
 
 TEST_F(WorldDriver, RandomIslandTileIsNeverTheOneStoodOnOrImpassableAndNoneWithoutCandidates) {

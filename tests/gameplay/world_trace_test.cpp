@@ -4,6 +4,7 @@
 // building that the level file describes, without an error line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -62,11 +62,14 @@ TEST_F(TraceLines, BuildAndPlayLinesAreTabSeparated) {
     world_trace::GoalPlaced(38);
     world_trace::ShopOwned("Shop_1", nullptr, Owner::None);
     world_trace::LevelResult(false, "finish", nullptr);
-    const std::vector<std::string> expected = {
-        "Trace.world|grid\t3\t4\t12",        "Trace.world|island\t1\t29\t7", "Trace.world|decor\t24\t6",
-        "Trace.world|dealt\t0\t7\t3",        "Trace.world|shop\tShop_0\tEnemy\t22",
-        "Trace.world|goal\t38",              "Trace.world|shop-owned\tShop_1\t-\tNone",
-        "Trace.world|level\tlost\tfinish\t-"};
+    const std::vector<std::string> expected = {"Trace.world|grid\t3\t4\t12",
+                                               "Trace.world|island\t1\t29\t7",
+                                               "Trace.world|decor\t24\t6",
+                                               "Trace.world|dealt\t0\t7\t3",
+                                               "Trace.world|shop\tShop_0\tEnemy\t22",
+                                               "Trace.world|goal\t38",
+                                               "Trace.world|shop-owned\tShop_1\t-\tNone",
+                                               "Trace.world|level\tlost\tfinish\t-"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -96,11 +99,11 @@ gameplay_test::CommandOutput RunLevel(int levelIndex) {
     fs::remove(prefs);
     {
         auto store = platform::prefs::MakeSqliteStore(prefs.string());
-        store->SetString("playerData", "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":" +
-                                           std::to_string(levelIndex) +
-                                           ",\"Core.PlayerData.PlayerGameLevelCountComponent\":0,"
-                                           "\"Core.PlayerData.PlayerMoneyComponent\":0,"
-                                           "\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
+        store->SetString("playerData",
+                         "{\"Core.PlayerData.PlayerCurrentGameLevelComponent\":" + std::to_string(levelIndex) +
+                             ",\"Core.PlayerData.PlayerGameLevelCountComponent\":0,"
+                             "\"Core.PlayerData.PlayerMoneyComponent\":0,"
+                             "\"Core.PlayerData.PlayerTotalScoreComponent\":0}");
     }
     const std::string command = std::string("'") + HEXISLAND_EXE + "' --headless --seed 1 --frames 10 --prefs '" +
                                 prefs.string() + "' --assets '" + HEX_SOURCE_DIR + "/assets' --trace world 2>&1";
@@ -223,7 +226,8 @@ TEST_P(LevelTrace, TheTraceReportsWhatTheLevelFileDescribes) {
         if (f[0] == "goal") goal.push_back(Joined(f, 1));
     }
     ASSERT_EQ(grid.size(), 1u) << run.Dump();
-    EXPECT_EQ(grid[0], std::to_string(e.rows) + " " + std::to_string(e.columns) + " " + std::to_string(e.rows * e.columns));
+    EXPECT_EQ(grid[0],
+              std::to_string(e.rows) + " " + std::to_string(e.columns) + " " + std::to_string(e.rows * e.columns));
     EXPECT_EQ(islands, e.islands);
     EXPECT_EQ(decor, e.decor);
     EXPECT_EQ(units, e.units);

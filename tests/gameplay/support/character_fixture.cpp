@@ -61,7 +61,6 @@ CharacterWorld::CharacterWorld() {
     helper_->_audioConfig = Core::Configs::ConfigsCatalogsManager::GetConfig<Core::Audio::AudioConfig>();
     helper_->_allocateResPl = platform::assets::Assets::Load<platform::scene::Template>("templates/dropped_piece.json");
     world->AddComponent<WorldDriver>()->helper = helper_;
-
 }
 
 CharacterWorld::~CharacterWorld() {

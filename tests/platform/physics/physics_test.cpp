@@ -133,18 +133,18 @@ TEST_F(PhysicsTest, TheSameSceneGivesTheSameCallbacksInTheSameOrder) {
         Scene s("Run");
         for (int i = 0; i < 12; ++i) {
             GameObject* tile = s.CreateGameObject("Tile" + std::to_string(i));
-            tile->transform()->position({1.5f * static_cast<float>(i % 4), -1.0f, 1.7320508f * static_cast<float>(i / 4)});
+            tile->transform()->position(
+                {1.5f * static_cast<float>(i % 4), -1.0f, 1.7320508f * static_cast<float>(i / 4)});
             auto* hex = tile->AddComponent<HexPrismCollider>();
             hex->isTrigger(i % 2 == 0);
             tile->AddComponent<EventLog>(&log);
         }
         for (int i = 0; i < 4; ++i) {
             GameObject* b = s.CreateGameObject("Body" + std::to_string(i));
-            b->transform()->position({0.5f + 1.2f * static_cast<float>(i), 0.3f, 0.4f + 0.9f * static_cast<float>(i % 2)});
-            if (i % 2)
-                b->AddComponent<SphereCollider>()->radius(0.3f);
-            else
-                b->AddComponent<CapsuleCollider>()->height(1.2f);
+            b->transform()->position(
+                {0.5f + 1.2f * static_cast<float>(i), 0.3f, 0.4f + 0.9f * static_cast<float>(i % 2)});
+            if (i % 2) b->AddComponent<SphereCollider>()->radius(0.3f);
+            else b->AddComponent<CapsuleCollider>()->height(1.2f);
             auto* rb = b->AddComponent<Rigidbody>();
             rb->constraints(FreezeRotation);
             rb->velocity({i < 2 ? 1.5f : -1.5f, 0.0f, i % 2 ? 1.0f : 0.6f});
@@ -161,8 +161,8 @@ TEST_F(PhysicsTest, TheSameSceneGivesTheSameCallbacksInTheSameOrder) {
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "callback " << i;
     // The run covers every kind of callback.
-    for (const char* kind : {"CollisionEnter", "CollisionStay", "CollisionExit", "TriggerEnter", "TriggerStay",
-                             "TriggerExit"}) {
+    for (const char* kind :
+         {"CollisionEnter", "CollisionStay", "CollisionExit", "TriggerEnter", "TriggerStay", "TriggerExit"}) {
         EXPECT_TRUE(std::any_of(a.begin(), a.end(), [&](const std::string& line) {
             return line.find(std::string(".") + kind + "(") != std::string::npos;
         })) << kind;
@@ -534,13 +534,21 @@ TEST_F(PhysicsTest, ASleepingBodyMeetsStaticCollidersThatMoveOrChange) {
     static constexpr glm::vec3 kApart{0.75f, 0.75f, 0.0f}, kTogether{0.9f, 0.0f, 0.0f};
     const Case cases[] = {
         {"a trigger moved onto it", true,
-         [](GameObject* other, GameObject*, bool together) { other->transform()->position(together ? kTogether : kApart); }},
+         [](GameObject* other, GameObject*, bool together) {
+             other->transform()->position(together ? kTogether : kApart);
+         }},
         {"moved into a trigger by its transform", true,
-         [](GameObject*, GameObject* ball, bool together) { ball->transform()->position(together ? -kTogether : -kApart); }},
+         [](GameObject*, GameObject* ball, bool together) {
+             ball->transform()->position(together ? -kTogether : -kApart);
+         }},
         {"a solid collider moved against it", false,
-         [](GameObject* other, GameObject*, bool together) { other->transform()->position(together ? kTogether : kApart); }},
+         [](GameObject* other, GameObject*, bool together) {
+             other->transform()->position(together ? kTogether : kApart);
+         }},
         {"a trigger switched on around it", true,
-         [](GameObject* other, GameObject*, bool together) { other->GetComponent<SphereCollider>()->enabled(together); }},
+         [](GameObject* other, GameObject*, bool together) {
+             other->GetComponent<SphereCollider>()->enabled(together);
+         }},
     };
     Physics::gravity({0, 0, 0});
     for (const Case& c : cases) {
