@@ -842,8 +842,7 @@ private:
     // two colliders, before the runs are grouped into pairs.
     struct Run {
         PairKey key;
-        std::uint32_t sequence;      // keeps the points of a pair in manifold order
-        std::uint32_t first, count;  // in points_
+        std::uint32_t first, count;  // in points_ (first also keeps a pair's runs in manifold order)
         Collider* a;
         Collider* b;
     };
@@ -1105,12 +1104,12 @@ private:
                     ++runs_.back().count;
                 } else {
                     const auto at = static_cast<std::uint32_t>(points_.size() - 1);
-                    runs_.push_back({PairKey{a->order(), b->order()}, at, at, 1, a, b});
+                    runs_.push_back({PairKey{a->order(), b->order()}, at, 1, a, b});
                 }
             }
         }
         std::sort(runs_.begin(), runs_.end(),
-                  [](const Run& x, const Run& y) { return x.key != y.key ? x.key < y.key : x.sequence < y.sequence; });
+                  [](const Run& x, const Run& y) { return x.key != y.key ? x.key < y.key : x.first < y.first; });
         std::size_t nowCount = 0;
         for (std::size_t i = 0; i < runs_.size(); ++i) {
             const Run& r = runs_[i];
