@@ -301,17 +301,6 @@ glm::vec3 SafeScale(const glm::vec3& s) {
 }
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
-// Whether some awake component of the active object may take the callback: one whose
-// type has not yet been seen to leave it empty.
-bool Listens(const GameObject* object, scene::Component::Contact callback) {
-    if (!object || !object->activeInHierarchy()) return false;
-    // Component 0 is the object's Transform, which has no contact callbacks.
-    const auto& components = object->components();
-    for (std::size_t i = 1; i < components.size(); ++i)
-        if (components[i]->isAwake() && !components[i]->ignoresContact(callback)) return true;
-    return false;
-}
-
 // Calls every awake component of the object (while it stays active) that may take the
 // callback. The targets are taken first, so that a callback adding or removing components
 // does not disturb the walk; the list is kept for the next delivery. Components are freed
@@ -322,6 +311,7 @@ void Deliver(GameObject* object, scene::Component::Contact callback, Call&& call
     if (!object || !object->activeInHierarchy()) return;
     static std::vector<scene::Component*> targets;
     const std::size_t first = targets.size();
+    // Component 0 is the object's Transform, which has no contact callbacks.
     const auto& components = object->components();
     for (std::size_t i = 1; i < components.size(); ++i)
         if (!components[i]->ignoresContact(callback)) targets.push_back(components[i].get());
@@ -1051,17 +1041,18 @@ private:
             }
             return col;
         };
-        // Nothing is made for an object where nobody takes the callback.
-        if (Listens(a->gameObject(), event)) {
-            const Collision& forA = make(collisionA_, a, b, false);
-            Deliver(a->gameObject(), event, [&](scene::Component& c) {
-                enter ? c.OnCollisionEnter(forA) : exit ? c.OnCollisionExit(forA) : c.OnCollisionStay(forA);
-            });
-        }
-        if (!p.b.get() || !p.a.get() || !Listens(p.b.get()->gameObject(), event)) return;
-        const Collision& forB = make(collisionB_, p.b.get(), p.a.get(), true);
+        // A side's record is made just before its first call: nothing for an object where
+        // nobody takes the callback.
+        const Collision* forA = nullptr;
+        Deliver(a->gameObject(), event, [&](scene::Component& c) {
+            if (!forA) forA = &make(collisionA_, a, b, false);
+            enter ? c.OnCollisionEnter(*forA) : exit ? c.OnCollisionExit(*forA) : c.OnCollisionStay(*forA);
+        });
+        if (!p.b.get() || !p.a.get()) return;
+        const Collision* forB = nullptr;
         Deliver(p.b.get()->gameObject(), event, [&](scene::Component& c) {
-            enter ? c.OnCollisionEnter(forB) : exit ? c.OnCollisionExit(forB) : c.OnCollisionStay(forB);
+            if (!forB) forB = &make(collisionB_, p.b.get(), p.a.get(), true);
+            enter ? c.OnCollisionEnter(*forB) : exit ? c.OnCollisionExit(*forB) : c.OnCollisionStay(*forB);
         });
     }
 
