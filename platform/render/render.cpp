@@ -83,32 +83,31 @@ Color Gradient::Evaluate(float time) const {
 
 Animator::Animator() { parameters_.reserve(8); }
 
-// Bools and triggers are separate parameters even under one name.
-void Animator::SetBool(std::string_view name, bool value) {
-    for (Parameter& p : parameters_)
-        if (p.isBool && p.name == name) {
-            p.value = value;
-            return;
-        }
-    parameters_.push_back({std::string(name), value, 0, true, false});
-}
-bool Animator::GetBool(std::string_view name) const {
-    for (const Parameter& p : parameters_)
-        if (p.isBool && p.name == name) return p.value;
-    return false;
-}
 namespace {
+// Bools and triggers are separate parameters even under one name.
 template <class List>
-auto* FindTrigger(List& parameters, std::string_view name) {
+auto* Find(List& parameters, std::string_view name, bool trigger) {
     for (auto& p : parameters)
-        if (p.isTrigger && p.name == name) return &p;
+        if (p.isTrigger == trigger && p.name == name) return &p;
     return static_cast<decltype(&parameters[0])>(nullptr);
 }
+template <class List>
+auto* FindTrigger(List& parameters, std::string_view name) {
+    return Find(parameters, name, true);
+}
 }  // namespace
+void Animator::SetBool(std::string_view name, bool value) {
+    if (Parameter* p = Find(parameters_, name, false)) p->value = value;
+    else parameters_.push_back({std::string(name), value, 0, false});
+}
+bool Animator::GetBool(std::string_view name) const {
+    const Parameter* p = Find(parameters_, name, false);
+    return p && p->value;
+}
 void Animator::SetTrigger(std::string_view name) {
     auto* p = FindTrigger(parameters_, name);
     if (!p) {
-        parameters_.push_back({std::string(name), false, 0, false, true});
+        parameters_.push_back({std::string(name), false, 0, true});
         p = &parameters_.back();
     }
     p->value = true;
@@ -116,7 +115,7 @@ void Animator::SetTrigger(std::string_view name) {
 }
 void Animator::ResetTrigger(std::string_view name) {
     if (auto* p = FindTrigger(parameters_, name)) p->value = false;
-    else parameters_.push_back({std::string(name), false, 0, false, true});
+    else parameters_.push_back({std::string(name), false, 0, true});
 }
 bool Animator::IsTriggerSet(std::string_view name) const {
     const auto* p = FindTrigger(parameters_, name);

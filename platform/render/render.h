@@ -127,10 +127,9 @@ private:
     // parameter set for the first time in play allocates nothing.
     struct Parameter {
         std::string name;
-        bool value = false;    // a bool's value, or whether a trigger is set
-        int triggerCount = 0;  // times set as a trigger
-        bool isBool = false;
-        bool isTrigger = false;
+        bool value = false;      // a bool's value, or whether a trigger is set
+        int triggerCount = 0;    // times set as a trigger
+        bool isTrigger = false;  // else a bool
     };
     std::vector<Parameter> parameters_;
 };
