@@ -830,16 +830,26 @@ glm::mat4 Transform::localToWorldMatrix() const {
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+namespace {
+// The local pose under `parent` (nullptr: the root) that puts a transform at a world pose.
+glm::vec3 LocalPosition(const Transform* parent, const glm::vec3& world) {
+    return parent ? parent->InverseTransformPoint(world) : world;
+}
+glm::quat LocalRotation(const Transform* parent, const glm::quat& world) {
+    const glm::quat r = glm::normalize(world);
+    return parent ? glm::normalize(glm::inverse(parent->rotation()) * r) : r;
+}
+}  // namespace
+
 void Transform::position(const glm::vec3& value) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(value) : value;
+    localPosition_ = LocalPosition(parent_, value);
     markChanged();
 }
 glm::quat Transform::rotation() const {
     return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 void Transform::rotation(const glm::quat& value) {
-    const glm::quat world = glm::normalize(value);
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+    localRotation_ = LocalRotation(parent_, value);
     markChanged();
 }
 glm::vec3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
@@ -847,14 +857,8 @@ void Transform::eulerAngles(const glm::vec3& degrees) { rotation(Euler(degrees))
 glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
     // As position(p) then rotation(r), with the subtree marked once.
-    const glm::quat world = glm::normalize(r);
-    if (parent_) {
-        localPosition_ = parent_->InverseTransformPoint(p);
-        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * world);
-    } else {
-        localPosition_ = p;
-        localRotation_ = world;
-    }
+    localPosition_ = LocalPosition(parent_, p);
+    localRotation_ = LocalRotation(parent_, r);
     markChanged();
 }
 
