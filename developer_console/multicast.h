@@ -47,14 +47,10 @@ public:
     void operator()(Args... args) const {
         const std::shared_ptr<State> state = state_;      // survives the multicast's owner going away
         const std::size_t count = state->entries.size();  // handlers added now wait for the next round
-        ++state->depth;
+        const Round round(*state);
         for (std::size_t i = 0; i < count; ++i) {
             const std::shared_ptr<Handler> handler = state->entries[i].handler;
             if (*handler) (*handler)(args...);
-        }
-        if (--state->depth == 0 && state->needsCompaction) {
-            std::erase_if(state->entries, [](const Entry& e) { return !*e.handler; });
-            state->needsCompaction = false;
         }
     }
 
@@ -67,6 +63,19 @@ private:
         std::vector<Entry> entries;
         int depth = 0;
         bool needsCompaction = false;
+    };
+    // A round in progress; its end (a handler's exception too) drops the removed entries.
+    struct Round {
+        explicit Round(State& s) : state(s) { ++state.depth; }
+        ~Round() {
+            if (--state.depth == 0 && state.needsCompaction) {
+                std::erase_if(state.entries, [](const Entry& e) { return !*e.handler; });
+                state.needsCompaction = false;
+            }
+        }
+        Round(const Round&) = delete;
+        Round& operator=(const Round&) = delete;
+        State& state;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
     Id nextId_ = 1;

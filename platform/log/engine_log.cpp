@@ -64,18 +64,23 @@ void EngineLog::Write(LogType type, std::string_view text, std::string_view stac
     std::pair<std::string, std::string>& line = r.lines[depth];
     line.first.assign(text);
     line.second.assign(stack);
-    ++r.dispatchDepth;
+    // The round ends (a handler's exception too) with the unsubscribed entries dropped.
+    struct Round {
+        Registry& r;
+        explicit Round(Registry& registry) : r(registry) { ++r.dispatchDepth; }
+        ~Round() {
+            if (--r.dispatchDepth == 0 && r.needsCompaction) {
+                std::erase_if(r.subscribers, [](const Subscriber& s) { return !s.handler; });
+                r.needsCompaction = false;
+            }
+        }
+    } round(r);
     // Index loop: a handler may subscribe (push_back) while we iterate.
     const std::size_t count = r.subscribers.size();
     for (std::size_t i = 0; i < count && i < r.subscribers.size(); ++i) {
         if (!r.subscribers[i].handler) continue;
         LogHandler handler = r.subscribers[i].handler;  // survives an unsubscribe inside the call
         handler(line.first, line.second, type);
-    }
-    --r.dispatchDepth;
-    if (r.dispatchDepth == 0 && r.needsCompaction) {
-        std::erase_if(r.subscribers, [](const Subscriber& s) { return !s.handler; });
-        r.needsCompaction = false;
     }
 }
 
