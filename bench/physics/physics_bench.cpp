@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 #include "bench/support/allocation_counter.h"
 
@@ -90,10 +92,22 @@ void BM_PhysicsStep50BodiesHexTiles(benchmark::State& state) {
             rb->constraints(FreezeRotation | FreezePositionY);
             b->AddComponent<Walker>()->phase = 0.37f * float(i);
         }
+        const std::vector<Walker*> walkers = scene.FindObjectsOfType<Walker>();
         for (int i = 0; i < 300; ++i) {  // warm up: pair caches, manifolds, scratch lists
             Time::BeginFrame(Time::fixedDeltaTime());
             scene.RunFrame();
         }
+        // What the warm-up left, to tell a change of behaviour from a change of speed.
+        long long events = 0;
+        double placed = 0.0;
+        for (Walker* w : walkers) {
+            events += w->events;
+            const glm::vec3 p = w->transform()->position();
+            placed += static_cast<double>(p.x) * 3.0 + static_cast<double>(p.z);
+        }
+        char label[64];
+        std::snprintf(label, sizeof label, "warm-up: %lld events, positions %.9g", events, placed);
+        state.SetLabel(label);
         const long long before = bench_support::Allocations();
         const auto bulletBefore = PhysicsHeapAllocations();
         long long steps = 0;
