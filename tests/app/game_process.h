@@ -48,15 +48,9 @@ inline Outcome Run(const std::string& exe, const std::vector<std::string>& args)
     return out;
 }
 
-struct Captured {
-    int rc = -1;      // the exit status; -1 when it did not exit normally
-    std::string out;  // standard output and error, interleaved
-};
-
-// Runs a shell command line and keeps what it prints.
-inline Captured Capture(const std::string& command) {
-    test_support::ShellOutput run = test_support::RunShell(command + " 2>&1");
-    return {run.status, std::move(run.text)};
+// Runs a shell command line and keeps what it prints, errors interleaved.
+inline test_support::ShellOutput Capture(const std::string& command) {
+    return test_support::RunShell(command + " 2>&1");
 }
 
 // An input script that plays levels over and over for `frames` frames, one level every

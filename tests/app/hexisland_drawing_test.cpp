@@ -82,9 +82,9 @@ protected:
                                 " --seed 7 --prefs " + (dir_ / "prefs.sqlite").string() + " --assets " +
                                 HEX_SOURCE_DIR + "/assets --script " + (dir_ / "script.txt").string() +
                                 " --screenshot " + shot.string();
-        const game_process::Captured run = game_process::Capture(cmd);
-        out_ += run.out;
-        EXPECT_EQ(run.rc, 0) << out_;
+        const test_support::ShellOutput run = game_process::Capture(cmd);
+        out_ += run.text;
+        EXPECT_EQ(run.status, 0) << out_;
         Image img = ReadPng(shot);
         EXPECT_EQ(img.width, 720) << out_;
         EXPECT_EQ(img.height, 1280);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Result = game_process::Captured;
+using Result = test_support::ShellOutput;
 using game_process::Capture;
 
 // The libraries of the desktop stack, by the start of their file names.
@@ -86,10 +86,10 @@ protected:
 TEST_F(HexislandLoadingTest, TheExecutableNeedsNoDesktopLibrary) {
     // What ldd shows: every library the executable needs, directly or not.
     const Result r = Capture("LD_TRACE_LOADED_OBJECTS=1 " + std::string(HEXISLAND_EXE));
-    ASSERT_EQ(r.rc, 0) << r.out;
-    const std::vector<std::string> libs = TracedLibraries(r.out);
-    ASSERT_NE(std::find(libs.begin(), libs.end(), "libc.so.6"), libs.end()) << r.out;
-    for (const auto& lib : libs) EXPECT_FALSE(IsDesktopLibrary(lib)) << lib << "\n" << r.out;
+    ASSERT_EQ(r.status, 0) << r.text;
+    const std::vector<std::string> libs = TracedLibraries(r.text);
+    ASSERT_NE(std::find(libs.begin(), libs.end(), "libc.so.6"), libs.end()) << r.text;
+    for (const auto& lib : libs) EXPECT_FALSE(IsDesktopLibrary(lib)) << lib << "\n" << r.text;
 }
 
 TEST_F(HexislandLoadingTest, AHeadlessRunLoadsNoDesktopLibrary) {
@@ -105,26 +105,26 @@ TEST_F(HexislandLoadingTest, AHeadlessRunLoadsNoDesktopLibrary) {
     };
     for (const Case& c : cases) {
         const Result r = Capture(c.env + " LD_DEBUG=libs " + HEXISLAND_EXE + Args(c.flags));
-        EXPECT_EQ(r.rc, 0) << c.what << "\n" << r.out;
-        const std::set<std::string> files = LoadedFiles(r.out);
-        EXPECT_TRUE(AnyEndsWith(files, "libstdc++.so.6")) << c.what << ": no loader output\n" << r.out;
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.text;
+        const std::set<std::string> files = LoadedFiles(r.text);
+        EXPECT_TRUE(AnyEndsWith(files, "libstdc++.so.6")) << c.what << ": no loader output\n" << r.text;
         for (const auto& f : files) EXPECT_FALSE(IsDesktopLibrary(f)) << c.what << ": " << f;
     }
 }
 
 TEST_F(HexislandLoadingTest, AWindowLoadsTheDesktopModuleBesideTheExecutable) {
     const Result r = Capture(Window() + "LD_DEBUG=libs " + HEXISLAND_EXE + Args(""));
-    ASSERT_EQ(r.rc, 0) << r.out;
-    const std::set<std::string> files = LoadedFiles(r.out);
-    EXPECT_TRUE(files.count(fs::path(HEXISLAND_DESKTOP_MODULE).string())) << r.out;
-    EXPECT_TRUE(AnyEndsWith(files, "libSDL2-2.0.so.0")) << r.out;
+    ASSERT_EQ(r.status, 0) << r.text;
+    const std::set<std::string> files = LoadedFiles(r.text);
+    EXPECT_TRUE(files.count(fs::path(HEXISLAND_DESKTOP_MODULE).string())) << r.text;
+    EXPECT_TRUE(AnyEndsWith(files, "libSDL2-2.0.so.0")) << r.text;
 }
 
 TEST_F(HexislandLoadingTest, TheModuleIsFoundBesideTheRealFileThroughASymlink) {
     fs::create_symlink(HEXISLAND_EXE, dir / "hexisland");
     const Result r = Capture(Window() + (dir / "hexisland").string() + Args(""));
-    EXPECT_EQ(r.rc, 0) << r.out;
-    EXPECT_EQ(r.out.find("desktop module"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.text;
+    EXPECT_EQ(r.text.find("desktop module"), std::string::npos) << r.text;
 }
 
 // A copy of the executable without its module: the window is refused with the module's
@@ -135,15 +135,15 @@ TEST_F(HexislandLoadingTest, AMissingModuleIsReportedWhenAWindowIsAskedFor) {
     fs::create_hard_link(HEXISLAND_EXE, exe, ec);
     if (ec) fs::copy_file(HEXISLAND_EXE, exe);
     const Result window = Capture(Window() + exe.string() + Args(""));
-    EXPECT_EQ(window.rc, 2) << window.out;
-    EXPECT_NE(window.out.find("Cannot load the desktop module " + (dir / "hexisland-desktop.so").string()),
+    EXPECT_EQ(window.status, 2) << window.text;
+    EXPECT_NE(window.text.find("Cannot load the desktop module " + (dir / "hexisland-desktop.so").string()),
               std::string::npos)
-        << window.out;
-    EXPECT_NE(window.out.find("No such file or directory"), std::string::npos) << window.out;
-    EXPECT_NE(window.out.find("--headless"), std::string::npos) << window.out;
+        << window.text;
+    EXPECT_NE(window.text.find("No such file or directory"), std::string::npos) << window.text;
+    EXPECT_NE(window.text.find("--headless"), std::string::npos) << window.text;
 
     const Result headless = Capture(exe.string() + Args("--headless"));
-    EXPECT_EQ(headless.rc, 0) << headless.out;
+    EXPECT_EQ(headless.status, 0) << headless.text;
 }
 
 // The module carries only the desktop back ends: whatever else it uses is the executable's,
@@ -152,7 +152,7 @@ TEST_F(HexislandLoadingTest, TheModuleDefinesNothingTheExecutableDefines) {
     auto defined = [](const std::string& file) {
         const Result r = Capture("nm -D --defined-only " + file);
         std::set<std::string> names;
-        std::istringstream lines(r.out);
+        std::istringstream lines(r.text);
         for (std::string line; std::getline(lines, line);) {
             std::istringstream fields(line);
             std::string address, type, name;
@@ -160,7 +160,7 @@ TEST_F(HexislandLoadingTest, TheModuleDefinesNothingTheExecutableDefines) {
             if (fields >> address >> type >> name && (type == "T" || type == "D" || type == "B" || type == "R"))
                 names.insert(name);
         }
-        return std::make_pair(r.rc, names);
+        return std::make_pair(r.status, names);
     };
     const auto [exeRc, exe] = defined(HEXISLAND_EXE);
     const auto [moduleRc, module] = defined(HEXISLAND_DESKTOP_MODULE);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Result = game_process::Captured;
+using Result = test_support::ShellOutput;
 
 Result RunGame(const std::string& args) { return game_process::Capture(std::string(HEXISLAND_EXE) + " " + args); }
 
@@ -37,22 +37,22 @@ protected:
 
 TEST_F(HexislandTest, RunsTheStartSceneHeadlessForTheGivenFrames) {
     const Result r = RunGame(Common() + " --frames 3" + Assets());
-    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(r.status, 0) << r.text;
     EXPECT_TRUE(fs::exists(dir / "prefs.sqlite"));
 }
 
 TEST_F(HexislandTest, AMissingStartSceneIsReportedWithFrameZero) {
     fs::create_directories(dir / "empty");
     const Result r = RunGame(Common() + " --frames 3 --assets " + (dir / "empty").string());
-    EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.out.rfind("0\tError\tStart scene: scenes/start.json: file not found", 0), 0u) << r.out;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.text.rfind("0\tError\tStart scene: scenes/start.json: file not found", 0), 0u) << r.text;
 }
 
 TEST_F(HexislandTest, ACorruptPreferencesFileIsReportedAndKept) {
     std::ofstream(dir / "prefs.sqlite") << "definitely not a database, just some text that is long enough";
     const Result r = RunGame(Common() + " --frames 1" + Assets());
-    EXPECT_EQ(r.rc, 0);
-    EXPECT_NE(r.out.find("0\tError\tPreferences file"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.text.find("0\tError\tPreferences file"), std::string::npos) << r.text;
     std::ifstream in(dir / "prefs.sqlite");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "definitely not a database, just some text that is long enough");
@@ -60,14 +60,14 @@ TEST_F(HexislandTest, ACorruptPreferencesFileIsReportedAndKept) {
 
 TEST_F(HexislandTest, HelpAndBadOptions) {
     const Result help = RunGame("--help");
-    EXPECT_EQ(help.rc, 0);
+    EXPECT_EQ(help.status, 0);
     for (const char* opt : {"--headless", "--frames", "--dt", "--prefs", "--seed", "--assets", "--screenshot"})
-        EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
-    EXPECT_EQ(RunGame("--frames nope").rc, 2);
-    EXPECT_EQ(RunGame("--unknown").rc, 2);
+        EXPECT_NE(help.text.find(opt), std::string::npos) << opt;
+    EXPECT_EQ(RunGame("--frames nope").status, 2);
+    EXPECT_EQ(RunGame("--unknown").status, 2);
     // The services' own options are known too, and checked before the run.
     const Result badScript = RunGame(Common() + Assets() + " --frames 1 --script " + (dir / "missing.txt").string());
-    EXPECT_EQ(badScript.rc, 2) << badScript.out;
+    EXPECT_EQ(badScript.status, 2) << badScript.text;
 }
 
 }  // namespace
