@@ -4,21 +4,15 @@
 #include <string>
 #include <typeinfo>
 #include <utility>
-#include <vector>
+
+#include "platform/events/multicast.h"
 
 namespace platform::log {
 namespace {
 
-struct Subscriber {
-    SubscriptionId id;
-    LogHandler handler;
-};
-
 struct Registry {
-    std::vector<Subscriber> subscribers;
-    SubscriptionId nextId = 1;
-    int dispatchDepth = 0;
-    bool needsCompaction = false;
+    platform::events::Multicast<const std::string&, const std::string&, LogType> handlers;
+    int depth = 0;
     // The text and stack handed to the handlers, one pair per nesting depth, kept so that
     // logging a line allocates nothing once the buffers have grown. A deque: a nested write
     // growing it leaves the outer pair where its handlers are reading it.
@@ -58,59 +52,24 @@ void EngineLog::Exception(std::string_view message, std::string_view stack) {
 
 void EngineLog::Write(LogType type, std::string_view text, std::string_view stack) {
     Registry& r = registry();
-    if (r.subscribers.empty()) return;
-    const std::size_t depth = static_cast<std::size_t>(r.dispatchDepth);
+    if (r.handlers.size() == 0) return;
+    const std::size_t depth = static_cast<std::size_t>(r.depth);
     if (r.lines.size() <= depth) r.lines.resize(depth + 1);
     std::pair<std::string, std::string>& line = r.lines[depth];
     line.first.assign(text);
     line.second.assign(stack);
-    // The round ends (a handler's exception too) with the unsubscribed entries dropped.
-    struct Round {
-        Registry& r;
-        explicit Round(Registry& registry) : r(registry) { ++r.dispatchDepth; }
-        ~Round() {
-            if (--r.dispatchDepth == 0 && r.needsCompaction) {
-                std::erase_if(r.subscribers, [](const Subscriber& s) { return !s.handler; });
-                r.needsCompaction = false;
-            }
-        }
-    } round(r);
-    // Index loop: a handler may subscribe (push_back) while we iterate.
-    const std::size_t count = r.subscribers.size();
-    for (std::size_t i = 0; i < count && i < r.subscribers.size(); ++i) {
-        if (!r.subscribers[i].handler) continue;
-        LogHandler handler = r.subscribers[i].handler;  // survives an unsubscribe inside the call
-        handler(line.first, line.second, type);
-    }
+    struct Nested {
+        int& depth;
+        explicit Nested(int& d) : depth(d) { ++depth; }
+        ~Nested() { --depth; }
+    } nested(r.depth);
+    r.handlers(line.first, line.second, type);
 }
 
-SubscriptionId EngineLog::Subscribe(LogHandler handler) {
-    Registry& r = registry();
-    SubscriptionId id = r.nextId++;
-    r.subscribers.push_back({id, std::move(handler)});
-    return id;
-}
+SubscriptionId EngineLog::Subscribe(LogHandler handler) { return registry().handlers.Add(std::move(handler)); }
 
-void EngineLog::Unsubscribe(SubscriptionId id) {
-    Registry& r = registry();
-    for (auto& s : r.subscribers) {
-        if (s.id == id) {
-            if (r.dispatchDepth > 0) {
-                s.handler = nullptr;
-                r.needsCompaction = true;
-            } else {
-                std::erase_if(r.subscribers, [id](const Subscriber& x) { return x.id == id; });
-            }
-            return;
-        }
-    }
-}
+void EngineLog::Unsubscribe(SubscriptionId id) { registry().handlers.Remove(id); }
 
-std::size_t EngineLog::SubscriberCount() {
-    std::size_t n = 0;
-    for (const auto& s : registry().subscribers)
-        if (s.handler) ++n;
-    return n;
-}
+std::size_t EngineLog::SubscriberCount() { return registry().handlers.size(); }
 
 }  // namespace platform::log

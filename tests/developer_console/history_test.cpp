@@ -1,4 +1,4 @@
-// The bounded line history and the callback list the console writes through.
+// The bounded line history the console keeps.
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "developer_console/kept_ring.h"
-#include "developer_console/multicast.h"
 
 namespace {
 
 using developer_console::KeptRing;
-using developer_console::Multicast;
 
 std::vector<int> Contents(const KeptRing<int>& ring) { return {ring.begin(), ring.end()}; }
 
@@ -55,31 +53,6 @@ TEST(KeptRingTest, ChangingTheCapacityKeepsTheNewestAndClearKeepsTheSlots) {
     lines.push_back(std::string("c reuses the slot of the first line"));  // overwrites the oldest in place
     EXPECT_EQ(lines.back().data(), storage);
     EXPECT_EQ(lines.front(), "b");
-}
-
-TEST(MulticastTest, RoundsSeeHandlersAsTheyWereWhenTheRoundBegan) {
-    Multicast<int> event;
-    std::vector<std::string> calls;
-    Multicast<int>::Id second = 0;
-    event.Add([&](int v) {
-        calls.push_back("first " + std::to_string(v));
-        event.Remove(second);                                                     // not called any more this round
-        event.Add([&](int w) { calls.push_back("late " + std::to_string(w)); });  // next round
-    });
-    second = event.Add([&](int v) { calls.push_back("second " + std::to_string(v)); });
-    event.Add([&](int v) {
-        calls.push_back("third " + std::to_string(v));
-        if (v == 1) event(2);  // a nested round
-    });
-
-    event(1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "third 1", "first 2", "third 2", "late 2"}));
-    EXPECT_EQ(event.size(), 4u);  // first, third and the two late handlers
-    calls.clear();
-    event.Clear();
-    event(3);
-    EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(event.size(), 0u);
 }
 
 }  // namespace
