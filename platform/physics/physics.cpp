@@ -290,6 +290,28 @@ public:
     }
 };
 
+// Bullet sizes its solver pools to each step's contacts exactly, so a step with more points
+// than any before takes new blocks. Before every solve the pools get room for the most points
+// the world's manifolds can hold (and a quarter more, so that they rarely grow again).
+class Solver final : public btSequentialImpulseConstraintSolver {
+public:
+    void prepareSolve(int numBodies, int numManifolds) override {
+        Keep(m_tmpSolverBodyPool, numBodies + 1);
+        const int points = numManifolds * MANIFOLD_CACHE_SIZE;
+        Keep(m_tmpSolverContactConstraintPool, points);
+        Keep(m_orderTmpConstraintPool, points);
+        // Up to two friction directions per point.
+        Keep(m_tmpSolverContactFrictionConstraintPool, 2 * points);
+        Keep(m_orderFrictionConstraintPool, 2 * points);
+    }
+
+private:
+    template <class T>
+    static void Keep(btAlignedObjectArray<T>& pool, int need) {
+        if (pool.capacity() < need) pool.reserve(need + need / 4);
+    }
+};
+
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
@@ -1170,7 +1192,7 @@ private:
     btDefaultCollisionConfiguration config_;
     Dispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
-    btSequentialImpulseConstraintSolver solver_;
+    Solver solver_;
     World world_;
     std::unordered_map<Collider*, ColliderState> colliders_;
     std::vector<Collider*> order_;  // enabling order; nullptr where a collider was removed
