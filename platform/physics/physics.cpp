@@ -203,20 +203,100 @@ bool IsZero(const btVector3& v) {
     return std::memcmp(v.m_floats, kZero, sizeof kZero) == 0;
 }
 
+// A body's compound: the step's box pass works its box out here, as btCompoundShape::getAabb
+// does, instead of a virtual call per body and pose.
+class BodyShape final : public btCompoundShape {
+public:
+    // The local box's centre and half size with the margin, as getAabb starts.
+    void Local(btVector3& center, btVector3& halfExtents) const {
+        halfExtents = btScalar(0.5) * (m_localAabbMax - m_localAabbMin);
+        center = btScalar(0.5) * (m_localAabbMax + m_localAabbMin);
+        if (!m_children.size()) {
+            halfExtents.setValue(0, 0, 0);
+            center.setValue(0, 0, 0);
+        }
+        halfExtents += btVector3(m_collisionMargin, m_collisionMargin, m_collisionMargin);
+    }
+    // getAabb's box for a pose, from the local values above.
+    static void Box(const btTransform& t, const btVector3& center, const btVector3& halfExtents, btVector3& min,
+                    btVector3& max) {
+        const btMatrix3x3 abs = t.getBasis().absolute();
+        const btVector3 at = t(center);
+        const btVector3 extent = halfExtents.dot3(abs[0], abs[1], abs[2]);
+        min = at - extent;
+        max = at + extent;
+    }
+};
+
 // Standalone static colliders (tiles) only move in the transform sync, which updates their
 // boxes itself: the step's box pass skips them.
 class World final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btCollisionObject* o = m_collisionObjects[i];
-            if (o->getUserIndex() == kColliderObject &&
-                !(o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT))
-                continue;
-            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        if (moversStale_) FindMovers();
+        for (btCollisionObject* o : movers_) {
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            if (o->getUserIndex() == kBodyObject) UpdateBodyBox(*o);
+            else updateSingleAabb(o);
         }
     }
+    // Bullet's updateSingleAabb for a body, with the compound's box worked out in place.
+    void UpdateBodyBox(btCollisionObject& o) {
+        btVector3 center, halfExtents;
+        static_cast<const BodyShape*>(o.getCollisionShape())->Local(center, halfExtents);
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        btVector3 min, max;
+        BodyShape::Box(o.getWorldTransform(), center, halfExtents, min, max);
+        min -= threshold;
+        max += threshold;
+        if (getDispatchInfo().m_useContinuous && !o.isStaticOrKinematicObject()) {
+            btVector3 min2, max2;
+            BodyShape::Box(o.getInterpolationWorldTransform(), center, halfExtents, min2, max2);
+            min2 -= threshold;
+            max2 += threshold;
+            min.setMin(min2);
+            max.setMax(max2);
+        }
+        if (o.isStaticObject() || (max - min).length2() < btScalar(1e12))
+            m_broadphasePairCache->setAabb(o.getBroadphaseHandle(), min, max, m_dispatcher1);
+        else
+            o.setActivationState(DISABLE_SIMULATION);  // something went wrong, as Bullet does
+    }
+
+    // Every object coming or going changes the list of those the box pass looks at.
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        moversStale_ = true;
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        moversStale_ = true;
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
+    void addRigidBody(btRigidBody* body) override {
+        moversStale_ = true;
+        btDiscreteDynamicsWorld::addRigidBody(body);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        moversStale_ = true;
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        moversStale_ = true;
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    // The objects that are not standalone static colliders, in the world's order (a
+    // standalone object's flags are set before it comes into the world).
+    void FindMovers() {
+        movers_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->getUserIndex() != kColliderObject || (o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT))
+                movers_.push_back(o);
+        }
+        moversStale_ = false;
+    }
+
     // Sleeping bodies stand still: Bullet would damp and predict their motion too. Without
     // drag and turning, damping (bodies never get Bullet's additional one) would multiply
     // the velocities by exactly one and zero.
@@ -288,6 +368,10 @@ public:
         releasePredictiveContacts();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
     }
+
+private:
+    std::vector<btCollisionObject*> movers_;
+    bool moversStale_ = true;
 };
 
 // Bullet sizes its solver pools to each step's contacts exactly, so a step with more points
@@ -969,7 +1053,7 @@ private:
         BodyParts& bp = Entry(bodyParts_, bodyNodes_, rb);
         btRigidBody* body = rb->body_.get();
         world_.removeRigidBody(body);
-        auto compound = std::make_unique<btCompoundShape>();
+        std::unique_ptr<btCompoundShape> compound = std::make_unique<BodyShape>();
         for (Collider* c : parts)
             compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(c->center() * scale)),
                                     colliders_[c].shape.get());
