@@ -11,6 +11,7 @@
 #include <LinearMath/btAlignedAllocator.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -289,12 +290,94 @@ public:
     // standalone object's flags are set before it comes into the world).
     void FindMovers() {
         movers_.clear();
+        moverSlots_.clear();
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
-            if (o->getUserIndex() != kColliderObject || (o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT))
+            if (o->getUserIndex() != kColliderObject || (o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT)) {
                 movers_.push_back(o);
+                moverSlots_.push_back(i);
+            } else {
+                // What Bullet's island pass gives a static object in every step.
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+                o->setHitFraction(1.0f);
+            }
         }
         moversStale_ = false;
+    }
+
+    // Bullet's island pass without joints and predictive contacts, looking at the objects
+    // that can move only (static ones never join an island and keep what it gives them).
+    bool OwnIslands() {
+        return m_constraints.size() == 0 && m_predictiveManifolds.size() == 0 && m_islandManager->getSplitIslands();
+    }
+    void calculateSimulationIslands() override {
+        if (moversStale_) FindMovers();
+        if (!OwnIslands()) {
+            btDiscreteDynamicsWorld::calculateSimulationIslands();
+            return;
+        }
+        int count = 0;
+        for (btCollisionObject* o : movers_) {
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(count++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1.0f);
+        }
+        m_islandManager->initUnionFind(count);
+        m_islandManager->findUnions(m_dispatcher1, this);
+        btUnionFind& islands = m_islandManager->getUnionFind();
+        count = 0;
+        for (std::size_t i = 0; i < movers_.size(); ++i) {
+            btCollisionObject* o = movers_[i];
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(islands.find(count));
+                islands.getElement(count).m_sz = moverSlots_[i];  // the object's place in the world
+                o->setCompanionId(-1);
+                ++count;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+    // Bullet's islands, handed to the solver as its island callback does (in batches of
+    // m_minimumSolverBatchSize), without looking for joints there are none of.
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (!OwnIslands()) {
+            btDiscreteDynamicsWorld::solveConstraints(info);
+            return;
+        }
+        m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
+        struct Batch final : btSimulationIslandManager::IslandCallback {
+            World& world;
+            btContactSolverInfo& info;
+            Batch(World& w, btContactSolverInfo& i) : world(w), info(i) {}
+            void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                               int numManifolds, int) override {
+                if (info.m_minimumSolverBatchSize <= 1) {
+                    world.Solve(bodies, numBodies, manifolds, numManifolds, info);
+                    return;
+                }
+                for (int i = 0; i < numBodies; ++i) world.batchBodies_.push_back(bodies[i]);
+                for (int i = 0; i < numManifolds; ++i) world.batchManifolds_.push_back(manifolds[i]);
+                if (world.batchManifolds_.size() > info.m_minimumSolverBatchSize) world.SolveBatch(info);
+            }
+        } batch(*this, info);
+        m_islandManager->buildIslands(m_dispatcher1, this);
+        m_islandManager->processIslands(m_dispatcher1, this, &batch);
+        SolveBatch(info);
+        m_constraintSolver->allSolved(info, m_debugDrawer);
+    }
+    void Solve(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+               btContactSolverInfo& info) {
+        m_constraintSolver->solveGroup(bodies, numBodies, manifolds, numManifolds, nullptr, 0, info, m_debugDrawer,
+                                       m_dispatcher1);
+    }
+    void SolveBatch(btContactSolverInfo& info) {
+        Solve(batchBodies_.size() ? &batchBodies_[0] : nullptr, batchBodies_.size(),
+              batchManifolds_.size() ? &batchManifolds_[0] : nullptr, batchManifolds_.size(), info);
+        batchBodies_.resize(0);
+        batchManifolds_.resize(0);
     }
 
     // Sleeping bodies stand still: Bullet would damp and predict their motion too. Without
@@ -371,7 +454,10 @@ public:
 
 private:
     std::vector<btCollisionObject*> movers_;
+    std::vector<int> moverSlots_;  // of movers_[i] in the world's list
     bool moversStale_ = true;
+    btAlignedObjectArray<btCollisionObject*> batchBodies_;
+    btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
 };
 
 // Bullet sizes its solver pools to each step's contacts exactly, so a step with more points
