@@ -340,33 +340,99 @@ public:
             }
         }
     }
-    // Bullet's islands, handed to the solver as its island callback does (in batches of
-    // m_minimumSolverBatchSize), without looking for joints there are none of.
+    // Bullet's islands (buildAndProcessIslands), handed to the solver as its island callback
+    // does: in batches of m_minimumSolverBatchSize, without looking for joints there are none
+    // of, and with each manifold's island worked out once for the sort.
     void solveConstraints(btContactSolverInfo& info) override {
         if (!OwnIslands()) {
             btDiscreteDynamicsWorld::solveConstraints(info);
             return;
         }
         m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
-        struct Batch final : btSimulationIslandManager::IslandCallback {
-            World& world;
-            btContactSolverInfo& info;
-            Batch(World& w, btContactSolverInfo& i) : world(w), info(i) {}
-            void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
-                               int numManifolds, int) override {
-                if (info.m_minimumSolverBatchSize <= 1) {
-                    world.Solve(bodies, numBodies, manifolds, numManifolds, info);
-                    return;
-                }
-                for (int i = 0; i < numBodies; ++i) world.batchBodies_.push_back(bodies[i]);
-                for (int i = 0; i < numManifolds; ++i) world.batchManifolds_.push_back(manifolds[i]);
-                if (world.batchManifolds_.size() > info.m_minimumSolverBatchSize) world.SolveBatch(info);
-            }
-        } batch(*this, info);
-        m_islandManager->buildIslands(m_dispatcher1, this);
-        m_islandManager->processIslands(m_dispatcher1, this, &batch);
-        SolveBatch(info);
+        BuildIslands();
+        SolveIslands(info);
         m_constraintSolver->allSolved(info, m_debugDrawer);
+    }
+    struct IslandManifold {
+        int island;
+        btPersistentManifold* manifold;
+    };
+    static int IslandOf(const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getIslandTag() >= 0 ? a->getIslandTag() : b->getIslandTag();
+    }
+    // An island sleeps when none of its bodies is awake; one awake body wakes the rest.
+    void BuildIslands() {
+        btUnionFind& islands = m_islandManager->getUnionFind();
+        islands.sortIslands();
+        const int n = islands.getNumElements();
+        for (int start = 0, end = 0; start < n; start = end) {
+            const int id = islands.getElement(start).m_id;
+            for (end = start + 1; end < n && islands.getElement(end).m_id == id; ++end) {
+            }
+            bool allSleeping = true;
+            for (int k = start; k < end; ++k) {
+                const btCollisionObject* o = m_collisionObjects[islands.getElement(k).m_sz];
+                const int state = o->getActivationState();
+                if (o->getIslandTag() == id && (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION)) allSleeping = false;
+            }
+            for (int k = start; k < end; ++k) {
+                btCollisionObject* o = m_collisionObjects[islands.getElement(k).m_sz];
+                if (o->getIslandTag() != id) continue;
+                if (allSleeping) {
+                    o->setActivationState(ISLAND_SLEEPING);
+                } else if (o->getActivationState() == ISLAND_SLEEPING) {
+                    o->setActivationState(WANTS_DEACTIVATION);
+                    o->setDeactivationTime(0.0f);
+                }
+            }
+        }
+        islandManifolds_.resize(0);
+        const int m = m_dispatcher1->getNumManifolds();
+        for (int i = 0; i < m; ++i) {
+            btPersistentManifold* manifold = m_dispatcher1->getManifoldByIndexInternal(i);
+            if (getDispatchInfo().m_deterministicOverlappingPairs && manifold->getNumContacts() == 0) continue;
+            auto* a = const_cast<btCollisionObject*>(manifold->getBody0());
+            auto* b = const_cast<btCollisionObject*>(manifold->getBody1());
+            if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING) continue;
+            // Kinematic objects join no island but wake what they touch.
+            if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse())
+                b->activate();
+            if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
+                a->activate();
+            if (m_dispatcher1->needsResponse(a, b)) islandManifolds_.push_back({IslandOf(a, b), manifold});
+        }
+    }
+    // Islands in the union-find's order, each with its run of the manifolds sorted by island
+    // (Bullet's quicksort on the same keys, so runs keep Bullet's order).
+    void SolveIslands(btContactSolverInfo& info) {
+        btUnionFind& islands = m_islandManager->getUnionFind();
+        const int n = islands.getNumElements();
+        const int numManifolds = islandManifolds_.size();
+        islandManifolds_.quickSort(
+            [](const IslandManifold& x, const IslandManifold& y) { return x.island < y.island; });
+        int startManifold = 0;
+        for (int start = 0, end = 0; start < n; start = end) {
+            const int id = islands.getElement(start).m_id;
+            bool sleeping = true;
+            const int bodiesBefore = batchBodies_.size();
+            for (end = start; end < n && islands.getElement(end).m_id == id; ++end) {
+                btCollisionObject* o = m_collisionObjects[islands.getElement(end).m_sz];
+                batchBodies_.push_back(o);
+                if (o->isActive()) sleeping = false;
+            }
+            int endManifold = startManifold;
+            while (endManifold < numManifolds && islandManifolds_[endManifold].island == id) ++endManifold;
+            if (sleeping) {
+                batchBodies_.resize(bodiesBefore);
+            } else {
+                for (int i = startManifold; i < endManifold; ++i)
+                    batchManifolds_.push_back(islandManifolds_[i].manifold);
+                if (info.m_minimumSolverBatchSize <= 1 || batchManifolds_.size() > info.m_minimumSolverBatchSize)
+                    SolveBatch(info);
+            }
+            startManifold = endManifold;
+        }
+        SolveBatch(info);
     }
     void Solve(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
                btContactSolverInfo& info) {
@@ -456,6 +522,7 @@ private:
     std::vector<btCollisionObject*> movers_;
     std::vector<int> moverSlots_;  // of movers_[i] in the world's list
     bool moversStale_ = true;
+    btAlignedObjectArray<IslandManifold> islandManifolds_;
     btAlignedObjectArray<btCollisionObject*> batchBodies_;
     btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
 };
