@@ -218,16 +218,29 @@ public:
         }
         halfExtents += btVector3(m_collisionMargin, m_collisionMargin, m_collisionMargin);
     }
-    // getAabb's box for a pose, from the local values above.
-    static void Box(const btTransform& t, const btVector3& center, const btVector3& halfExtents, btVector3& min,
-                    btVector3& max) {
-        const btMatrix3x3 abs = t.getBasis().absolute();
-        const btVector3 at = t(center);
-        const btVector3 extent = halfExtents.dot3(abs[0], abs[1], abs[2]);
-        min = at - extent;
-        max = at + extent;
-    }
+    // getAabb's box for a pose, from the local values above: the turned centre and the
+    // extent depend on the basis only, so a second pose with the same basis reuses them.
+    struct Posed {
+        btVector3 turned, extent;
+        Posed(const btMatrix3x3& basis, const btVector3& center, const btVector3& halfExtents) {
+            const btMatrix3x3 abs = basis.absolute();
+            turned = center.dot3(basis[0], basis[1], basis[2]);
+            extent = halfExtents.dot3(abs[0], abs[1], abs[2]);
+        }
+        void Box(const btVector3& origin, btVector3& min, btVector3& max) const {
+            const btVector3 at = turned + origin;
+            min = at - extent;
+            max = at + extent;
+        }
+    };
 };
+
+// Bit for bit the same basis (rows' x, y and z).
+bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
+    for (int r = 0; r < 3; ++r)
+        if (std::memcmp(a[r].m_floats, b[r].m_floats, 3 * sizeof(float)) != 0) return false;
+    return true;
+}
 
 // Standalone static colliders (tiles) only move in the transform sync, which updates their
 // boxes itself: the step's box pass skips them.
@@ -247,13 +260,19 @@ public:
         btVector3 center, halfExtents;
         static_cast<const BodyShape*>(o.getCollisionShape())->Local(center, halfExtents);
         const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        const btTransform& now = o.getWorldTransform();
+        const BodyShape::Posed posed(now.getBasis(), center, halfExtents);
         btVector3 min, max;
-        BodyShape::Box(o.getWorldTransform(), center, halfExtents, min, max);
+        posed.Box(now.getOrigin(), min, max);
         min -= threshold;
         max += threshold;
         if (getDispatchInfo().m_useContinuous && !o.isStaticOrKinematicObject()) {
+            const btTransform& next = o.getInterpolationWorldTransform();
             btVector3 min2, max2;
-            BodyShape::Box(o.getInterpolationWorldTransform(), center, halfExtents, min2, max2);
+            if (SameBasis(next.getBasis(), now.getBasis()))
+                posed.Box(next.getOrigin(), min2, max2);
+            else
+                BodyShape::Posed(next.getBasis(), center, halfExtents).Box(next.getOrigin(), min2, max2);
             min2 -= threshold;
             max2 += threshold;
             min.setMin(min2);
@@ -487,6 +506,26 @@ public:
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
             if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) return true;
         return false;
+    }
+    // Bullet looks at every object for kinematic bodies; only the movers can be one.
+    void saveKinematicState(btScalar timeStep) override {
+        if (moversStale_) FindMovers();
+        for (btCollisionObject* o : movers_) {
+            btRigidBody* body = btRigidBody::upcast(o);
+            if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+        }
+    }
+    // Bodies here have no motion states: Bullet's call per awake body would find none.
+    void synchronizeMotionStates() override {
+        if (m_synchronizeAllMotionStates) {
+            btDiscreteDynamicsWorld::synchronizeMotionStates();
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive() && body->getMotionState()) synchronizeSingleMotionState(body);
+        }
     }
     // Bullet's pass, except that a sleeping body already at rest is not stopped again: that
     // would count as a change (see Dispatcher::Unmoved) in every step.
