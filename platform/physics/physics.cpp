@@ -485,11 +485,22 @@ public:
                 body->setHitFraction(1.0f);
                 if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
                 Predict(*body, timeStep, predicted);
-                body->proceedToTransform(predicted);
+                Proceed(*body, predicted);
             }
             return;
         }
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
+    // btRigidBody::proceedToTransform for a body that is not kinematic, in place. Bullet's
+    // own counts no change of the object (see Dispatcher::Unmoved), so neither does this.
+    static void Proceed(btRigidBody& body, const btTransform& to) {
+        body.getInterpolationWorldTransform() = to;
+        const_cast<btVector3&>(body.getInterpolationLinearVelocity()) = body.getLinearVelocity();
+        const_cast<btVector3&>(body.getInterpolationAngularVelocity()) = body.getAngularVelocity();
+        body.getWorldTransform() = to;
+        const btMatrix3x3& basis = to.getBasis();
+        const_cast<btMatrix3x3&>(body.getInvInertiaTensorWorld()) =
+            basis.scaled(body.getInvInertiaDiagLocal()) * basis.transpose();
     }
     // A body that does not turn keeps its basis as it is; Bullet would take it through a
     // quaternion and back, which may move its last bits.
