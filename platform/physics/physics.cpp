@@ -246,7 +246,9 @@ bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
 // boxes itself: the step's box pass skips them.
 class World final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    World(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
+          btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
     void updateAabbs() override {
         if (moversStale_) FindMovers();
         for (btCollisionObject* o : movers_) {
@@ -279,9 +281,33 @@ public:
             max.setMax(max2);
         }
         if (o.isStaticObject() || (max - min).length2() < btScalar(1e12))
-            m_broadphasePairCache->setAabb(o.getBroadphaseHandle(), min, max, m_dispatcher1);
+            SetBox(*static_cast<btDbvtProxy*>(o.getBroadphaseHandle()), min, max);
         else
             o.setActivationState(DISABLE_SIMULATION);  // something went wrong, as Bullet does
+    }
+    // btDbvtBroadphase::setAabb. A box still inside the fat leaf of the dynamic tree leaves
+    // the tree as it is and meets nothing new: only the proxy's box and stage change, done
+    // here; everything else goes to Bullet.
+    void SetBox(btDbvtProxy& proxy, const btVector3& min, const btVector3& max) {
+        const btDbvtVolume box = btDbvtVolume::FromMM(min, max);
+        const btDbvtVolume& leaf = proxy.leaf->volume;
+        if (proxy.stage == btDbvtBroadphase::STAGECOUNT || !Intersect(leaf, box) || !leaf.Contain(box)) {
+            tree_.setAabb(&proxy, min, max, m_dispatcher1);
+            return;
+        }
+        ++tree_.m_updates_call;
+        btDbvtProxy*& from = tree_.m_stageRoots[proxy.stage];
+        if (proxy.links[0]) proxy.links[0]->links[1] = proxy.links[1];
+        else from = proxy.links[1];
+        if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
+        proxy.m_aabbMin = min;
+        proxy.m_aabbMax = max;
+        proxy.stage = tree_.m_stageCurrent;
+        btDbvtProxy*& to = tree_.m_stageRoots[tree_.m_stageCurrent];
+        proxy.links[0] = nullptr;
+        proxy.links[1] = to;
+        if (to) to->links[0] = &proxy;
+        to = &proxy;
     }
 
     // Every object coming or going changes the list of those the box pass looks at.
@@ -569,6 +595,7 @@ public:
     }
 
 private:
+    btDbvtBroadphase& tree_;
     std::vector<btCollisionObject*> movers_;
     std::vector<int> moverSlots_;  // of movers_[i] in the world's list
     bool moversStale_ = true;
