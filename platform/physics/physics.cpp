@@ -235,11 +235,11 @@ public:
     };
 };
 
-// Bit for bit the same basis (rows' x, y and z).
-bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
-    for (int r = 0; r < 3; ++r)
-        if (std::memcmp(a[r].m_floats, b[r].m_floats, 3 * sizeof(float)) != 0) return false;
-    return true;
+// Bit for bit the same (the unused fourth floats of vectors too: a copy has them, and
+// anything else only takes the longer way).
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // Standalone static colliders (tiles) only move in the transform sync, which updates their
@@ -271,7 +271,7 @@ public:
         if (getDispatchInfo().m_useContinuous && !o.isStaticOrKinematicObject()) {
             const btTransform& next = o.getInterpolationWorldTransform();
             btVector3 min2, max2;
-            if (SameBasis(next.getBasis(), now.getBasis()))
+            if (Same(next.getBasis(), now.getBasis()))
                 posed.Box(next.getOrigin(), min2, max2);
             else
                 BodyShape::Posed(next.getBasis(), center, halfExtents).Box(next.getOrigin(), min2, max2);
@@ -348,6 +348,8 @@ public:
                 o->setHitFraction(1.0f);
             }
         }
+        // Bodies may now stand elsewhere in Bullet's list: their inertia is worked out anew.
+        inertia_.assign(static_cast<std::size_t>(m_nonStaticRigidBodies.size()), Inertia{});
         moversStale_ = false;
     }
 
@@ -505,28 +507,44 @@ public:
     // Bullet's pass for bodies that never move continuously (see createPredictiveContacts).
     void integrateTransforms(btScalar timeStep) override {
         if (!m_applySpeculativeContactRestitution && !Continuous()) {
+            if (moversStale_) FindMovers();
             btTransform predicted;
             for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
                 btRigidBody* body = m_nonStaticRigidBodies[i];
                 body->setHitFraction(1.0f);
                 if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
                 Predict(*body, timeStep, predicted);
-                Proceed(*body, predicted);
+                Proceed(*body, predicted, inertia_[static_cast<std::size_t>(i)]);
             }
             return;
         }
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     }
+    // What a body's world inertia was last worked out from here, and what came of it.
+    struct Inertia {
+        bool valid = false;
+        btMatrix3x3 basis = btMatrix3x3::getIdentity();
+        btMatrix3x3 tensor = btMatrix3x3::getIdentity();
+        btVector3 local{0, 0, 0};
+    };
     // btRigidBody::proceedToTransform for a body that is not kinematic, in place. Bullet's
     // own counts no change of the object (see Dispatcher::Unmoved), so neither does this.
-    static void Proceed(btRigidBody& body, const btTransform& to) {
+    // The world inertia follows from the basis and the local inertia: while both and the
+    // inertia itself are as the last pass left them, working it out again changes nothing.
+    static void Proceed(btRigidBody& body, const btTransform& to, Inertia& last) {
         body.getInterpolationWorldTransform() = to;
         const_cast<btVector3&>(body.getInterpolationLinearVelocity()) = body.getLinearVelocity();
         const_cast<btVector3&>(body.getInterpolationAngularVelocity()) = body.getAngularVelocity();
         body.getWorldTransform() = to;
         const btMatrix3x3& basis = to.getBasis();
-        const_cast<btMatrix3x3&>(body.getInvInertiaTensorWorld()) =
-            basis.scaled(body.getInvInertiaDiagLocal()) * basis.transpose();
+        auto& tensor = const_cast<btMatrix3x3&>(body.getInvInertiaTensorWorld());
+        const btVector3& local = body.getInvInertiaDiagLocal();
+        if (last.valid && Same(last.basis, basis) && Same(last.local, local) && Same(last.tensor, tensor)) return;
+        tensor = basis.scaled(local) * basis.transpose();
+        last.valid = true;
+        last.basis = basis;
+        last.tensor = tensor;
+        last.local = local;
     }
     // A body that does not turn keeps its basis as it is; Bullet would take it through a
     // quaternion and back, which may move its last bits.
@@ -599,6 +617,7 @@ private:
     std::vector<btCollisionObject*> movers_;
     std::vector<int> moverSlots_;  // of movers_[i] in the world's list
     bool moversStale_ = true;
+    std::vector<Inertia> inertia_;  // of m_nonStaticRigidBodies[i]
     btAlignedObjectArray<IslandManifold> islandManifolds_;
     btAlignedObjectArray<btCollisionObject*> batchBodies_;
     btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
