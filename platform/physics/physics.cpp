@@ -371,8 +371,21 @@ public:
             o->setHitFraction(1.0f);
         }
         m_islandManager->initUnionFind(count);
-        m_islandManager->findUnions(m_dispatcher1, this);
         btUnionFind& islands = m_islandManager->getUnionFind();
+        // Bullet's findUnions: touching boxes join islands. A static collider's proxy (its own
+        // group) never does, which its proxy tells without a look at the object.
+        btOverlappingPairCache* pairs = getPairCache();
+        const int numPairs = pairs->getNumOverlappingPairs();
+        const btBroadphasePair* pair = numPairs ? pairs->getOverlappingPairArrayPtr() : nullptr;
+        for (int i = 0; i < numPairs; ++i, ++pair) {
+            if (pair->m_pProxy0->m_collisionFilterGroup == kGroupStatic ||
+                pair->m_pProxy1->m_collisionFilterGroup == kGroupStatic)
+                continue;
+            const auto* a = static_cast<const btCollisionObject*>(pair->m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair->m_pProxy1->m_clientObject);
+            if (a && a->mergesSimulationIslands() && b && b->mergesSimulationIslands())
+                islands.unite(a->getIslandTag(), b->getIslandTag());
+        }
         count = 0;
         for (std::size_t i = 0; i < movers_.size(); ++i) {
             btCollisionObject* o = movers_[i];
