@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <LinearMath/btAlignedAllocator.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -271,10 +271,8 @@ public:
         if (getDispatchInfo().m_useContinuous && !o.isStaticOrKinematicObject()) {
             const btTransform& next = o.getInterpolationWorldTransform();
             btVector3 min2, max2;
-            if (Same(next.getBasis(), now.getBasis()))
-                posed.Box(next.getOrigin(), min2, max2);
-            else
-                BodyShape::Posed(next.getBasis(), center, halfExtents).Box(next.getOrigin(), min2, max2);
+            if (Same(next.getBasis(), now.getBasis())) posed.Box(next.getOrigin(), min2, max2);
+            else BodyShape::Posed(next.getBasis(), center, halfExtents).Box(next.getOrigin(), min2, max2);
             min2 -= threshold;
             max2 += threshold;
             min.setMin(min2);
@@ -282,8 +280,7 @@ public:
         }
         if (o.isStaticObject() || (max - min).length2() < btScalar(1e12))
             SetBox(*static_cast<btDbvtProxy*>(o.getBroadphaseHandle()), min, max);
-        else
-            o.setActivationState(DISABLE_SIMULATION);  // something went wrong, as Bullet does
+        else o.setActivationState(DISABLE_SIMULATION);  // something went wrong, as Bullet does
     }
     // btDbvtBroadphase::setAabb. A box still inside the fat leaf of the dynamic tree leaves
     // the tree as it is and meets nothing new: only the proxy's box and stage change, done
@@ -338,7 +335,8 @@ public:
         moverSlots_.clear();
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
-            if (o->getUserIndex() != kColliderObject || (o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT)) {
+            if (o->getUserIndex() != kColliderObject ||
+                (o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT)) {
                 movers_.push_back(o);
                 moverSlots_.push_back(i);
             } else {
@@ -427,13 +425,13 @@ public:
         const int n = islands.getNumElements();
         for (int start = 0, end = 0; start < n; start = end) {
             const int id = islands.getElement(start).m_id;
-            for (end = start + 1; end < n && islands.getElement(end).m_id == id; ++end) {
-            }
+            for (end = start + 1; end < n && islands.getElement(end).m_id == id; ++end) {}
             bool allSleeping = true;
             for (int k = start; k < end; ++k) {
                 const btCollisionObject* o = m_collisionObjects[islands.getElement(k).m_sz];
                 const int state = o->getActivationState();
-                if (o->getIslandTag() == id && (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION)) allSleeping = false;
+                if (o->getIslandTag() == id && (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION))
+                    allSleeping = false;
             }
             for (int k = start; k < end; ++k) {
                 btCollisionObject* o = m_collisionObjects[islands.getElement(k).m_sz];
