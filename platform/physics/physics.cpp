@@ -582,7 +582,8 @@ public:
                 body->saveKinematicState(timeStep);
         }
     }
-    // Bodies here have no motion states: Bullet's call per awake body would find none.
+    // Only a body with a motion state has anything to synchronise (the game's have none):
+    // Bullet calls out for every awake body to find that out.
     void synchronizeMotionStates() override {
         if (m_synchronizeAllMotionStates) {
             btDiscreteDynamicsWorld::synchronizeMotionStates();
