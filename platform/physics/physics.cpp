@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <LinearMath/btAlignedAllocator.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -203,20 +204,306 @@ bool IsZero(const btVector3& v) {
     return std::memcmp(v.m_floats, kZero, sizeof kZero) == 0;
 }
 
+// A body's compound: the step's box pass works its box out here, as btCompoundShape::getAabb
+// does, instead of a virtual call per body and pose.
+class BodyShape final : public btCompoundShape {
+public:
+    // The local box's centre and half size with the margin, as getAabb starts.
+    void Local(btVector3& center, btVector3& halfExtents) const {
+        halfExtents = btScalar(0.5) * (m_localAabbMax - m_localAabbMin);
+        center = btScalar(0.5) * (m_localAabbMax + m_localAabbMin);
+        if (!m_children.size()) {
+            halfExtents.setValue(0, 0, 0);
+            center.setValue(0, 0, 0);
+        }
+        halfExtents += btVector3(m_collisionMargin, m_collisionMargin, m_collisionMargin);
+    }
+    // getAabb's box for a pose, from the local values above: the turned centre and the
+    // extent depend on the basis only, so a second pose with the same basis reuses them.
+    struct Posed {
+        btVector3 turned, extent;
+        Posed(const btMatrix3x3& basis, const btVector3& center, const btVector3& halfExtents) {
+            const btMatrix3x3 abs = basis.absolute();
+            turned = center.dot3(basis[0], basis[1], basis[2]);
+            extent = halfExtents.dot3(abs[0], abs[1], abs[2]);
+        }
+        void Box(const btVector3& origin, btVector3& min, btVector3& max) const {
+            const btVector3 at = turned + origin;
+            min = at - extent;
+            max = at + extent;
+        }
+    };
+};
+
+// Bit for bit the same (the unused fourth floats of vectors too: a copy has them, and
+// anything else only takes the longer way).
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // Standalone static colliders (tiles) only move in the transform sync, which updates their
 // boxes itself: the step's box pass skips them.
 class World final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    World(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
+          btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
     void updateAabbs() override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btCollisionObject* o = m_collisionObjects[i];
-            if (o->getUserIndex() == kColliderObject &&
-                !(o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT))
-                continue;
-            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        if (moversStale_) FindMovers();
+        for (btCollisionObject* o : movers_) {
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            if (o->getUserIndex() == kBodyObject) UpdateBodyBox(*o);
+            else updateSingleAabb(o);
         }
     }
+    // Bullet's updateSingleAabb for a body, with the compound's box worked out in place.
+    void UpdateBodyBox(btCollisionObject& o) {
+        btVector3 center, halfExtents;
+        static_cast<const BodyShape*>(o.getCollisionShape())->Local(center, halfExtents);
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        const btTransform& now = o.getWorldTransform();
+        const BodyShape::Posed posed(now.getBasis(), center, halfExtents);
+        btVector3 min, max;
+        posed.Box(now.getOrigin(), min, max);
+        min -= threshold;
+        max += threshold;
+        if (getDispatchInfo().m_useContinuous && !o.isStaticOrKinematicObject()) {
+            const btTransform& next = o.getInterpolationWorldTransform();
+            btVector3 min2, max2;
+            if (Same(next.getBasis(), now.getBasis())) posed.Box(next.getOrigin(), min2, max2);
+            else BodyShape::Posed(next.getBasis(), center, halfExtents).Box(next.getOrigin(), min2, max2);
+            min2 -= threshold;
+            max2 += threshold;
+            min.setMin(min2);
+            max.setMax(max2);
+        }
+        if (o.isStaticObject() || (max - min).length2() < btScalar(1e12))
+            SetBox(*static_cast<btDbvtProxy*>(o.getBroadphaseHandle()), min, max);
+        else o.setActivationState(DISABLE_SIMULATION);  // something went wrong, as Bullet does
+    }
+    // btDbvtBroadphase::setAabb. A box still inside the fat leaf of the dynamic tree leaves
+    // the tree as it is and meets nothing new: only the proxy's box and stage change, done
+    // here; everything else goes to Bullet.
+    void SetBox(btDbvtProxy& proxy, const btVector3& min, const btVector3& max) {
+        const btDbvtVolume box = btDbvtVolume::FromMM(min, max);
+        const btDbvtVolume& leaf = proxy.leaf->volume;
+        if (proxy.stage == btDbvtBroadphase::STAGECOUNT || !Intersect(leaf, box) || !leaf.Contain(box)) {
+            tree_.setAabb(&proxy, min, max, m_dispatcher1);
+            return;
+        }
+        ++tree_.m_updates_call;
+        btDbvtProxy*& from = tree_.m_stageRoots[proxy.stage];
+        if (proxy.links[0]) proxy.links[0]->links[1] = proxy.links[1];
+        else from = proxy.links[1];
+        if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
+        proxy.m_aabbMin = min;
+        proxy.m_aabbMax = max;
+        proxy.stage = tree_.m_stageCurrent;
+        btDbvtProxy*& to = tree_.m_stageRoots[tree_.m_stageCurrent];
+        proxy.links[0] = nullptr;
+        proxy.links[1] = to;
+        if (to) to->links[0] = &proxy;
+        to = &proxy;
+    }
+
+    // Every object coming or going changes the list of those the box pass looks at.
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        moversStale_ = true;
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        moversStale_ = true;
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
+    void addRigidBody(btRigidBody* body) override {
+        moversStale_ = true;
+        btDiscreteDynamicsWorld::addRigidBody(body);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        moversStale_ = true;
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        moversStale_ = true;
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    // The objects that are not standalone static colliders, in the world's order (a
+    // standalone object's flags are set before it comes into the world).
+    void FindMovers() {
+        movers_.clear();
+        moverSlots_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->getUserIndex() != kColliderObject ||
+                (o->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT)) {
+                movers_.push_back(o);
+                moverSlots_.push_back(i);
+            } else {
+                // What Bullet's island pass gives a static object in every step.
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+                o->setHitFraction(1.0f);
+            }
+        }
+        // Bodies may now stand elsewhere in Bullet's list: their inertia is worked out anew.
+        inertia_.assign(static_cast<std::size_t>(m_nonStaticRigidBodies.size()), Inertia{});
+        moversStale_ = false;
+    }
+
+    // Bullet's island pass without joints and predictive contacts, looking at the objects
+    // that can move only (static ones never join an island and keep what it gives them).
+    bool OwnIslands() {
+        return m_constraints.size() == 0 && m_predictiveManifolds.size() == 0 && m_islandManager->getSplitIslands();
+    }
+    void calculateSimulationIslands() override {
+        if (moversStale_) FindMovers();
+        if (!OwnIslands()) {
+            btDiscreteDynamicsWorld::calculateSimulationIslands();
+            return;
+        }
+        int count = 0;
+        for (btCollisionObject* o : movers_) {
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(count++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1.0f);
+        }
+        m_islandManager->initUnionFind(count);
+        btUnionFind& islands = m_islandManager->getUnionFind();
+        // Bullet's findUnions: touching boxes join islands. A static collider's proxy (its own
+        // group) never does, which its proxy tells without a look at the object.
+        btOverlappingPairCache* pairs = getPairCache();
+        const int numPairs = pairs->getNumOverlappingPairs();
+        const btBroadphasePair* pair = numPairs ? pairs->getOverlappingPairArrayPtr() : nullptr;
+        for (int i = 0; i < numPairs; ++i, ++pair) {
+            if (pair->m_pProxy0->m_collisionFilterGroup == kGroupStatic ||
+                pair->m_pProxy1->m_collisionFilterGroup == kGroupStatic)
+                continue;
+            const auto* a = static_cast<const btCollisionObject*>(pair->m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair->m_pProxy1->m_clientObject);
+            if (a && a->mergesSimulationIslands() && b && b->mergesSimulationIslands())
+                islands.unite(a->getIslandTag(), b->getIslandTag());
+        }
+        count = 0;
+        for (std::size_t i = 0; i < movers_.size(); ++i) {
+            btCollisionObject* o = movers_[i];
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(islands.find(count));
+                islands.getElement(count).m_sz = moverSlots_[i];  // the object's place in the world
+                o->setCompanionId(-1);
+                ++count;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+    // Bullet's islands (buildAndProcessIslands), handed to the solver as its island callback
+    // does: in batches of m_minimumSolverBatchSize, without looking for joints there are none
+    // of, and with each manifold's island worked out once for the sort.
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (!OwnIslands()) {
+            btDiscreteDynamicsWorld::solveConstraints(info);
+            return;
+        }
+        m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
+        BuildIslands();
+        SolveIslands(info);
+        m_constraintSolver->allSolved(info, m_debugDrawer);
+    }
+    struct IslandManifold {
+        int island;
+        btPersistentManifold* manifold;
+    };
+    static int IslandOf(const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getIslandTag() >= 0 ? a->getIslandTag() : b->getIslandTag();
+    }
+    // An island sleeps when none of its bodies is awake; one awake body wakes the rest.
+    void BuildIslands() {
+        btUnionFind& islands = m_islandManager->getUnionFind();
+        islands.sortIslands();
+        const int n = islands.getNumElements();
+        for (int start = 0, end = 0; start < n; start = end) {
+            const int id = islands.getElement(start).m_id;
+            for (end = start + 1; end < n && islands.getElement(end).m_id == id; ++end) {}
+            bool allSleeping = true;
+            for (int k = start; k < end; ++k) {
+                const btCollisionObject* o = m_collisionObjects[islands.getElement(k).m_sz];
+                const int state = o->getActivationState();
+                if (o->getIslandTag() == id && (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION))
+                    allSleeping = false;
+            }
+            for (int k = start; k < end; ++k) {
+                btCollisionObject* o = m_collisionObjects[islands.getElement(k).m_sz];
+                if (o->getIslandTag() != id) continue;
+                if (allSleeping) {
+                    o->setActivationState(ISLAND_SLEEPING);
+                } else if (o->getActivationState() == ISLAND_SLEEPING) {
+                    o->setActivationState(WANTS_DEACTIVATION);
+                    o->setDeactivationTime(0.0f);
+                }
+            }
+        }
+        islandManifolds_.resize(0);
+        const int m = m_dispatcher1->getNumManifolds();
+        for (int i = 0; i < m; ++i) {
+            btPersistentManifold* manifold = m_dispatcher1->getManifoldByIndexInternal(i);
+            if (getDispatchInfo().m_deterministicOverlappingPairs && manifold->getNumContacts() == 0) continue;
+            auto* a = const_cast<btCollisionObject*>(manifold->getBody0());
+            auto* b = const_cast<btCollisionObject*>(manifold->getBody1());
+            if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING) continue;
+            // Kinematic objects join no island but wake what they touch.
+            if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse())
+                b->activate();
+            if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
+                a->activate();
+            if (m_dispatcher1->needsResponse(a, b)) islandManifolds_.push_back({IslandOf(a, b), manifold});
+        }
+    }
+    // Islands in the union-find's order, each with its run of the manifolds sorted by island
+    // (Bullet's quicksort on the same keys, so runs keep Bullet's order).
+    void SolveIslands(btContactSolverInfo& info) {
+        btUnionFind& islands = m_islandManager->getUnionFind();
+        const int n = islands.getNumElements();
+        const int numManifolds = islandManifolds_.size();
+        islandManifolds_.quickSort(
+            [](const IslandManifold& x, const IslandManifold& y) { return x.island < y.island; });
+        int startManifold = 0;
+        for (int start = 0, end = 0; start < n; start = end) {
+            const int id = islands.getElement(start).m_id;
+            bool sleeping = true;
+            const int bodiesBefore = batchBodies_.size();
+            for (end = start; end < n && islands.getElement(end).m_id == id; ++end) {
+                btCollisionObject* o = m_collisionObjects[islands.getElement(end).m_sz];
+                batchBodies_.push_back(o);
+                if (o->isActive()) sleeping = false;
+            }
+            int endManifold = startManifold;
+            while (endManifold < numManifolds && islandManifolds_[endManifold].island == id) ++endManifold;
+            if (sleeping) {
+                batchBodies_.resize(bodiesBefore);
+            } else {
+                for (int i = startManifold; i < endManifold; ++i)
+                    batchManifolds_.push_back(islandManifolds_[i].manifold);
+                if (info.m_minimumSolverBatchSize <= 1 || batchManifolds_.size() > info.m_minimumSolverBatchSize)
+                    SolveBatch(info);
+            }
+            startManifold = endManifold;
+        }
+        SolveBatch(info);
+    }
+    void Solve(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+               btContactSolverInfo& info) {
+        m_constraintSolver->solveGroup(bodies, numBodies, manifolds, numManifolds, nullptr, 0, info, m_debugDrawer,
+                                       m_dispatcher1);
+    }
+    void SolveBatch(btContactSolverInfo& info) {
+        Solve(batchBodies_.size() ? &batchBodies_[0] : nullptr, batchBodies_.size(),
+              batchManifolds_.size() ? &batchManifolds_[0] : nullptr, batchManifolds_.size(), info);
+        batchBodies_.resize(0);
+        batchManifolds_.resize(0);
+    }
+
     // Sleeping bodies stand still: Bullet would damp and predict their motion too. Without
     // drag and turning, damping (bodies never get Bullet's additional one) would multiply
     // the velocities by exactly one and zero.
@@ -231,17 +518,44 @@ public:
     // Bullet's pass for bodies that never move continuously (see createPredictiveContacts).
     void integrateTransforms(btScalar timeStep) override {
         if (!m_applySpeculativeContactRestitution && !Continuous()) {
+            if (moversStale_) FindMovers();
             btTransform predicted;
             for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
                 btRigidBody* body = m_nonStaticRigidBodies[i];
                 body->setHitFraction(1.0f);
                 if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
                 Predict(*body, timeStep, predicted);
-                body->proceedToTransform(predicted);
+                Proceed(*body, predicted, inertia_[static_cast<std::size_t>(i)]);
             }
             return;
         }
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
+    // What a body's world inertia was last worked out from here, and what came of it.
+    struct Inertia {
+        bool valid = false;
+        btMatrix3x3 basis = btMatrix3x3::getIdentity();
+        btMatrix3x3 tensor = btMatrix3x3::getIdentity();
+        btVector3 local{0, 0, 0};
+    };
+    // btRigidBody::proceedToTransform for a body that is not kinematic, in place. Bullet's
+    // own counts no change of the object (see Dispatcher::Unmoved), so neither does this.
+    // The world inertia follows from the basis and the local inertia: while both and the
+    // inertia itself are as the last pass left them, working it out again changes nothing.
+    static void Proceed(btRigidBody& body, const btTransform& to, Inertia& last) {
+        body.getInterpolationWorldTransform() = to;
+        const_cast<btVector3&>(body.getInterpolationLinearVelocity()) = body.getLinearVelocity();
+        const_cast<btVector3&>(body.getInterpolationAngularVelocity()) = body.getAngularVelocity();
+        body.getWorldTransform() = to;
+        const btMatrix3x3& basis = to.getBasis();
+        auto& tensor = const_cast<btMatrix3x3&>(body.getInvInertiaTensorWorld());
+        const btVector3& local = body.getInvInertiaDiagLocal();
+        if (last.valid && Same(last.basis, basis) && Same(last.local, local) && Same(last.tensor, tensor)) return;
+        tensor = basis.scaled(local) * basis.transpose();
+        last.valid = true;
+        last.basis = basis;
+        last.tensor = tensor;
+        last.local = local;
     }
     // A body that does not turn keeps its basis as it is; Bullet would take it through a
     // quaternion and back, which may move its last bits.
@@ -258,6 +572,27 @@ public:
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
             if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) return true;
         return false;
+    }
+    // Bullet looks at every object for kinematic bodies; only the movers can be one.
+    void saveKinematicState(btScalar timeStep) override {
+        if (moversStale_) FindMovers();
+        for (btCollisionObject* o : movers_) {
+            btRigidBody* body = btRigidBody::upcast(o);
+            if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+        }
+    }
+    // Only a body with a motion state has anything to synchronise (the game's have none):
+    // Bullet calls out for every awake body to find that out.
+    void synchronizeMotionStates() override {
+        if (m_synchronizeAllMotionStates) {
+            btDiscreteDynamicsWorld::synchronizeMotionStates();
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive() && body->getMotionState()) synchronizeSingleMotionState(body);
+        }
     }
     // Bullet's pass, except that a sleeping body already at rest is not stopped again: that
     // would count as a change (see Dispatcher::Unmoved) in every step.
@@ -287,6 +622,38 @@ public:
         }
         releasePredictiveContacts();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+    }
+
+private:
+    btDbvtBroadphase& tree_;
+    std::vector<btCollisionObject*> movers_;
+    std::vector<int> moverSlots_;  // of movers_[i] in the world's list
+    bool moversStale_ = true;
+    std::vector<Inertia> inertia_;  // of m_nonStaticRigidBodies[i]
+    btAlignedObjectArray<IslandManifold> islandManifolds_;
+    btAlignedObjectArray<btCollisionObject*> batchBodies_;
+    btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
+};
+
+// Bullet sizes its solver pools to each step's contacts exactly, so a step with more points
+// than any before takes new blocks. Before every solve the pools get room for the most points
+// the world's manifolds can hold (and a quarter more, so that they rarely grow again).
+class Solver final : public btSequentialImpulseConstraintSolver {
+public:
+    void prepareSolve(int numBodies, int numManifolds) override {
+        Keep(m_tmpSolverBodyPool, numBodies + 1);
+        const int points = numManifolds * MANIFOLD_CACHE_SIZE;
+        Keep(m_tmpSolverContactConstraintPool, points);
+        Keep(m_orderTmpConstraintPool, points);
+        // Up to two friction directions per point.
+        Keep(m_tmpSolverContactFrictionConstraintPool, 2 * points);
+        Keep(m_orderFrictionConstraintPool, 2 * points);
+    }
+
+private:
+    template <class T>
+    static void Keep(btAlignedObjectArray<T>& pool, int need) {
+        if (pool.capacity() < need) pool.reserve(need + need / 4);
     }
 };
 
@@ -947,7 +1314,7 @@ private:
         BodyParts& bp = Entry(bodyParts_, bodyNodes_, rb);
         btRigidBody* body = rb->body_.get();
         world_.removeRigidBody(body);
-        auto compound = std::make_unique<btCompoundShape>();
+        std::unique_ptr<btCompoundShape> compound = std::make_unique<BodyShape>();
         for (Collider* c : parts)
             compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(c->center() * scale)),
                                     colliders_[c].shape.get());
@@ -1170,7 +1537,7 @@ private:
     btDefaultCollisionConfiguration config_;
     Dispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
-    btSequentialImpulseConstraintSolver solver_;
+    Solver solver_;
     World world_;
     std::unordered_map<Collider*, ColliderState> colliders_;
     std::vector<Collider*> order_;  // enabling order; nullptr where a collider was removed

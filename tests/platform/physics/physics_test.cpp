@@ -607,6 +607,27 @@ TEST_F(PhysicsTest, ASleepingBodyOnTheGroundKeepsItsContactEveryStep) {
     EXPECT_EQ(log, std::vector<std::string>{"Ball.CollisionEnter(Ground)"});
 }
 
+// Touching bodies form one island: they fall asleep together, and waking one wakes the
+// other in the next step, while a body resting apart sleeps on.
+TEST_F(PhysicsTest, TouchingBodiesSleepAndWakeTogether) {
+    Ground();
+    auto* a = Ball("A", {0, 0.5f, 0})->GetComponent<Rigidbody>();
+    auto* b = Ball("B", {1.0f, 0.5f, 0})->GetComponent<Rigidbody>();
+    auto* apart = Ball("Apart", {5, 0.5f, 0})->GetComponent<Rigidbody>();
+    Frames(200);
+    ASSERT_TRUE(a->IsSleeping());
+    ASSERT_TRUE(b->IsSleeping());
+    ASSERT_TRUE(apart->IsSleeping());
+    a->WakeUp();
+    Frames(1);
+    EXPECT_FALSE(a->IsSleeping());
+    EXPECT_FALSE(b->IsSleeping());
+    EXPECT_TRUE(apart->IsSleeping());
+    Frames(200);
+    EXPECT_TRUE(a->IsSleeping());
+    EXPECT_TRUE(b->IsSleeping());
+}
+
 TEST_F(PhysicsTest, TeleportingTheTransformMovesTheBody) {
     Physics::gravity({0, 0, 0});
     GameObject* ball = Ball("Ball", {0, 0, 0});
