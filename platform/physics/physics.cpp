@@ -53,6 +53,8 @@ bool gAutoSyncTransforms = true;
 std::uint64_t gNextOrder = 1;
 // The layer collision matrix: bit b of entry a set when layers a and b never touch.
 std::uint32_t gIgnoredLayers[32] = {};
+// Goes up with every change of the matrix (for the layer checks kept in pairs).
+std::uint64_t gIgnoredLayerChanges = 0;
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
 
@@ -124,7 +126,22 @@ public:
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override {
         step_ = (step_ + 1) & kStepMask;
+        // Both counts only grow: their sum changes with either. Never 0, which a new pair holds.
+        layerRules_ = scene::GameObject::layerChanges() + gIgnoredLayerChanges + 1;
         btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    }
+
+    // Whether the pair's layers never touch. Finding the layers chases four pointers a side,
+    // so the answer is kept in the pair's spare word (Bullet's pair cache zeroes it for a new
+    // pair and never reads it) beside the layer rules it was found under.
+    bool IgnoredLayers(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1) const {
+        const auto kept = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
+        if (kept >> 1 == layerRules_) return kept & 1u;
+        const int a = LayerOf(o0);
+        const int b = LayerOf(o1);
+        const bool ignored = ValidLayer(a) && ValidLayer(b) && (gIgnoredLayers[a] >> b & 1u);
+        pair.m_internalInfo1 = reinterpret_cast<void*>(layerRules_ << 1 | (ignored ? 1u : 0u));
+        return ignored;
     }
 
     // Whether the object rests and has neither moved nor changed since the last step. Bullet
@@ -148,6 +165,7 @@ public:
 private:
     static constexpr unsigned kStepMask = 0x3fffffff;
     unsigned step_ = 0;
+    std::uintptr_t layerRules_ = 1;
 };
 
 // Drops the pair's algorithm with its manifolds: the pair's contacts end in this step.
@@ -172,14 +190,12 @@ bool HasPoints(btCollisionAlgorithm& algorithm) {
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const int a = LayerOf(o0);
-    const int b = LayerOf(o1);
-    if (ValidLayer(a) && ValidLayer(b) && (gIgnoredLayers[a] >> b & 1u)) {
+    const auto& d = static_cast<const Dispatcher&>(dispatcher);
+    if (d.IgnoredLayers(pair, o0, o1)) {
         FreeAlgorithm(pair, dispatcher);
         return;
     }
     // A side left unseen here counts as changed in the next step: the pair is tested once more.
-    const auto& d = static_cast<const Dispatcher&>(dispatcher);
     if (pair.m_algorithm && d.Unmoved(o0) && d.Unmoved(o1)) return;
     // The broad phase keeps a pair while the grown boxes of its tree overlap. When the boxes
     // the objects really have (the contact threshold included) have parted, a static collider
@@ -193,6 +209,13 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
             return;
         }
         if (pair.m_algorithm && !HasPoints(*pair.m_algorithm)) return;
+    }
+    // Bullet's dispatch for a pair that has its algorithm, up to its call of the algorithm
+    // (needsCollision as btCollisionDispatcher has it; the dispatcher keeps it).
+    if (pair.m_algorithm && info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE) {
+        if (!o0->isActive() && !o1->isActive()) return;
+        if (!o0->checkCollideWith(o1) || !o1->checkCollideWith(o0)) return;
+        if (detail::ProcessHexPrismPair(pair)) return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
@@ -1450,6 +1473,7 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         gIgnoredLayers[layer1] &= ~bit2;
         gIgnoredLayers[layer2] &= ~bit1;
     }
+    ++gIgnoredLayerChanges;
 }
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
     return ValidLayer(layer1) && ValidLayer(layer2) && (gIgnoredLayers[layer1] >> layer2 & 1u);
