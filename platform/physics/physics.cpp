@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <typeinfo>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -116,6 +117,7 @@ const bool gBlockCacheInstalled = [] {
 
 // The layer of the game object a Bullet object stands for (-1 when unknown).
 int LayerOf(const btCollisionObject* o);
+void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
 // A pair whose two sides rest just as they did in the last step (a static collider, a
 // sleeping body) would find the points it already has: it keeps them without a test.
@@ -128,6 +130,15 @@ public:
         step_ = (step_ + 1) & kStepMask;
         // Both counts only grow: their sum changes with either. Never 0, which a new pair holds.
         layerRules_ = scene::GameObject::layerChanges() + gIgnoredLayerChanges + 1;
+        // Bullet's walk of the pairs in the order the pair cache keeps them, without its
+        // callback object between the walk and the near callback (which never asks for a pair
+        // to be removed).
+        if (getNearCallback() == &FilteredNearCallback && !info.m_deterministicOverlappingPairs &&
+            typeid(*pairs) == typeid(btHashedOverlappingPairCache)) {
+            btBroadphasePairArray& all = pairs->getOverlappingPairArray();
+            for (int i = 0; i < all.size(); ++i) FilteredNearCallback(all[i], *this, info);
+            return;
+        }
         btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     }
 
