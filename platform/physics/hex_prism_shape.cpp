@@ -349,11 +349,11 @@ float CombinedSpinningFriction(const btCollisionObject* a, const btCollisionObje
 }
 
 // btManifoldResult::addContactPoint for a result between body0 and body1 whose shape
-// identifiers are -1 and index0, index1. False (and nothing done) where Bullet would do more
-// than keep the point: friction anchors, contact stiffness, contact callbacks, a full manifold.
-bool AddPoint(btPersistentManifold& m, const btCollisionObject* body0, const btCollisionObject* body1, int index0,
-              int index1, const btVector3& normalOnB, const btVector3& pointInWorld, float depth) {
-    const float threshold = m.getContactBreakingThreshold();
+// identifiers are -1 and index0, index1, with the manifold's contact breaking threshold.
+// False (and nothing done) where Bullet would do more than keep the point: friction anchors,
+// contact stiffness, contact callbacks, a full manifold.
+bool AddPoint(btPersistentManifold& m, float threshold, const btCollisionObject* body0, const btCollisionObject* body1,
+              int index0, int index1, const btVector3& normalOnB, const btVector3& pointInWorld, float depth) {
     if (depth > threshold) return true;
     const int flags = body0->getCollisionFlags() | body1->getCollisionFlags();
     if (flags & (btCollisionObject::CF_HAS_CONTACT_STIFFNESS_DAMPING | btCollisionObject::CF_HAS_FRICTION_ANCHOR))
@@ -498,7 +498,7 @@ public:
         const Round& round = body.shape;
         const btTransform& prismPose = prismObject->getWorldTransform();
         const Boxes boxes = MeetBoxesUpright(*prism, *prismObject, compound, body, bodyPose);
-        Nearest near{};
+        Nearest near;  // found whenever the child is tested
         if (boxes.test && !NearestCores(*prism, prismPose, round, bodyPose, near)) return false;  // tilted
 
         const bool trigger = !prismObject->hasContactResponse() || !bodyObject->hasContactResponse();
@@ -512,12 +512,13 @@ public:
             const bool fresh = ownManifold_ && trigger;
             if (fresh) manifold_->clearManifold();
             const float depth = near.distance - prism->getMargin() - round.radius;
-            if (depth <= manifold_->getContactBreakingThreshold()) {
+            const float threshold = manifold_->getContactBreakingThreshold();
+            if (depth <= threshold) {
                 const btVector3 normal = prismPose.getBasis() * near.normal;  // toward the body
                 const btVector3 onPrism = prismPose(near.onPrism) + normal * prism->getMargin();
                 // The child is part 0 of the body; the prism has no parts.
                 const int index0 = prismFirst_ ? -1 : 0, index1 = prismFirst_ ? 0 : -1;
-                if (!AddPoint(*manifold_, body0, body1, index0, index1, normal, onPrism, depth))
+                if (!AddPoint(*manifold_, threshold, body0, body1, index0, index1, normal, onPrism, depth))
                     AddPointAsBullet(body0, body1, compound, child, index0, index1, normal, onPrism, depth);
             }
             if (ownManifold_ && !fresh) RefreshPoints(*manifold_, body0, body1);

@@ -119,6 +119,17 @@ const bool gBlockCacheInstalled = [] {
 int LayerOf(const btCollisionObject* o);
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
+// Whether the boxes the pair's objects really have (the contact threshold included) have
+// parted, though the grown boxes of the broad phase's tree still overlap.
+bool Parted(const btBroadphasePair& pair) {
+    return !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
+                                 pair.m_pProxy1->m_aabbMax);
+}
+bool EitherStatic(const btBroadphasePair& pair) {
+    return static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->isStaticObject() ||
+           static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->isStaticObject();
+}
+
 // A pair whose two sides rest just as they did in the last step (a static collider, a
 // sleeping body) would find the points it already has: it keeps them without a test.
 class Dispatcher final : public btCollisionDispatcher {
@@ -136,7 +147,13 @@ public:
         if (getNearCallback() == &FilteredNearCallback && !info.m_deterministicOverlappingPairs &&
             typeid(*pairs) == typeid(btHashedOverlappingPairCache)) {
             btBroadphasePairArray& all = pairs->getOverlappingPairArray();
-            for (int i = 0; i < all.size(); ++i) FilteredNearCallback(all[i], *this, info);
+            for (int i = 0; i < all.size(); ++i) {
+                // Most pairs are a tile beside a body, apart: the callback would do nothing
+                // for them (whatever their layers).
+                btBroadphasePair& pair = all[i];
+                if (!pair.m_algorithm && Parted(pair) && EitherStatic(pair)) continue;
+                FilteredNearCallback(pair, *this, info);
+            }
             return;
         }
         btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
@@ -213,9 +230,8 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
     // touches nothing: a body's compound test would drop its points here too. Pairs of bodies
     // keep their algorithms (and the blocks those hold) while the grown boxes overlap, and are
     // left alone once the test has dropped their points.
-    if (!TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
-                              pair.m_pProxy1->m_aabbMax)) {
-        if (o0->isStaticObject() || o1->isStaticObject()) {
+    if (Parted(pair)) {
+        if (EitherStatic(pair)) {
             FreeAlgorithm(pair, dispatcher);
             return;
         }
