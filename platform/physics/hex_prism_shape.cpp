@@ -480,9 +480,9 @@ public:
 
     // processCollision for the pair's own test (called with the pair's objects by the near
     // callback in place of Bullet's dispatch, which would wrap them and make a result): a body's
-    // sole sphere or upright capsule at its origin, the body not turned, against a prism. The
-    // same steps as processCollision's, with the points written directly. False, having done
-    // nothing, for any other pair.
+    // sole sphere or upright capsule at its origin against a prism. The same steps as
+    // processCollision's, with the points written directly. False, having done nothing, for any
+    // other pair.
     bool ProcessPair(const btCollisionObject* body0, const btCollisionObject* body1) {
         const btCollisionObject* prismObject = prismFirst_ ? body0 : body1;
         const btCollisionObject* bodyObject = prismFirst_ ? body1 : body0;
@@ -492,12 +492,13 @@ public:
         const BodyShape& body = BodyOf(compound);
         const HexPrismShape* prism = AsHexPrism(prismObject->getCollisionShape());
         if (!body.round || !body.atOrigin || !prism) return false;
-        const btTransform& bodyPose = bodyObject->getWorldTransform();
-        if (!IsIdentity(bodyPose.getBasis())) return false;
+        const btTransform& bodyPose = bodyObject->getWorldTransform();  // the child's too
         const btCollisionShape* child = body.child;
         const Round& round = body.shape;
         const btTransform& prismPose = prismObject->getWorldTransform();
-        const Boxes boxes = MeetBoxesUpright(*prism, *prismObject, compound, body, bodyPose);
+        const Boxes boxes = IsIdentity(bodyPose.getBasis())
+                                ? MeetBoxesUpright(*prism, *prismObject, compound, body, bodyPose)
+                                : MeetBoxes(prism, prismPose, compound, child, bodyPose, bodyPose, false);
         Nearest near;  // found whenever the child is tested
         if (boxes.test && !NearestCores(*prism, prismPose, round, bodyPose, near)) return false;  // tilted
 

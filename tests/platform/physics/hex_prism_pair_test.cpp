@@ -165,7 +165,8 @@ TEST(HexPrismPair, TheDirectPathLeavesTheManifoldsAsBulletsDispatchDoes) {
         {"capsule over a trigger, prism first", true, false, true, 0.0f, 0.0f, true},
         {"sphere", false, true, false, 0.0f, 0.0f, true},
         {"sphere over a trigger, prism first", false, false, true, 0.0f, 0.0f, true},
-        {"turned body", true, true, false, 0.5f, 0.0f, false},
+        {"turned body", true, true, false, 0.5f, 0.0f, true},
+        {"turned body over a trigger, prism first", false, false, true, 0.5f, 0.0f, true},
         {"child above the body's origin", true, false, false, 0.0f, 0.25f, false},
     };
     const btTransform prismPose(btQuaternion(btVector3(0, 1, 0), 0.4f), btVector3(2.0f, -1.0f, 3.0f));
