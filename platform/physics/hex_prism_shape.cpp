@@ -480,9 +480,8 @@ public:
 
     // processCollision for the pair's own test (called with the pair's objects by the near
     // callback in place of Bullet's dispatch, which would wrap them and make a result): a body's
-    // sole sphere or upright capsule at its origin against a prism. The same steps as
-    // processCollision's, with the points written directly. False, having done nothing, for any
-    // other pair.
+    // sole sphere, upright capsule or box against a prism. The same steps as processCollision's,
+    // with the points written directly. False, having done nothing, for any other pair.
     bool ProcessPair(const btCollisionObject* body0, const btCollisionObject* body1) {
         const btCollisionObject* prismObject = prismFirst_ ? body0 : body1;
         const btCollisionObject* bodyObject = prismFirst_ ? body1 : body0;
@@ -491,37 +490,58 @@ public:
         const auto* compound = static_cast<const btCompoundShape*>(shape);
         const BodyShape& body = BodyOf(compound);
         const HexPrismShape* prism = AsHexPrism(prismObject->getCollisionShape());
-        if (!body.round || !body.atOrigin || !prism) return false;
-        const btTransform& bodyPose = bodyObject->getWorldTransform();  // the child's too
         const btCollisionShape* child = body.child;
-        const Round& round = body.shape;
+        if (!child || !prism) return false;
+        const bool isBox = child->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        if (!body.round && !isBox) return false;
+        const btTransform& bodyPose = bodyObject->getWorldTransform();
         const btTransform& prismPose = prismObject->getWorldTransform();
-        const Boxes boxes = IsIdentity(bodyPose.getBasis())
+        // As processCollision places the child.
+        btTransform placed;
+        const btTransform& childPose =
+            body.atOrigin ? bodyPose : (placed = bodyPose * compound->getChildTransform(0), placed);
+        const bool upright = IsIdentity(bodyPose.getBasis());
+        const Boxes boxes = upright && body.atOrigin
                                 ? MeetBoxesUpright(*prism, *prismObject, compound, body, bodyPose)
-                                : MeetBoxes(prism, prismPose, compound, child, bodyPose, bodyPose, false);
-        Nearest near;  // found whenever the child is tested
-        if (boxes.test && !NearestCores(*prism, prismPose, round, bodyPose, near)) return false;  // tilted
+                                : MeetBoxes(prism, prismPose, compound, child, bodyPose, childPose, upright);
+        // Found whenever the child is tested; false where the general test decides (a tilted
+        // capsule or box, a box beside the prism).
+        Nearest near;
+        BoxTouch touch;
+        if (boxes.test && !(isBox ? FindBoxTouch(*prism, prismPose, child, childPose, child, prism, touch)
+                                  : NearestCores(*prism, prismPose, body.shape, childPose, near)))
+            return false;
 
         const bool trigger = !prismObject->hasContactResponse() || !bodyObject->hasContactResponse();
         if (manifold_ && ownManifold_ && !(boxes.test && trigger)) RefreshPoints(*manifold_, body0, body1);
         if (boxes.test) {
-            // TestRound, the body's child in the body's place.
+            // TestRound or TestBox, the body's child in the body's place.
             if (!manifold_) {
                 manifold_ = m_dispatcher->getNewManifold(bodyObject, prismObject);
                 ownManifold_ = true;
             }
-            const bool fresh = ownManifold_ && trigger;
-            if (fresh) manifold_->clearManifold();
-            const float depth = near.distance - prism->getMargin() - round.radius;
-            const float threshold = manifold_->getContactBreakingThreshold();
-            if (depth <= threshold) {
-                const btVector3 normal = prismPose.getBasis() * near.normal;  // toward the body
-                const btVector3 onPrism = prismPose(near.onPrism) + normal * prism->getMargin();
-                // The child is part 0 of the body; the prism has no parts.
-                const int index0 = prismFirst_ ? -1 : 0, index1 = prismFirst_ ? 0 : -1;
-                if (!AddPoint(*manifold_, threshold, body0, body1, index0, index1, normal, onPrism, depth))
-                    AddPointAsBullet(body0, body1, compound, child, index0, index1, normal, onPrism, depth);
+            // The child is part 0 of the body; the prism has no parts.
+            const int index0 = prismFirst_ ? -1 : 0, index1 = prismFirst_ ? 0 : -1;
+            // The point TestBox or TestRound adds, if any.
+            bool fresh = false, touching;
+            btVector3 normal, point;
+            float depth;
+            if (isBox) {
+                touching = !touch.apart;
+                if (touching) normal = touch.up, point = touch.onTop, depth = touch.gap;
+            } else {
+                fresh = ownManifold_ && trigger;
+                if (fresh) manifold_->clearManifold();
+                depth = near.distance - prism->getMargin() - body.shape.radius;
+                touching = depth <= manifold_->getContactBreakingThreshold();
+                if (touching) {
+                    normal = prismPose.getBasis() * near.normal;  // toward the body
+                    point = prismPose(near.onPrism) + normal * prism->getMargin();
+                }
             }
+            if (touching && !AddPoint(*manifold_, manifold_->getContactBreakingThreshold(), body0, body1, index0,
+                                      index1, normal, point, depth))
+                AddPointAsBullet(body0, body1, compound, childPose, index0, index1, normal, point, depth);
             if (ownManifold_ && !fresh) RefreshPoints(*manifold_, body0, body1);
             DropFallback();
         }
@@ -638,12 +658,12 @@ private:
     // The point as processCollision gives it, through a result that sees the child in the
     // body's place (for the cases AddPoint leaves to Bullet).
     void AddPointAsBullet(const btCollisionObject* body0, const btCollisionObject* body1,
-                          const btCompoundShape* compound, const btCollisionShape* child, int index0, int index1,
+                          const btCompoundShape* compound, const btTransform& childPose, int index0, int index1,
                           const btVector3& normal, const btVector3& point, float depth) {
         const btCollisionObject* bodyObject = prismFirst_ ? body1 : body0;
         const btCollisionObject* prismObject = prismFirst_ ? body0 : body1;
         const btCollisionObjectWrapper bodyWrap(nullptr, compound, bodyObject, bodyObject->getWorldTransform(), -1, -1);
-        const btCollisionObjectWrapper childWrap(&bodyWrap, child, bodyObject, bodyObject->getWorldTransform(), -1, 0);
+        const btCollisionObjectWrapper childWrap(&bodyWrap, compound->getChildShape(0), bodyObject, childPose, -1, 0);
         const btCollisionObjectWrapper prismWrap(nullptr, prismObject->getCollisionShape(), prismObject,
                                                  prismObject->getWorldTransform(), -1, -1);
         btManifoldResult result(prismFirst_ ? &prismWrap : &childWrap, prismFirst_ ? &childWrap : &prismWrap);
@@ -725,11 +745,33 @@ private:
     bool TestBox(const btCollisionObjectWrapper* first, const btCollisionObjectWrapper* second,
                  const btCollisionObjectWrapper* boxWrap, const btCollisionObjectWrapper* prismWrap,
                  const HexPrismShape& prism, btManifoldResult* result) {
-        const btTransform& pose = prismWrap->getWorldTransform();
-        UprightBox box{};
-        if (!AsUprightBox(*static_cast<const btBoxShape*>(boxWrap->getCollisionShape()), pose,
-                          boxWrap->getWorldTransform(), box))
+        BoxTouch touch{};
+        if (!FindBoxTouch(prism, prismWrap->getWorldTransform(), boxWrap->getCollisionShape(),
+                          boxWrap->getWorldTransform(), first->getCollisionShape(), second->getCollisionShape(), touch))
             return false;
+        UseManifold(first, second, result);
+        if (!touch.apart) {
+            if (first == boxWrap) result->addContactPoint(touch.up, touch.onTop, touch.gap);
+            else result->addContactPoint(-touch.up, touch.onTop + touch.up * touch.gap, touch.gap);
+        }
+        if (ownManifold_) result->refreshContactPoints();
+        return true;
+    }
+
+    // What TestBox finds before it touches the manifold: whether the box is out of reach, and
+    // else its point (on the prism's top, the normal up toward the box). False when the general
+    // test must decide. The threshold is the manifold's, or the one a new manifold of the two
+    // shapes gets.
+    struct BoxTouch {
+        bool apart;
+        btVector3 up, onTop;
+        float gap;
+    };
+    bool FindBoxTouch(const HexPrismShape& prism, const btTransform& pose, const btCollisionShape* boxShape,
+                      const btTransform& boxPose, const btCollisionShape* firstShape,
+                      const btCollisionShape* secondShape, BoxTouch& out) const {
+        UprightBox box{};
+        if (!AsUprightBox(*static_cast<const btBoxShape*>(boxShape), pose, boxPose, box)) return false;
         const float margin = prism.getMargin();
         const float top = prism.top() + margin;
         const float gap = box.centre.y() - box.halfHeight - top;  // bottom face over the top face
@@ -739,22 +781,19 @@ private:
         const float least = inside ? LeastReach(prism, box) : 0.0f;
         const float overlap = least > margin && -gap < least - margin ? std::numeric_limits<float>::infinity()
                                                                       : FootprintOverlap(prism, box, margin);
-        const float threshold =
-            manifold_ ? manifold_->getContactBreakingThreshold()
-                      : std::min(first->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                                 second->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
-        const bool apart = overlap < -threshold || gap > threshold;
-        if (!apart && (overlap <= 0.0f || box.centre.y() < top || -gap >= overlap)) return false;
-        UseManifold(first, second, result);
-        if (!apart) {
+        const float threshold = manifold_
+                                    ? manifold_->getContactBreakingThreshold()
+                                    : std::min(firstShape->getContactBreakingThreshold(gContactBreakingThreshold),
+                                               secondShape->getContactBreakingThreshold(gContactBreakingThreshold));
+        out.apart = overlap < -threshold || gap > threshold;
+        if (!out.apart && (overlap <= 0.0f || box.centre.y() < top || -gap >= overlap)) return false;
+        if (!out.apart) {
             btVector3 middle(box.centre.x(), 0, box.centre.z());
             if (!inside) middle = OverlapMiddle(prism, box, margin);
-            const btVector3 up = pose.getBasis().getColumn(1);  // toward the box
-            const btVector3 onTop = pose(btVector3(middle.x(), top, middle.z()));
-            if (first == boxWrap) result->addContactPoint(up, onTop, gap);
-            else result->addContactPoint(-up, onTop + up * gap, gap);
+            out.up = pose.getBasis().getColumn(1);  // toward the box
+            out.onTop = pose(btVector3(middle.x(), top, middle.z()));
+            out.gap = gap;
         }
-        if (ownManifold_) result->refreshContactPoints();
         return true;
     }
 

@@ -28,14 +28,15 @@ void DirectNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatche
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+enum class Kind { Sphere, Capsule, Box };
+
 struct Arrangement {
     const char* name;
-    bool capsule;
+    Kind kind;
     bool bodyFirst;  // the body comes first in the pair
     bool trigger;    // the prism has no contact response
     float turn;      // of the body about its upright axis
     float childY;    // the child's place in the body
-    bool direct;     // whether the direct path takes the pair
 };
 
 // A prism and a body (a compound holding one shape) in a collision world.
@@ -45,7 +46,10 @@ public:
         UseHexPrismAlgorithms(dispatcher_);
         if (direct) dispatcher_.setNearCallback(&DirectNearCallback);
         world_ = std::make_unique<btCollisionWorld>(&dispatcher_, &broadphase_, &config_);
-        btCollisionShape* shape = s.capsule ? static_cast<btCollisionShape*>(&capsule_) : &sphere_;
+        box_.setMargin(0.015f);  // a pickup's
+        btCollisionShape* shape = s.kind == Kind::Capsule ? static_cast<btCollisionShape*>(&capsule_)
+                                  : s.kind == Kind::Box   ? static_cast<btCollisionShape*>(&box_)
+                                                          : &sphere_;
         compound_.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, s.childY, 0)), shape);
         prism_.setCollisionShape(&prismShape_);
         if (s.trigger) prism_.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -84,6 +88,12 @@ public:
         }
     }
     const btCollisionDispatcher& dispatcher() const { return dispatcher_; }
+    int Points() const {
+        int n = 0;
+        for (int i = 0; i < dispatcher_.getNumManifolds(); ++i)
+            n += dispatcher_.getManifoldByIndexInternal(i)->getNumContacts();
+        return n;
+    }
     bool IsBody(const btCollisionObject* o) const { return o == &body_; }
 
 private:
@@ -94,6 +104,7 @@ private:
     HexPrismShape prismShape_{1.0f, 1.2f, 0.8f};
     btSphereShape sphere_{0.3f};
     btCapsuleShape capsule_{0.3f, 0.6f};
+    btBoxShape box_{btVector3(0.15f, 0.15f, 0.15f)};
     btCompoundShape compound_;
     btCollisionObject prism_;
     btCollisionObject body_;
@@ -159,33 +170,39 @@ btVector3 Walk(int step) {
 
 TEST(HexPrismPair, TheDirectPathLeavesTheManifoldsAsBulletsDispatchDoes) {
     const Arrangement kArrangements[] = {
-        {"capsule, body first", true, true, false, 0.0f, 0.0f, true},
-        {"capsule, prism first", true, false, false, 0.0f, 0.0f, true},
-        {"capsule over a trigger", true, true, true, 0.0f, 0.0f, true},
-        {"capsule over a trigger, prism first", true, false, true, 0.0f, 0.0f, true},
-        {"sphere", false, true, false, 0.0f, 0.0f, true},
-        {"sphere over a trigger, prism first", false, false, true, 0.0f, 0.0f, true},
-        {"turned body", true, true, false, 0.5f, 0.0f, true},
-        {"turned body over a trigger, prism first", false, false, true, 0.5f, 0.0f, true},
-        {"child above the body's origin", true, false, false, 0.0f, 0.25f, false},
+        {"capsule, body first", Kind::Capsule, true, false, 0.0f, 0.0f},
+        {"capsule, prism first", Kind::Capsule, false, false, 0.0f, 0.0f},
+        {"capsule over a trigger", Kind::Capsule, true, true, 0.0f, 0.0f},
+        {"capsule over a trigger, prism first", Kind::Capsule, false, true, 0.0f, 0.0f},
+        {"sphere", Kind::Sphere, true, false, 0.0f, 0.0f},
+        {"sphere over a trigger, prism first", Kind::Sphere, false, true, 0.0f, 0.0f},
+        {"turned body", Kind::Capsule, true, false, 0.5f, 0.0f},
+        {"turned body over a trigger, prism first", Kind::Sphere, false, true, 0.5f, 0.0f},
+        {"child above the body's origin", Kind::Capsule, false, false, 0.0f, 0.25f},
+        {"box", Kind::Box, true, false, 0.0f, 0.0f},
+        {"box above the origin of a turned body, prism first", Kind::Box, false, false, 0.7f, 0.25f},
+        {"box over a trigger", Kind::Box, true, true, 0.3f, 0.25f},
     };
     const btTransform prismPose(btQuaternion(btVector3(0, 1, 0), 0.4f), btVector3(2.0f, -1.0f, 3.0f));
     for (const Arrangement& s : kArrangements) {
         SCOPED_TRACE(s.name);
         World bullet(s, false), direct(s, true);
         gDirectPairs = 0;
+        int touching = 0;  // steps with points
         for (int step = 0; step < 230; ++step) {
             SCOPED_TRACE("step " + std::to_string(step));
-            // A sphere walks where a capsule's lower end would.
-            const btVector3 at = Walk(step) - btVector3(0, s.childY + (s.capsule ? 0.0f : 0.3f), 0);
+            // A sphere or a box walks where a capsule's lower end would.
+            const float lower = s.kind == Kind::Capsule ? 0.0f : s.kind == Kind::Sphere ? 0.3f : 0.45f;
+            const btVector3 at = Walk(step) - btVector3(0, s.childY + lower, 0);
             const btTransform bodyPose(btQuaternion(btVector3(0, 1, 0), s.turn), prismPose(at));
             bullet.Step(prismPose, bodyPose, step);
             direct.Step(prismPose, bodyPose, step);
             ExpectSameManifolds(bullet, direct);
             if (HasFailure()) return;
+            if (direct.Points() > 0) ++touching;
         }
-        if (s.direct) EXPECT_GT(gDirectPairs, 100);
-        else EXPECT_EQ(gDirectPairs, 0);
+        EXPECT_GT(gDirectPairs, 100);
+        EXPECT_GT(touching, 100);
     }
 }
 
