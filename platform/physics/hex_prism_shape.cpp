@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <typeinfo>
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
@@ -136,8 +137,9 @@ bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, cons
 bool IsIdentity(const btMatrix3x3& m) {
     // The bits of the identity as Bullet writes it (turns of frozen bodies keep them) settle
     // the question cheaply; anything else is compared number by number.
-    static const btMatrix3x3 kIdentity = btMatrix3x3::getIdentity();
-    if (std::memcmp(&m, &kIdentity, sizeof m) == 0) return true;
+    static constexpr float kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    static_assert(sizeof m == sizeof kIdentity);
+    if (std::memcmp(&m, kIdentity, sizeof kIdentity) == 0) return true;
     return m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) && m[2] == btVector3(0, 0, 1);
 }
 bool IsIdentity(const btTransform& t) { return t.getOrigin() == btVector3(0, 0, 0) && IsIdentity(t.getBasis()); }
@@ -244,10 +246,24 @@ btVector3 OverlapMiddle(const HexPrismShape& prism, const UprightBox& box, float
     return n > 0 ? sum / static_cast<float>(n) : btVector3(box.centre.x(), 0, box.centre.z());
 }
 
+// btCapsuleShape::getAabb, with the half extents made as one vector: Bullet writes one of
+// them into the vector and then reads it whole, which stalls on the store.
+void CapsuleAabb(const btCapsuleShape& capsule, const btTransform& t, btVector3& min, btVector3& max) {
+    const float r = capsule.getRadius();
+    const float along = r + capsule.getHalfHeight();
+    const int up = capsule.getUpAxis();
+    const btVector3 halfExtents(up == 0 ? along : r, up == 1 ? along : r, up == 2 ? along : r);
+    const btMatrix3x3 abs = t.getBasis().absolute();
+    const btVector3& center = t.getOrigin();
+    const btVector3 extent = halfExtents.dot3(abs[0], abs[1], abs[2]);
+    min = center - extent;
+    max = center + extent;
+}
+
 // A sphere's, capsule's or box's bounds as the shape gives them, without the virtual call.
 void ChildAabb(const btCollisionShape* shape, const btTransform& pose, btVector3& min, btVector3& max) {
     if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
-        static_cast<const btCapsuleShape*>(shape)->btCapsuleShape::getAabb(pose, min, max);
+        CapsuleAabb(*static_cast<const btCapsuleShape*>(shape), pose, min, max);
     else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
         static_cast<const btBoxShape*>(shape)->btBoxShape::getAabb(pose, min, max);
     else shape->getAabb(pose, min, max);
@@ -262,6 +278,138 @@ const btCollisionShape* SoleChild(const btCollisionShape* shape) {
     const btCollisionShape* child = compound->getChildShape(0);
     Round round{};
     return AsRound(child, round) || child->getShapeType() == BOX_SHAPE_PROXYTYPE ? child : nullptr;
+}
+
+// ---- Manifold points written as Bullet writes them ----------------------------------
+// btManifoldResult builds a whole point (most of it zeros) to copy it over the kept one, and
+// reaches its objects through wrappers; the pair's test knows them. These do the same
+// arithmetic in the same order, so the solver and the contact reports see the same numbers.
+
+// The fields below are all a point has (Bullet 3.24): a point of another size is not ours.
+static_assert(sizeof(btManifoldPoint) == 208);
+
+// btManifoldResult::refreshContactPoints for a result between body0 and body1.
+void RefreshPoints(btPersistentManifold& m, const btCollisionObject* body0, const btCollisionObject* body1) {
+    const int n = m.getNumContacts();
+    if (n == 0) return;
+    const bool swapped = m.getBody0() != body0;
+    const btTransform& trA = (swapped ? body1 : body0)->getWorldTransform();
+    const btTransform& trB = (swapped ? body0 : body1)->getWorldTransform();
+    // btPersistentManifold::refreshContactPoints
+    for (int i = n - 1; i >= 0; --i) {
+        btManifoldPoint& pt = m.getContactPoint(i);
+        pt.m_positionWorldOnA = trA(pt.m_localPointA);
+        pt.m_positionWorldOnB = trB(pt.m_localPointB);
+        pt.m_distance1 = (pt.m_positionWorldOnA - pt.m_positionWorldOnB).dot(pt.m_normalWorldOnB);
+        pt.m_lifeTime++;
+    }
+    const float threshold = m.getContactBreakingThreshold();
+    for (int i = n - 1; i >= 0; --i) {
+        btManifoldPoint& pt = m.getContactPoint(i);
+        if (!(pt.m_distance1 <= threshold)) {
+            m.removeContactPoint(i);
+            continue;
+        }
+        const btVector3 projectedPoint = pt.m_positionWorldOnA - pt.m_normalWorldOnB * pt.m_distance1;
+        const btVector3 projectedDifference = pt.m_positionWorldOnB - projectedPoint;
+        if (projectedDifference.dot(projectedDifference) > threshold * threshold) m.removeContactPoint(i);
+        else if (gContactProcessedCallback)
+            (*gContactProcessedCallback)(pt, const_cast<btCollisionObject*>(m.getBody0()),
+                                         const_cast<btCollisionObject*>(m.getBody1()));
+    }
+}
+
+// What btManifoldResult's callbacks for combining the two objects' materials give: their
+// defaults worked out here (the same products, clamped alike), or whatever else is installed.
+float Clamped(float friction) {
+    const float kMaxFriction = 10.0f;  // Bullet's MAX_FRICTION
+    if (friction < -kMaxFriction) friction = -kMaxFriction;
+    if (friction > kMaxFriction) friction = kMaxFriction;
+    return friction;
+}
+float CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    if (gCalculateCombinedFrictionCallback != &btManifoldResult::calculateCombinedFriction)
+        return gCalculateCombinedFrictionCallback(a, b);
+    return Clamped(a->getFriction() * b->getFriction());
+}
+float CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    if (gCalculateCombinedRestitutionCallback != &btManifoldResult::calculateCombinedRestitution)
+        return gCalculateCombinedRestitutionCallback(a, b);
+    return a->getRestitution() * b->getRestitution();
+}
+float CombinedRollingFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    if (gCalculateCombinedRollingFrictionCallback != &btManifoldResult::calculateCombinedRollingFriction)
+        return gCalculateCombinedRollingFrictionCallback(a, b);
+    return Clamped(a->getRollingFriction() * b->getFriction() + b->getRollingFriction() * a->getFriction());
+}
+float CombinedSpinningFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    if (gCalculateCombinedSpinningFrictionCallback != &btManifoldResult::calculateCombinedSpinningFriction)
+        return gCalculateCombinedSpinningFrictionCallback(a, b);
+    return Clamped(a->getSpinningFriction() * b->getFriction() + b->getSpinningFriction() * a->getFriction());
+}
+
+// btManifoldResult::addContactPoint for a result between body0 and body1 whose shape
+// identifiers are -1 and index0, index1, with the manifold's contact breaking threshold.
+// False (and nothing done) where Bullet would do more than keep the point: friction anchors,
+// contact stiffness, contact callbacks, a full manifold.
+bool AddPoint(btPersistentManifold& m, float threshold, const btCollisionObject* body0, const btCollisionObject* body1,
+              int index0, int index1, const btVector3& normalOnB, const btVector3& pointInWorld, float depth) {
+    if (depth > threshold) return true;
+    const int flags = body0->getCollisionFlags() | body1->getCollisionFlags();
+    if (flags & (btCollisionObject::CF_HAS_CONTACT_STIFFNESS_DAMPING | btCollisionObject::CF_HAS_FRICTION_ANCHOR))
+        return false;
+    if (gContactAddedCallback && (flags & btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK)) return false;
+    const int n = m.getNumContacts();
+    if (gContactStartedCallback && n == 0) return false;
+    const bool swapped = m.getBody0() != body0;
+    const btVector3 pointA = pointInWorld + normalOnB * depth;
+    const btVector3 localA = (swapped ? body1 : body0)->getWorldTransform().invXform(pointA);
+    const btVector3 localB = (swapped ? body0 : body1)->getWorldTransform().invXform(pointInWorld);
+    // btPersistentManifold::getCacheEntry
+    float shortest = threshold * threshold;
+    int kept = -1;
+    for (int i = 0; i < n; ++i) {
+        const btVector3 diffA = m.getContactPoint(i).m_localPointA - localA;
+        const float d = diffA.dot(diffA);
+        if (d < shortest) shortest = d, kept = i;
+    }
+    if (kept < 0 && n == MANIFOLD_CACHE_SIZE) return false;  // Bullet sorts the points to drop one
+    if (kept < 0) m.setNumContacts(n + 1);
+    btManifoldPoint& pt = m.getContactPoint(kept < 0 ? n : kept);
+    pt.m_localPointA = localA;
+    pt.m_localPointB = localB;
+    pt.m_positionWorldOnB = pointInWorld;
+    pt.m_positionWorldOnA = pointA;
+    pt.m_normalWorldOnB = normalOnB;
+    pt.m_distance1 = depth;
+    pt.m_combinedFriction = CombinedFriction(body0, body1);
+    pt.m_combinedRestitution = CombinedRestitution(body0, body1);
+    pt.m_combinedRollingFriction = CombinedRollingFriction(body0, body1);
+    pt.m_combinedSpinningFriction = CombinedSpinningFriction(body0, body1);
+    pt.m_partId0 = -1;
+    pt.m_partId1 = -1;
+    pt.m_index0 = swapped ? index1 : index0;
+    pt.m_index1 = swapped ? index0 : index1;
+    pt.m_contactPointFlags = 0;
+    pt.m_contactMotion1 = 0.0f;
+    pt.m_contactMotion2 = 0.0f;
+    pt.m_contactCFM = 0.0f;
+    pt.m_contactERP = 0.0f;
+    pt.m_frictionCFM = 0.0f;
+    btVector3 dir1(0, 0, 0), dir2(0, 0, 0);
+    btPlaneSpace1(normalOnB, dir1, dir2);
+    pt.m_lateralFrictionDir1 = dir1;
+    pt.m_lateralFrictionDir2 = dir2;
+    if (kept < 0) {
+        // A new point; a kept one keeps what the solver learnt of it, and its age.
+        pt.m_userPersistentData = nullptr;
+        pt.m_appliedImpulse = 0.0f;
+        pt.m_prevRHS = 0.0f;
+        pt.m_appliedImpulseLateral1 = 0.0f;
+        pt.m_appliedImpulseLateral2 = 0.0f;
+        pt.m_lifeTime = 0;
+    }
+    return true;
 }
 
 // Spheres and upright capsules against a hex prism, in either order, also as the sole child
@@ -289,44 +437,15 @@ public:
             return;
         }
         const auto* compound = static_cast<const btCompoundShape*>(roundWrap->getCollisionShape());
-        const btCollisionShape* prismShape = prismWrap->getCollisionShape();
-        const HexPrismShape* hex = AsHexPrism(prismShape);
-        const btTransform& prismPose = prismWrap->getWorldTransform();
-        // A prism's box depends on its turn only through its centre's offset and its half
-        // extents, which are kept while the turn stays (a tile keeps its turn).
-        if (hex && (hex != box_.shape || std::memcmp(&box_.basis, &prismPose.getBasis(), sizeof box_.basis) != 0))
-            box_ = PrismBox(*hex, prismPose.getBasis());
-        // The prism's box at a pose with that turn or with any other.
-        const auto prismAabb = [&](const btTransform& pose, bool sameTurn, btVector3& min, btVector3& max) {
-            if (hex && sameTurn) box_.At(pose.getOrigin(), min, max);
-            else if (hex) hex->HexPrismShape::getAabb(pose, min, max);
-            else prismShape->getAabb(pose, min, max);
-        };
+        const btTransform& bodyPose = roundWrap->getWorldTransform();
         // The same products as Bullet's, skipped where a factor is exactly the identity (a
         // collider at the body's origin, a body that does not turn): the results are equal.
-        const btTransform& bodyPose = roundWrap->getWorldTransform();
-        if (compound != compound_ || compound->getUpdateRevision() != compoundRevision_) {
-            compound_ = compound;
-            compoundRevision_ = compound->getUpdateRevision();
-            childAtOrigin_ = IsIdentity(compound->getChildTransform(0));
-        }
-        const btTransform childPose = childAtOrigin_ ? bodyPose : bodyPose * compound->getChildTransform(0);
-        btVector3 min0, max0, min1, max1;
-        ChildAabb(child, childPose, min0, max0);
-        prismAabb(prismPose, true, min1, max1);
-        const bool overlap = TestAabbAgainstAabb2(min0, max0, min1, max1);
-        bool seenFromBody = true;
-        if (const btDbvt* tree = compound->getDynamicAabbTree(); tree && tree->m_root) {
-            btVector3 min2, max2;
-            const bool upright = IsIdentity(bodyPose.getBasis());
-            const btTransform prismInBody =
-                upright ? btTransform(prismPose.getBasis(), prismPose.getOrigin() - bodyPose.getOrigin())
-                        : bodyPose.inverse() * prismPose;
-            prismAabb(prismInBody, upright, min2, max2);
-            seenFromBody = TestAabbAgainstAabb2(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2);
-        }
+        const btTransform childPose = AtOrigin(compound) ? bodyPose : bodyPose * compound->getChildTransform(0);
+        const Boxes boxes = MeetBoxes(prismWrap->getCollisionShape(), prismWrap->getWorldTransform(), compound, child,
+                                      bodyPose, childPose, IsIdentity(bodyPose.getBasis()));
+        const bool overlap = boxes.overlap;
+        const bool test = boxes.test;
         // A trigger's test below starts its points afresh.
-        const bool test = seenFromBody && overlap;
         if (manifold_ && ownManifold_ && manifold_->getNumContacts() && !(test && Trigger(prismWrap, roundWrap))) {
             result->setPersistentManifold(manifold_);
             result->refreshContactPoints();
@@ -359,7 +478,201 @@ public:
         if (fallback_) fallback_->getAllContactManifolds(manifolds);
     }
 
+    // processCollision for the pair's own test (called with the pair's objects by the near
+    // callback in place of Bullet's dispatch, which would wrap them and make a result): a body's
+    // sole sphere, upright capsule or box against a prism. The same steps as processCollision's,
+    // with the points written directly. False, having done nothing, for any other pair.
+    bool ProcessPair(const btCollisionObject* body0, const btCollisionObject* body1) {
+        const btCollisionObject* prismObject = prismFirst_ ? body0 : body1;
+        const btCollisionObject* bodyObject = prismFirst_ ? body1 : body0;
+        const btCollisionShape* shape = bodyObject->getCollisionShape();
+        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        const BodyShape& body = BodyOf(compound);
+        const HexPrismShape* prism = AsHexPrism(prismObject->getCollisionShape());
+        const btCollisionShape* child = body.child;
+        if (!child || !prism) return false;
+        const bool isBox = child->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        if (!body.round && !isBox) return false;
+        const btTransform& bodyPose = bodyObject->getWorldTransform();
+        const btTransform& prismPose = prismObject->getWorldTransform();
+        // As processCollision places the child.
+        btTransform placed;
+        const btTransform& childPose =
+            body.atOrigin ? bodyPose : (placed = bodyPose * compound->getChildTransform(0), placed);
+        const bool upright = IsIdentity(bodyPose.getBasis());
+        const Boxes boxes = upright && body.atOrigin
+                                ? MeetBoxesUpright(*prism, *prismObject, compound, body, bodyPose)
+                                : MeetBoxes(prism, prismPose, compound, child, bodyPose, childPose, upright);
+        // Found whenever the child is tested; false where the general test decides (a tilted
+        // capsule or box, a box beside the prism).
+        Nearest near;
+        BoxTouch touch;
+        if (boxes.test && !(isBox ? FindBoxTouch(*prism, prismPose, child, childPose, child, prism, touch)
+                                  : NearestCores(*prism, prismPose, body.shape, childPose, near)))
+            return false;
+
+        const bool trigger = !prismObject->hasContactResponse() || !bodyObject->hasContactResponse();
+        if (manifold_ && ownManifold_ && !(boxes.test && trigger)) RefreshPoints(*manifold_, body0, body1);
+        if (boxes.test) {
+            // TestRound or TestBox, the body's child in the body's place.
+            if (!manifold_) {
+                manifold_ = m_dispatcher->getNewManifold(bodyObject, prismObject);
+                ownManifold_ = true;
+            }
+            // The child is part 0 of the body; the prism has no parts.
+            const int index0 = prismFirst_ ? -1 : 0, index1 = prismFirst_ ? 0 : -1;
+            // The point TestBox or TestRound adds, if any.
+            bool fresh = false, touching;
+            btVector3 normal, point;
+            float depth;
+            if (isBox) {
+                touching = !touch.apart;
+                if (touching) normal = touch.up, point = touch.onTop, depth = touch.gap;
+            } else {
+                fresh = ownManifold_ && trigger;
+                if (fresh) manifold_->clearManifold();
+                depth = near.distance - prism->getMargin() - body.shape.radius;
+                touching = depth <= manifold_->getContactBreakingThreshold();
+                if (touching) {
+                    normal = prismPose.getBasis() * near.normal;  // toward the body
+                    point = prismPose(near.onPrism) + normal * prism->getMargin();
+                }
+            }
+            if (touching && !AddPoint(*manifold_, manifold_->getContactBreakingThreshold(), body0, body1, index0,
+                                      index1, normal, point, depth))
+                AddPointAsBullet(body0, body1, compound, childPose, index0, index1, normal, point, depth);
+            if (ownManifold_ && !fresh) RefreshPoints(*manifold_, body0, body1);
+            DropFallback();
+        }
+        if (!boxes.overlap) Drop();
+        return true;
+    }
+
 private:
+    // Whether the compound's only child sits at the body's origin (kept while the compound
+    // stays as it is).
+    bool AtOrigin(const btCompoundShape* compound) { return BodyOf(compound).atOrigin; }
+
+    // What a body's compound holds, kept while the compound stays as it is: a collider's
+    // shape is never changed but made anew, with a new compound.
+    struct BodyShape {
+        const btCompoundShape* compound = nullptr;
+        const btCollisionShape* child = nullptr;  // the sole sphere, capsule or box
+        int revision = 0;
+        Round shape{};
+        bool atOrigin = false;  // the child sits at the body's origin
+        bool round = false;     // the child is a sphere or upright capsule (shape)
+        // An upright capsule whose box at an unturned pose is its centre plus and minus its
+        // half extents.
+        bool capsuleBox = false;
+    };
+    const BodyShape& BodyOf(const btCompoundShape* compound) {
+        if (compound == body_.compound && compound->getUpdateRevision() == body_.revision) return body_;
+        body_ = BodyShape{};
+        body_.compound = compound;
+        body_.revision = compound->getUpdateRevision();
+        body_.child = SoleChild(compound);
+        if (!body_.child) return body_;
+        body_.atOrigin = IsIdentity(compound->getChildTransform(0));
+        body_.round = AsRound(body_.child, body_.shape);
+        // At a turn of exactly the identity, Bullet's extent of a capsule's box (its half
+        // extents times the turn's absolute, row by row) is ones and zeros times the half
+        // extents, summed: the half extents themselves while they are finite (but for the sign
+        // of a zero, which no comparison of boxes sees).
+        body_.capsuleBox = body_.round && body_.child->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+                           std::isfinite(body_.shape.radius) &&
+                           std::isfinite(body_.shape.radius + body_.shape.halfHeight);
+        return body_;
+    }
+
+    // What Bullet's compound test decides about the sole child: whether its box overlaps the
+    // prism's, and whether it is tested (the boxes overlap seen from the world and from the
+    // body). Upright tells that the body's turn is exactly the identity.
+    struct Boxes {
+        bool overlap, test;
+    };
+    Boxes MeetBoxes(const btCollisionShape* prismShape, const btTransform& prismPose, const btCompoundShape* compound,
+                    const btCollisionShape* child, const btTransform& bodyPose, const btTransform& childPose,
+                    bool upright) {
+        const HexPrismShape* hex = AsHexPrism(prismShape);
+        // A prism's box depends on its turn only through its centre's offset and its half
+        // extents, which are kept while the turn stays (a tile keeps its turn).
+        if (hex && (hex != box_.shape || std::memcmp(&box_.basis, &prismPose.getBasis(), sizeof box_.basis) != 0)) {
+            box_ = PrismBox(*hex, prismPose.getBasis());
+            boxRevision_ = kNoRevision;
+        }
+        // The prism's box at a pose with that turn or with any other.
+        const auto prismAabb = [&](const btTransform& pose, bool sameTurn, btVector3& min, btVector3& max) {
+            if (hex && sameTurn) box_.At(pose.getOrigin(), min, max);
+            else if (hex) hex->HexPrismShape::getAabb(pose, min, max);
+            else prismShape->getAabb(pose, min, max);
+        };
+        btVector3 min0, max0, min1, max1;
+        ChildAabb(child, childPose, min0, max0);
+        prismAabb(prismPose, true, min1, max1);
+        const bool overlap = TestAabbAgainstAabb2(min0, max0, min1, max1);
+        bool seenFromBody = true;
+        if (const btDbvt* tree = compound->getDynamicAabbTree(); tree && tree->m_root) {
+            btVector3 min2, max2;
+            const btTransform prismInBody =
+                upright ? btTransform(prismPose.getBasis(), prismPose.getOrigin() - bodyPose.getOrigin())
+                        : bodyPose.inverse() * prismPose;
+            prismAabb(prismInBody, upright, min2, max2);
+            seenFromBody = TestAabbAgainstAabb2(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2);
+        }
+        return {overlap, seenFromBody && overlap};
+    }
+
+    // MeetBoxes for a body whose turn is exactly the identity and whose child sits at its
+    // origin. The parts of the prism's box that its turn decides are not compared again while
+    // its object keeps its update revision (Bullet counts every move of an object in it).
+    Boxes MeetBoxesUpright(const HexPrismShape& prism, const btCollisionObject& prismObject,
+                           const btCompoundShape* compound, const BodyShape& body, const btTransform& bodyPose) {
+        const btTransform& prismPose = prismObject.getWorldTransform();
+        if (&prism != box_.shape || prismObject.getUpdateRevisionInternal() != boxRevision_) {
+            if (&prism != box_.shape || std::memcmp(&box_.basis, &prismPose.getBasis(), sizeof box_.basis) != 0)
+                box_ = PrismBox(prism, prismPose.getBasis());
+            boxRevision_ = prismObject.getUpdateRevisionInternal();
+        }
+        btVector3 prismMin, prismMax;
+        box_.At(prismPose.getOrigin(), prismMin, prismMax);
+        btVector3 min0, max0;
+        if (body.capsuleBox) {
+            // btCapsuleShape::getAabb, its up axis y
+            const float r = body.shape.radius;
+            const btVector3 half(r, r + body.shape.halfHeight, r);
+            min0 = bodyPose.getOrigin() - half;
+            max0 = bodyPose.getOrigin() + half;
+        } else {
+            ChildAabb(body.child, bodyPose, min0, max0);
+        }
+        if (!TestAabbAgainstAabb2(min0, max0, prismMin, prismMax)) return {false, false};
+        const btDbvt* tree = compound->getDynamicAabbTree();
+        if (!tree || !tree->m_root) return {true, true};
+        btVector3 min2, max2;
+        box_.At(prismPose.getOrigin() - bodyPose.getOrigin(), min2, max2);
+        return {true, TestAabbAgainstAabb2(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2)};
+    }
+
+    // The point as processCollision gives it, through a result that sees the child in the
+    // body's place (for the cases AddPoint leaves to Bullet).
+    void AddPointAsBullet(const btCollisionObject* body0, const btCollisionObject* body1,
+                          const btCompoundShape* compound, const btTransform& childPose, int index0, int index1,
+                          const btVector3& normal, const btVector3& point, float depth) {
+        const btCollisionObject* bodyObject = prismFirst_ ? body1 : body0;
+        const btCollisionObject* prismObject = prismFirst_ ? body0 : body1;
+        const btCollisionObjectWrapper bodyWrap(nullptr, compound, bodyObject, bodyObject->getWorldTransform(), -1, -1);
+        const btCollisionObjectWrapper childWrap(&bodyWrap, compound->getChildShape(0), bodyObject, childPose, -1, 0);
+        const btCollisionObjectWrapper prismWrap(nullptr, prismObject->getCollisionShape(), prismObject,
+                                                 prismObject->getWorldTransform(), -1, -1);
+        btManifoldResult result(prismFirst_ ? &prismWrap : &childWrap, prismFirst_ ? &childWrap : &prismWrap);
+        result.setPersistentManifold(manifold_);
+        result.setShapeIdentifiersA(-1, index0);
+        result.setShapeIdentifiersB(-1, index1);
+        result.addContactPoint(normal, point, depth);
+    }
+
     // The test of the two shapes, first and second in the manifold's order (the general
     // test's A and B); shapeWrap is the sphere, capsule or box.
     void Test(const btCollisionObjectWrapper* first, const btCollisionObjectWrapper* second,
@@ -432,11 +745,33 @@ private:
     bool TestBox(const btCollisionObjectWrapper* first, const btCollisionObjectWrapper* second,
                  const btCollisionObjectWrapper* boxWrap, const btCollisionObjectWrapper* prismWrap,
                  const HexPrismShape& prism, btManifoldResult* result) {
-        const btTransform& pose = prismWrap->getWorldTransform();
-        UprightBox box{};
-        if (!AsUprightBox(*static_cast<const btBoxShape*>(boxWrap->getCollisionShape()), pose,
-                          boxWrap->getWorldTransform(), box))
+        BoxTouch touch{};
+        if (!FindBoxTouch(prism, prismWrap->getWorldTransform(), boxWrap->getCollisionShape(),
+                          boxWrap->getWorldTransform(), first->getCollisionShape(), second->getCollisionShape(), touch))
             return false;
+        UseManifold(first, second, result);
+        if (!touch.apart) {
+            if (first == boxWrap) result->addContactPoint(touch.up, touch.onTop, touch.gap);
+            else result->addContactPoint(-touch.up, touch.onTop + touch.up * touch.gap, touch.gap);
+        }
+        if (ownManifold_) result->refreshContactPoints();
+        return true;
+    }
+
+    // What TestBox finds before it touches the manifold: whether the box is out of reach, and
+    // else its point (on the prism's top, the normal up toward the box). False when the general
+    // test must decide. The threshold is the manifold's, or the one a new manifold of the two
+    // shapes gets.
+    struct BoxTouch {
+        bool apart;
+        btVector3 up, onTop;
+        float gap;
+    };
+    bool FindBoxTouch(const HexPrismShape& prism, const btTransform& pose, const btCollisionShape* boxShape,
+                      const btTransform& boxPose, const btCollisionShape* firstShape,
+                      const btCollisionShape* secondShape, BoxTouch& out) const {
+        UprightBox box{};
+        if (!AsUprightBox(*static_cast<const btBoxShape*>(boxShape), pose, boxPose, box)) return false;
         const float margin = prism.getMargin();
         const float top = prism.top() + margin;
         const float gap = box.centre.y() - box.halfHeight - top;  // bottom face over the top face
@@ -446,22 +781,19 @@ private:
         const float least = inside ? LeastReach(prism, box) : 0.0f;
         const float overlap = least > margin && -gap < least - margin ? std::numeric_limits<float>::infinity()
                                                                       : FootprintOverlap(prism, box, margin);
-        const float threshold =
-            manifold_ ? manifold_->getContactBreakingThreshold()
-                      : std::min(first->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                                 second->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
-        const bool apart = overlap < -threshold || gap > threshold;
-        if (!apart && (overlap <= 0.0f || box.centre.y() < top || -gap >= overlap)) return false;
-        UseManifold(first, second, result);
-        if (!apart) {
+        const float threshold = manifold_
+                                    ? manifold_->getContactBreakingThreshold()
+                                    : std::min(firstShape->getContactBreakingThreshold(gContactBreakingThreshold),
+                                               secondShape->getContactBreakingThreshold(gContactBreakingThreshold));
+        out.apart = overlap < -threshold || gap > threshold;
+        if (!out.apart && (overlap <= 0.0f || box.centre.y() < top || -gap >= overlap)) return false;
+        if (!out.apart) {
             btVector3 middle(box.centre.x(), 0, box.centre.z());
             if (!inside) middle = OverlapMiddle(prism, box, margin);
-            const btVector3 up = pose.getBasis().getColumn(1);  // toward the box
-            const btVector3 onTop = pose(btVector3(middle.x(), top, middle.z()));
-            if (first == boxWrap) result->addContactPoint(up, onTop, gap);
-            else result->addContactPoint(-up, onTop + up * gap, gap);
+            out.up = pose.getBasis().getColumn(1);  // toward the box
+            out.onTop = pose(btVector3(middle.x(), top, middle.z()));
+            out.gap = gap;
         }
-        if (ownManifold_) result->refreshContactPoints();
         return true;
     }
 
@@ -510,14 +842,16 @@ private:
         btVector3 offset, extent;
     };
 
+    // In an order that packs them: the pool's blocks are small (see below).
+    PrismBox box_;
     btPersistentManifold* manifold_;
+    btCollisionAlgorithm* fallback_ = nullptr;
+    BodyShape body_;
+    // The update revision of the prism's object that box_ was found for (see MeetBoxesUpright).
+    static constexpr int kNoRevision = std::numeric_limits<int>::min();
+    int boxRevision_ = kNoRevision;
     bool ownManifold_ = false;
     bool prismFirst_;
-    bool childAtOrigin_ = false;
-    int compoundRevision_ = 0;
-    const btCompoundShape* compound_ = nullptr;  // whose only child childAtOrigin_ tells of
-    btCollisionAlgorithm* fallback_ = nullptr;
-    PrismBox box_;
 };
 
 // The dispatcher's pool keeps blocks of the largest of Bullet's own algorithms.
@@ -602,6 +936,14 @@ btVector3 HexPrismShape::ClosestInPlane(const btVector3& p, bool& inside) const 
 
 const HexPrismShape* AsHexPrism(const btCollisionShape* shape) {
     return shape && shape->getUserIndex() == kHexPrismShapeTag ? static_cast<const HexPrismShape*>(shape) : nullptr;
+}
+
+bool ProcessHexPrismPair(btBroadphasePair& pair) {
+    btCollisionAlgorithm* algorithm = pair.m_algorithm;
+    if (!algorithm || typeid(RoundPrismAlgorithm) != typeid(*algorithm)) return false;
+    return static_cast<RoundPrismAlgorithm*>(algorithm)->ProcessPair(
+        static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+        static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
 }
 
 void UseHexPrismAlgorithms(btCollisionDispatcher& dispatcher) {

@@ -50,6 +50,13 @@ const HexPrismShape* AsHexPrism(const btCollisionShape* shape);
 // algorithms from the configuration.
 void UseHexPrismAlgorithms(btCollisionDispatcher& dispatcher);
 
+// The narrow phase of a pair whose algorithm is the exact test, for a near callback that
+// would otherwise go through Bullet's dispatch: a body's sole sphere or upright capsule at its
+// origin against a prism, with the points written directly. False, having done nothing, for
+// any other pair. It does what processCollision does: the callback keeps what Bullet's
+// dispatch decides before it (needsCollision, a discrete query).
+bool ProcessHexPrismPair(btBroadphasePair& pair);
+
 }  // namespace platform::physics::detail
 
 // ---- Ray casts against a prism ----------------------------------------------------------

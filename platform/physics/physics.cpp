@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <typeinfo>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -54,6 +55,8 @@ bool gAutoSyncTransforms = true;
 std::uint64_t gNextOrder = 1;
 // The layer collision matrix: bit b of entry a set when layers a and b never touch.
 std::uint32_t gIgnoredLayers[32] = {};
+// Goes up with every change of the matrix (for the layer checks kept in pairs).
+std::uint64_t gIgnoredLayerChanges = 0;
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
 
@@ -115,6 +118,18 @@ const bool gBlockCacheInstalled = [] {
 
 // The layer of the game object a Bullet object stands for (-1 when unknown).
 int LayerOf(const btCollisionObject* o);
+void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
+// Whether the boxes the pair's objects really have (the contact threshold included) have
+// parted, though the grown boxes of the broad phase's tree still overlap.
+bool Parted(const btBroadphasePair& pair) {
+    return !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
+                                 pair.m_pProxy1->m_aabbMax);
+}
+bool EitherStatic(const btBroadphasePair& pair) {
+    return static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->isStaticObject() ||
+           static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->isStaticObject();
+}
 
 // A pair whose two sides rest just as they did in the last step (a static collider, a
 // sleeping body) would find the points it already has: it keeps them without a test.
@@ -125,7 +140,37 @@ public:
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override {
         step_ = (step_ + 1) & kStepMask;
+        // Both counts only grow: their sum changes with either. Never 0, which a new pair holds.
+        layerRules_ = scene::GameObject::layerChanges() + gIgnoredLayerChanges + 1;
+        // Bullet's walk of the pairs in the order the pair cache keeps them, without its
+        // callback object between the walk and the near callback (which never asks for a pair
+        // to be removed).
+        if (getNearCallback() == &FilteredNearCallback && !info.m_deterministicOverlappingPairs &&
+            typeid(*pairs) == typeid(btHashedOverlappingPairCache)) {
+            btBroadphasePairArray& all = pairs->getOverlappingPairArray();
+            for (int i = 0; i < all.size(); ++i) {
+                // Most pairs are a tile beside a body, apart: the callback would do nothing
+                // for them (whatever their layers).
+                btBroadphasePair& pair = all[i];
+                if (!pair.m_algorithm && Parted(pair) && EitherStatic(pair)) continue;
+                FilteredNearCallback(pair, *this, info);
+            }
+            return;
+        }
         btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    }
+
+    // Whether the pair's layers never touch. Finding the layers chases four pointers a side,
+    // so the answer is kept in the pair's spare word (Bullet's pair cache zeroes it for a new
+    // pair and never reads it) beside the layer rules it was found under.
+    bool IgnoredLayers(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1) const {
+        const auto kept = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
+        if (kept >> 1 == layerRules_) return kept & 1u;
+        const int a = LayerOf(o0);
+        const int b = LayerOf(o1);
+        const bool ignored = ValidLayer(a) && ValidLayer(b) && (gIgnoredLayers[a] >> b & 1u);
+        pair.m_internalInfo1 = reinterpret_cast<void*>(layerRules_ << 1 | (ignored ? 1u : 0u));
+        return ignored;
     }
 
     // Whether the object rests and has neither moved nor changed since the last step. Bullet
@@ -149,6 +194,7 @@ public:
 private:
     static constexpr unsigned kStepMask = 0x3fffffff;
     unsigned step_ = 0;
+    std::uintptr_t layerRules_ = 1;
 };
 
 // Drops the pair's algorithm with its manifolds: the pair's contacts end in this step.
@@ -173,27 +219,31 @@ bool HasPoints(btCollisionAlgorithm& algorithm) {
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const int a = LayerOf(o0);
-    const int b = LayerOf(o1);
-    if (ValidLayer(a) && ValidLayer(b) && (gIgnoredLayers[a] >> b & 1u)) {
+    const auto& d = static_cast<const Dispatcher&>(dispatcher);
+    if (d.IgnoredLayers(pair, o0, o1)) {
         FreeAlgorithm(pair, dispatcher);
         return;
     }
     // A side left unseen here counts as changed in the next step: the pair is tested once more.
-    const auto& d = static_cast<const Dispatcher&>(dispatcher);
     if (pair.m_algorithm && d.Unmoved(o0) && d.Unmoved(o1)) return;
     // The broad phase keeps a pair while the grown boxes of its tree overlap. When the boxes
     // the objects really have (the contact threshold included) have parted, a static collider
     // touches nothing: a body's compound test would drop its points here too. Pairs of bodies
     // keep their algorithms (and the blocks those hold) while the grown boxes overlap, and are
     // left alone once the test has dropped their points.
-    if (!TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
-                              pair.m_pProxy1->m_aabbMax)) {
-        if (o0->isStaticObject() || o1->isStaticObject()) {
+    if (Parted(pair)) {
+        if (EitherStatic(pair)) {
             FreeAlgorithm(pair, dispatcher);
             return;
         }
         if (pair.m_algorithm && !HasPoints(*pair.m_algorithm)) return;
+    }
+    // Bullet's dispatch for a pair that has its algorithm, up to its call of the algorithm
+    // (needsCollision as btCollisionDispatcher has it; the dispatcher keeps it).
+    if (pair.m_algorithm && info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE) {
+        if (!o0->isActive() && !o1->isActive()) return;
+        if (!o0->checkCollideWith(o1) || !o1->checkCollideWith(o0)) return;
+        if (detail::ProcessHexPrismPair(pair)) return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
@@ -1817,6 +1867,7 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         gIgnoredLayers[layer1] &= ~bit2;
         gIgnoredLayers[layer2] &= ~bit1;
     }
+    ++gIgnoredLayerChanges;
 }
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
     return ValidLayer(layer1) && ValidLayer(layer2) && (gIgnoredLayers[layer1] >> layer2 & 1u);

@@ -729,6 +729,7 @@ void GameObject::layer(int value) {
         EngineLog::Error("Layer " + std::to_string(value) + " of '" + name_ + "' is outside 0..31");
         return;
     }
+    if (layer_ != value) ++layerChanges_;
     layer_ = value;
 }
 

@@ -419,6 +419,8 @@ public:
     // Physics layer, 0..31.
     int layer() const { return layer_; }
     void layer(int value);
+    // Goes up with every change of any object's layer (for caches of layers).
+    static std::uint64_t layerChanges() { return layerChanges_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
@@ -504,6 +506,7 @@ private:
     std::string name_;
     std::string tag_ = kUntagged;
     int layer_ = 0;
+    static inline std::uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
     bool destroyed_ = false;  // callbacks done, waiting to be freed

@@ -1,7 +1,9 @@
 // The hex-prism collider of the level tiles and the layer collision matrix.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/physics.h"
@@ -202,7 +204,8 @@ protected:
         Time::Reset();
         Physics::gravity({0, -9.81f, 0});
     }
-    void TearDown() override {
+    void TearDown() override { TouchEverywhere(); }
+    static void TouchEverywhere() {
         for (int a = 0; a < 32; ++a)
             for (int b = 0; b < 32; ++b) Physics::IgnoreLayerCollision(a, b, false);
     }
@@ -285,6 +288,73 @@ TEST_F(LayerMatrixTest, PairTouchingWhenIgnoredEndsInTheNextStep) {
     EXPECT_EQ(events, (std::vector<std::string>{"Floor.CollisionExit(Ball)", "Ball.CollisionExit(Floor)"}));
     Frames(30);
     EXPECT_LT(ball->transform()->position().y, 0.0f);
+}
+
+// A ball floating in a trigger floor, and a change of the layer rules while it stays there:
+// the pair starts or ends touching in the next step, as often as the rules change.
+TEST_F(LayerMatrixTest, LayerChangesWhileOverlappingTakeEffectInTheNextStep) {
+    struct Step {
+        std::function<void(GameObject& ball, GameObject& floor)> change;
+        std::vector<std::string> events;  // of the step after the change
+    };
+    const std::vector<std::string> enter{"Floor.TriggerEnter(Ball)", "Ball.TriggerEnter(Floor)"};
+    const std::vector<std::string> exit{"Floor.TriggerExit(Ball)", "Ball.TriggerExit(Floor)"};
+    const auto ignore = [](int a, int b, bool on) {
+        return [=](GameObject&, GameObject&) { Physics::IgnoreLayerCollision(a, b, on); };
+    };
+    const auto ballTo = [](int layer) { return [=](GameObject& ball, GameObject&) { ball.layer(layer); }; };
+    const auto floorTo = [](int layer) { return [=](GameObject&, GameObject& floor) { floor.layer(layer); }; };
+    struct Case {
+        const char* name;
+        int ballLayer;
+        std::vector<std::pair<int, int>> ignored;  // before the first step
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases{
+        {"the pair stops being ignored", 9, {{9, 10}}, {{ignore(9, 10, false), enter}}},
+        {"the pair becomes ignored", 9, {}, {{ignore(9, 10, true), exit}, {ignore(9, 10, false), enter}}},
+        {"an unrelated pair is ignored", 9, {}, {{ignore(9, 11, true), {}}}},
+        {"the ball leaves an ignored layer", 9, {{9, 10}}, {{ballTo(12), enter}}},
+        {"the ball moves between layers that meet the floor's", 9, {{9, 11}}, {{ballTo(11), {}}, {ballTo(9), {}}}},
+        {"the ball moves to an ignored layer and back", 12, {{9, 10}}, {{ballTo(9), exit}, {ballTo(12), enter}}},
+        {"the floor moves to an ignored layer", 9, {{9, 11}}, {{floorTo(11), exit}, {floorTo(10), enter}}},
+        {"a layer set to what it was", 9, {}, {{ballTo(9), {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TouchEverywhere();
+        for (auto [a, b] : c.ignored) Physics::IgnoreLayerCollision(a, b);
+        Scene world{"Floating"};
+        GameObject* floor = world.CreateGameObject("Floor");
+        floor->layer(10);
+        floor->transform()->position({0, -0.5f, 0});
+        auto* box = floor->AddComponent<BoxCollider>();
+        box->size({20, 1, 20});
+        box->isTrigger(true);
+        floor->AddComponent<Events>(&events);
+        GameObject* ball = world.CreateGameObject("Ball");
+        ball->layer(c.ballLayer);
+        ball->AddComponent<SphereCollider>()->radius(0.5f);
+        ball->AddComponent<Rigidbody>()->useGravity(false);
+        ball->AddComponent<Events>(&events);
+        const auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                Time::BeginFrame(0.02);
+                world.RunFrame();
+            }
+        };
+        frames(100);  // long enough for the ball to fall asleep
+        events.clear();
+        for (const Step& step : c.steps) {
+            step.change(*ball, *floor);
+            frames(1);
+            EXPECT_EQ(events, step.events);
+            events.clear();
+            frames(5);
+            EXPECT_TRUE(events.empty());
+            events.clear();
+        }
+    }
 }
 
 TEST_F(LayerMatrixTest, QueriesAreNotFiltered) {
