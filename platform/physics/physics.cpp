@@ -38,8 +38,7 @@ constexpr int kGroupStatic = 2;
 constexpr float kTouchDistance = 0.01f;
 // Zero scale would make degenerate shapes; hidden objects keep a tiny one instead.
 constexpr float kMinScale = 1e-4f;
-// Room for the points of a pair in every slot of the pair lists: slots swap their lists
-// between steps, so each starts with enough for a manifold or two.
+// Room for the points of a step: enough for a manifold or two per pair slot.
 constexpr std::size_t kPairPoints = 8;
 // Pair slots kept per moving body (its tiles, triggers and neighbours), made before play so
 // that a step meeting more pairs than ever before rarely has to grow the lists.
@@ -301,13 +300,13 @@ glm::vec3 SafeScale(const glm::vec3& s) {
 }
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
-// Calls every awake component of the object (while it stays active) that may take the
-// callback. The targets are taken first, so that a callback adding or removing components
-// does not disturb the walk; the list is kept for the next delivery. Components are freed
-// only at the end of a frame or with their object (a scene cleared by a callback), so the
-// object's handle guards them.
-template <class Call>
-void Deliver(GameObject* object, scene::Component::Contact callback, Call&& call) {
+// Calls every awake component of the object (while it stays active and `alive()` says it
+// is still there) that may take the callback. The targets are taken first, so that a
+// callback adding or removing components does not disturb the walk; the list is kept for
+// the next delivery. Components are freed only at the end of a frame or with their object
+// (a scene cleared by a callback), which `alive` tells.
+template <class Alive, class Call>
+void Deliver(GameObject* object, scene::Component::Contact callback, Alive&& alive, Call&& call) {
     if (!object || !object->activeInHierarchy()) return;
     static std::vector<scene::Component*> targets;
     const std::size_t first = targets.size();
@@ -315,9 +314,7 @@ void Deliver(GameObject* object, scene::Component::Contact callback, Call&& call
     const auto& components = object->components();
     for (std::size_t i = 1; i < components.size(); ++i)
         if (!components[i]->ignoresContact(callback)) targets.push_back(components[i].get());
-    if (targets.size() == first) return;
-    const Ref<GameObject> alive(object);
-    for (std::size_t i = first; i < targets.size() && alive.get(); ++i) {
+    for (std::size_t i = first; i < targets.size() && alive(); ++i) {
         scene::Component* c = targets[i];
         if (c->isAwake() && object->activeInHierarchy()) Scene::Guard([&] { call(*c); });
     }
@@ -822,19 +819,35 @@ private:
         std::uint64_t a, b;
         auto operator<=>(const PairKey&) const = default;
     };
+    // A pair touching in this step or kept from the last one. Colliders in the kept list are
+    // in the world (a collider leaving it takes its pairs along, see DropPairsOf), so plain
+    // pointers do; during a delivery they are checked with Exists.
     struct Pair {
         PairKey key{0, 0};
-        Ref<Collider> a, b;  // a was enabled first
+        Collider* a = nullptr;  // enabled first
+        Collider* b = nullptr;
         bool trigger = false;
-        std::vector<ContactPoint> contacts;  // seen from a
+        std::uint32_t run = 0, runs = 0;  // this step's points, by sorted runs (seen from a)
+    };
+    // A pair that ends in the next step: its colliders may be freed by then.
+    struct Exit {
+        PairKey key{0, 0};
+        Ref<Collider> a, b;
+        bool trigger = false;
     };
     // Touching points of a step that follow each other in a manifold and belong to the same
     // two colliders, before the runs are grouped into pairs.
     struct Run {
-        PairKey key;
-        std::uint32_t first, count;  // in points_ (first also keeps a pair's runs in manifold order)
+        std::uint32_t first, count;  // in points_
         Collider* a;
         Collider* b;
+    };
+    // What the runs are sorted by: the pair's key, then the run's place (which keeps a pair's
+    // runs in manifold order).
+    struct RunKey {
+        PairKey key;
+        std::uint32_t run;
+        bool operator<(const RunKey& o) const { return key != o.key ? key < o.key : run < o.run; }
     };
 
     // Entries come and go as objects are switched on and off: their map nodes are kept for
@@ -974,24 +987,23 @@ private:
         world_.addRigidBody(body, kGroupDynamic, -1);
     }
 
-    // The pair ends (Exit) in the next step. An exit carries no points: the slot keeps its
-    // list of them for reuse.
+    // The pair ends (Exit) in the next step; a side already freed gets nothing, then or now.
     void QueueExit(const Pair& p) {
-        Pair& exit = pendingExits_.emplace_back();
+        if (Exists(p.a, p.key.a) && Exists(p.b, p.key.b)) PushExit(p);
+    }
+    void PushExit(const Pair& p) {
+        Exit& exit = pendingExits_.emplace_back();
         exit.key = p.key;
-        exit.a = p.a;
-        exit.b = p.b;
+        exit.a.reset(p.a);
+        exit.b.reset(p.b);
         exit.trigger = p.trigger;
     }
     void DropPairsOf(const Collider* c) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < pairCount_; ++i) {
-            Pair& p = pairs_[i];
-            if (p.a.get() == c || p.b.get() == c) {
-                QueueExit(p);
-                p.a.reset();
-                p.b.reset();
-            } else if (kept++ != i) std::swap(pairs_[kept - 1], p);
+            const Pair& p = pairs_[i];
+            if (p.a == c || p.b == c) PushExit(p);  // both are still there
+            else if (kept++ != i) pairs_[kept - 1] = p;
         }
         pairCount_ = kept;
     }
@@ -1004,20 +1016,43 @@ private:
         if (it != w.end() && it->second.get() == this) w.erase(it);  // deletes this
     }
 
-    void Send(const Pair& p, bool enter, bool exit) {
-        Collider* a = p.a.get();
-        Collider* b = p.b.get();
+    // Whether a collider taken at the start of this delivery is still there: until the scene
+    // frees something (a callback clearing it) every one is; from then on only those still in
+    // the world under the same enabling order.
+    bool Exists(const Collider* c, std::uint64_t order) const {
+        if (scene_.freeCount() == freesAtStart_) return true;
+        const auto it = colliders_.find(const_cast<Collider*>(c));
+        return it != colliders_.end() && c->order_ == order;
+    }
+    Collider* SideA(const Pair& p) const { return Exists(p.a, p.key.a) ? p.a : nullptr; }
+    Collider* SideB(const Pair& p) const { return Exists(p.b, p.key.b) ? p.b : nullptr; }
+    static Collider* SideA(const Exit& p) { return p.a.get(); }
+    static Collider* SideB(const Exit& p) { return p.b.get(); }
+    // This step's points of the pair, seen from a (an exit has none).
+    void AppendPoints(const Pair& p, std::vector<ContactPoint>& out) const {
+        for (std::uint32_t i = p.run; i < p.run + p.runs; ++i) {
+            const Run& r = runs_[runKeys_[i].run];
+            out.insert(out.end(), points_.begin() + r.first, points_.begin() + r.first + r.count);
+        }
+    }
+    static void AppendPoints(const Exit&, std::vector<ContactPoint>&) {}
+
+    template <class P>
+    void Send(const P& p, bool enter, bool exit) {
+        Collider* a = SideA(p);
+        Collider* b = SideB(p);
         if (!a || !b) return;
+        // A callback that clears the scene frees both sides: nothing more goes to either.
+        const auto both = [&] { return SideA(p) && SideB(p); };
         using Contact = scene::Component::Contact;
         if (p.trigger) {
             const Contact event = enter ? Contact::kTriggerEnter : exit ? Contact::kTriggerExit : Contact::kTriggerStay;
-            Deliver(a->gameObject(), event, [&](scene::Component& c) {
-                if (Collider* other = p.b.get())
-                    enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
+            Deliver(a->gameObject(), event, both, [&](scene::Component& c) {
+                enter ? c.OnTriggerEnter(b) : exit ? c.OnTriggerExit(b) : c.OnTriggerStay(b);
             });
-            Deliver(b->gameObject(), event, [&](scene::Component& c) {
-                if (Collider* other = p.a.get())
-                    enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
+            if (!both()) return;
+            Deliver(b->gameObject(), event, both, [&](scene::Component& c) {
+                enter ? c.OnTriggerEnter(a) : exit ? c.OnTriggerExit(a) : c.OnTriggerStay(a);
             });
             return;
         }
@@ -1035,7 +1070,7 @@ private:
             col.relativeVelocity = vo - (sb ? sb->velocity() : glm::vec3(0.0f));
             col.contacts.clear();
             if (!exit) {
-                col.contacts.assign(p.contacts.begin(), p.contacts.end());
+                AppendPoints(p, col.contacts);
                 if (flip)
                     for (auto& cp : col.contacts) cp.normal = -cp.normal;
             }
@@ -1044,48 +1079,64 @@ private:
         // A side's record is made just before its first call: nothing for an object where
         // nobody takes the callback.
         const Collision* forA = nullptr;
-        Deliver(a->gameObject(), event, [&](scene::Component& c) {
+        Deliver(a->gameObject(), event, both, [&](scene::Component& c) {
             if (!forA) forA = &make(collisionA_, a, b, false);
             enter ? c.OnCollisionEnter(*forA) : exit ? c.OnCollisionExit(*forA) : c.OnCollisionStay(*forA);
         });
-        if (!p.b.get() || !p.a.get()) return;
+        if (!both()) return;
         const Collision* forB = nullptr;
-        Deliver(p.b.get()->gameObject(), event, [&](scene::Component& c) {
-            if (!forB) forB = &make(collisionB_, p.b.get(), p.a.get(), true);
+        Deliver(b->gameObject(), event, both, [&](scene::Component& c) {
+            if (!forB) forB = &make(collisionB_, b, a, true);
             enter ? c.OnCollisionEnter(*forB) : exit ? c.OnCollisionExit(*forB) : c.OnCollisionStay(*forB);
         });
     }
 
-    // Slots of every pair list, each with room for its points, for the bodies now in play.
+    // Slots of every pair list for the bodies now in play.
     void KeepPairRoom() {
         const std::size_t want = kPairsPerBody * bodies_.size();
         if (pairs_.size() >= want && before_.size() >= want && now_.size() >= want) return;
         for (std::vector<Pair>* list : {&pairs_, &before_, &now_})
-            while (list->size() < want) list->emplace_back().contacts.reserve(kPairPoints);
+            if (list->size() < want) list->resize(want);
         pendingExits_.reserve(want);
         exits_.reserve(want);
         runs_.reserve(want);
+        runKeys_.reserve(want);
         points_.reserve(want * kPairPoints / 2);
     }
 
-    void DeliverContacts() {
-        KeepPairRoom();
-        // The touching points of this step, grouped by pair in key order.
+    // The touching points of this step (points_), in runs by pair, the runs sorted by pair.
+    void GatherRuns() {
         runs_.clear();
+        runKeys_.clear();
         points_.clear();
         const int n = dispatcher_.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
-            for (int k = 0; k < m->getNumContacts(); ++k) {
+            const int count = m->getNumContacts();
+            // The points of a manifold share its two objects; only a compound's child differs.
+            bool known = false;
+            int index0 = 0, index1 = 0;
+            Collider* a = nullptr;
+            Collider* b = nullptr;
+            bool flip = false;
+            for (int k = 0; k < count; ++k) {
                 const btManifoldPoint& pt = m->getContactPoint(k);
                 if (pt.getDistance() > kTouchDistance) continue;
-                Collider* c0 = ColliderOf(m->getBody0(), pt.m_index0);
-                Collider* c1 = ColliderOf(m->getBody1(), pt.m_index1);
-                if (!c0 || !c1 || c0 == c1 || c0->gameObject() == c1->gameObject()) continue;
-                if (!c0->isActiveAndEnabled() || !c1->isActiveAndEnabled()) continue;
-                const bool flip = c1->order() < c0->order();
-                Collider* a = flip ? c1 : c0;
-                Collider* b = flip ? c0 : c1;
+                if (!known || pt.m_index0 != index0 || pt.m_index1 != index1) {
+                    known = true;
+                    index0 = pt.m_index0;
+                    index1 = pt.m_index1;
+                    Collider* c0 = ColliderOf(m->getBody0(), index0);
+                    Collider* c1 = ColliderOf(m->getBody1(), index1);
+                    a = b = nullptr;
+                    if (c0 && c1 && c0 != c1 && c0->gameObject() != c1->gameObject() && c0->isActiveAndEnabled() &&
+                        c1->isActiveAndEnabled()) {
+                        flip = c1->order() < c0->order();
+                        a = flip ? c1 : c0;
+                        b = flip ? c0 : c1;
+                    }
+                }
+                if (!a) continue;
                 // The manifold normal points from body1 toward body0.
                 ContactPoint& cp = points_.emplace_back();
                 cp.point = ToGlm(flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
@@ -1095,34 +1146,42 @@ private:
                     ++runs_.back().count;
                 } else {
                     const auto at = static_cast<std::uint32_t>(points_.size() - 1);
-                    runs_.push_back({PairKey{a->order(), b->order()}, at, 1, a, b});
+                    runKeys_.push_back({PairKey{a->order(), b->order()}, static_cast<std::uint32_t>(runs_.size())});
+                    runs_.push_back({at, 1, a, b});
                 }
             }
         }
-        std::sort(runs_.begin(), runs_.end(),
-                  [](const Run& x, const Run& y) { return x.key != y.key ? x.key < y.key : x.first < y.first; });
+        std::sort(runKeys_.begin(), runKeys_.end());
+    }
+
+    void DeliverContacts() {
+        KeepPairRoom();
+        GatherRuns();
+        // This step's pairs in key order.
         std::size_t nowCount = 0;
-        for (std::size_t i = 0; i < runs_.size(); ++i) {
-            const Run& r = runs_[i];
-            if (i == 0 || runs_[i - 1].key != r.key) {
-                if (nowCount == now_.size()) now_.emplace_back().contacts.reserve(kPairPoints);
+        for (std::size_t i = 0; i < runKeys_.size(); ++i) {
+            const RunKey& r = runKeys_[i];
+            if (i == 0 || runKeys_[i - 1].key != r.key) {
+                if (nowCount == now_.size()) now_.emplace_back();
                 Pair& p = now_[nowCount++];
+                const Run& run = runs_[r.run];
                 p.key = r.key;
-                p.a.reset(r.a);
-                p.b.reset(r.b);
-                p.trigger = r.a->isTrigger() || r.b->isTrigger();
-                p.contacts.clear();
+                p.a = run.a;
+                p.b = run.b;
+                p.trigger = run.a->isTrigger() || run.b->isTrigger();
+                p.run = static_cast<std::uint32_t>(i);
+                p.runs = 0;
             }
-            const auto from = points_.begin() + r.first;
-            now_[nowCount - 1].contacts.insert(now_[nowCount - 1].contacts.end(), from, from + r.count);
+            ++now_[nowCount - 1].runs;
         }
 
         dispatching_ = true;
+        freesAtStart_ = scene_.freeCount();
         std::swap(exits_, pendingExits_);
         pendingExits_.clear();
-        for (const Pair& p : exits_) Send(p, false, true);
+        for (const Exit& p : exits_) Send(p, false, true);
         exits_.clear();
-        // The pairs of the last step become "before"; the pairs kept now are moved back in.
+        // The pairs of the last step become "before"; the pairs kept now are copied back in.
         std::swap(pairs_, before_);
         const std::size_t beforeCount = pairCount_;
         pairCount_ = 0;
@@ -1135,32 +1194,31 @@ private:
             if (!still) Send(old, false, true);
         }
         j = 0;
+        const auto inWorld = [&](const Pair& p) {
+            return Exists(p.a, p.key.a) && Exists(p.b, p.key.b) && p.a->world_ && p.b->world_;
+        };
         for (std::size_t i = 0; i < nowCount; ++i) {
-            Pair& p = now_[i];
+            const Pair& p = now_[i];
             while (j < beforeCount && before_[j].key < p.key) ++j;
             const bool stay = j < beforeCount && before_[j].key == p.key && before_[j].trigger == p.trigger;
             // A callback above may have disabled one of the two: a pair that had begun ends in
             // the next step.
-            if (!p.a.get() || !p.b.get() || !p.a->world_ || !p.b->world_) {
+            if (!inWorld(p)) {
                 if (stay) QueueExit(p);
                 continue;
             }
             Send(p, !stay, false);
-            if (p.a.get() && p.b.get() && p.a->world_ && p.b->world_) {
+            if (inWorld(p)) {
                 if (pairCount_ == pairs_.size()) {
-                    pairs_.emplace_back().contacts.reserve(kPairPoints);
+                    pairs_.emplace_back();
                     // Every pair may end before the next step: the exit lists keep room for all.
                     if (pendingExits_.capacity() < pairs_.size()) pendingExits_.reserve(pairs_.capacity());
                     if (exits_.capacity() < pairs_.size()) exits_.reserve(pairs_.capacity());
                 }
-                std::swap(pairs_[pairCount_++], p);
+                pairs_[pairCount_++] = p;
             } else {
                 QueueExit(p);  // disabled by its own Enter or Stay
             }
-        }
-        for (std::size_t i = 0; i < beforeCount; ++i) {
-            before_[i].a.reset();
-            before_[i].b.reset();
         }
         dispatching_ = false;
         ReleaseIfEmpty();
@@ -1194,12 +1252,14 @@ private:
     std::vector<Pair> before_;
     std::vector<Pair> now_;
     std::vector<Run> runs_;
+    std::vector<RunKey> runKeys_;
     std::vector<ContactPoint> points_;
-    std::vector<Pair> pendingExits_;
-    std::vector<Pair> exits_;
+    std::vector<Exit> pendingExits_;
+    std::vector<Exit> exits_;
     Collision collisionA_;
     Collision collisionB_;
     bool dispatching_ = false;
+    std::uint64_t freesAtStart_ = 0;  // the scene's count of frees when the delivery began
     // The last sync saw every transform as it is while the count of changes is still syncedAt_
     // (cleared by anything that comes, goes or changes its shape).
     bool synced_ = false;
