@@ -302,23 +302,31 @@ float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; 
 
 // Calls every awake component of the object (while it stays active and `alive()` says it
 // is still there) that may take the callback. The targets are taken first, so that a
-// callback adding or removing components does not disturb the walk; the list is kept for
-// the next delivery. Components are freed only at the end of a frame or with their object
+// callback adding or removing components does not disturb the walk. Components are freed only at the end of a frame or with their object
 // (a scene cleared by a callback), which `alive` tells.
 template <class Alive, class Call>
 void Deliver(GameObject* object, scene::Component::Contact callback, Alive&& alive, Call&& call) {
     if (!object || !object->activeInHierarchy()) return;
-    static std::vector<scene::Component*> targets;
-    const std::size_t first = targets.size();
     // Component 0 is the object's Transform, which has no contact callbacks.
     const auto& components = object->components();
-    for (std::size_t i = 1; i < components.size(); ++i)
-        if (!components[i]->ignoresContact(callback)) targets.push_back(components[i].get());
-    for (std::size_t i = first; i < targets.size() && alive(); ++i) {
-        scene::Component* c = targets[i];
+    // Most objects have a listener or two: they fit on the stack; more go to a shared list.
+    constexpr std::size_t kLocal = 8;
+    scene::Component* local[kLocal];
+    std::size_t count = 0;
+    static std::vector<scene::Component*> more;
+    const std::size_t first = more.size();
+    for (std::size_t i = 1; i < components.size(); ++i) {
+        scene::Component* c = components[i].get();
+        if (c->ignoresContact(callback)) continue;
+        if (count < kLocal) local[count] = c;
+        else more.push_back(c);
+        ++count;
+    }
+    for (std::size_t i = 0; i < count && alive(); ++i) {
+        scene::Component* c = i < kLocal ? local[i] : more[first + i - kLocal];
         if (c->isAwake() && object->activeInHierarchy()) Scene::Guard([&] { call(*c); });
     }
-    targets.resize(first);
+    if (count > kLocal) more.resize(first);
 }
 
 // What a sync last saw of a transform: its count of changes, which goes up with every
@@ -827,6 +835,7 @@ private:
         Collider* a = nullptr;  // enabled first
         Collider* b = nullptr;
         bool trigger = false;
+        bool stays = false;               // touched in the last step too
         std::uint32_t run = 0, runs = 0;  // this step's points, by sorted runs (seen from a)
     };
     // A pair that ends in the next step: its colliders may be freed by then.
@@ -838,17 +847,19 @@ private:
     // Touching points of a step that follow each other in a manifold and belong to the same
     // two colliders, before the runs are grouped into pairs.
     struct Run {
+        PairKey key;
         std::uint32_t first, count;  // in points_
         Collider* a;
         Collider* b;
     };
-    // What the runs are sorted by: the pair's key, then the run's place (which keeps a pair's
-    // runs in manifold order).
-    struct RunKey {
-        PairKey key;
-        std::uint32_t run;
-        bool operator<(const RunKey& o) const { return key != o.key ? key < o.key : run < o.run; }
-    };
+    // The runs are sorted by pair key, then by their place (which keeps a pair's runs in
+    // manifold order): the key's two orders packed above the place make one number while the
+    // orders fit in 32 bits (short of four billion enables, always).
+    using RunOrder = unsigned __int128;
+    static RunOrder Sortable(const PairKey& key, std::uint32_t run) {
+        return (static_cast<RunOrder>(key.a << 32 | (key.b & 0xffffffffu)) << 64) | run;
+    }
+    static std::uint32_t RunOf(RunOrder v) { return static_cast<std::uint32_t>(v); }
 
     // Entries come and go as objects are switched on and off: their map nodes are kept for
     // reuse (with a body's list of parts), so that allocates nothing once warm.
@@ -1028,14 +1039,17 @@ private:
     Collider* SideB(const Pair& p) const { return Exists(p.b, p.key.b) ? p.b : nullptr; }
     static Collider* SideA(const Exit& p) { return p.a.get(); }
     static Collider* SideB(const Exit& p) { return p.b.get(); }
-    // This step's points of the pair, seen from a (an exit has none).
-    void AppendPoints(const Pair& p, std::vector<ContactPoint>& out) const {
+    // This step's points of the pair, seen from a, or from b when flipped (an exit has none).
+    void AppendPoints(const Pair& p, bool flip, std::vector<ContactPoint>& out) const {
         for (std::uint32_t i = p.run; i < p.run + p.runs; ++i) {
-            const Run& r = runs_[runKeys_[i].run];
-            out.insert(out.end(), points_.begin() + r.first, points_.begin() + r.first + r.count);
+            const Run& r = runs_[RunOf(runOrder_[i])];
+            for (std::uint32_t k = r.first; k < r.first + r.count; ++k) {
+                const ContactPoint& cp = points_[k];
+                out.push_back({cp.point, flip ? -cp.normal : cp.normal, cp.separation});
+            }
         }
     }
-    static void AppendPoints(const Exit&, std::vector<ContactPoint>&) {}
+    static void AppendPoints(const Exit&, bool, std::vector<ContactPoint>&) {}
 
     template <class P>
     void Send(const P& p, bool enter, bool exit) {
@@ -1069,11 +1083,7 @@ private:
             Rigidbody* sb = self->attachedRigidbody();
             col.relativeVelocity = vo - (sb ? sb->velocity() : glm::vec3(0.0f));
             col.contacts.clear();
-            if (!exit) {
-                AppendPoints(p, col.contacts);
-                if (flip)
-                    for (auto& cp : col.contacts) cp.normal = -cp.normal;
-            }
+            if (!exit) AppendPoints(p, flip, col.contacts);
             return col;
         };
         // A side's record is made just before its first call: nothing for an object where
@@ -1100,15 +1110,16 @@ private:
         pendingExits_.reserve(want);
         exits_.reserve(want);
         runs_.reserve(want);
-        runKeys_.reserve(want);
+        runOrder_.reserve(want);
         points_.reserve(want * kPairPoints / 2);
     }
 
     // The touching points of this step (points_), in runs by pair, the runs sorted by pair.
     void GatherRuns() {
         runs_.clear();
-        runKeys_.clear();
+        runOrder_.clear();
         points_.clear();
+        std::uint64_t wide = 0;
         const int n = dispatcher_.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
@@ -1146,12 +1157,22 @@ private:
                     ++runs_.back().count;
                 } else {
                     const auto at = static_cast<std::uint32_t>(points_.size() - 1);
-                    runKeys_.push_back({PairKey{a->order(), b->order()}, static_cast<std::uint32_t>(runs_.size())});
-                    runs_.push_back({at, 1, a, b});
+                    const PairKey key{a->order(), b->order()};
+                    wide |= (key.a | key.b) >> 32;
+                    runOrder_.push_back(Sortable(key, static_cast<std::uint32_t>(runs_.size())));
+                    runs_.push_back({key, at, 1, a, b});
                 }
             }
         }
-        std::sort(runKeys_.begin(), runKeys_.end());
+        if (!wide) {
+            std::sort(runOrder_.begin(), runOrder_.end());
+            return;
+        }
+        std::sort(runOrder_.begin(), runOrder_.end(), [&](RunOrder x, RunOrder y) {
+            const PairKey& kx = runs_[RunOf(x)].key;
+            const PairKey& ky = runs_[RunOf(y)].key;
+            return kx != ky ? kx < ky : RunOf(x) < RunOf(y);
+        });
     }
 
     void DeliverContacts() {
@@ -1159,16 +1180,16 @@ private:
         GatherRuns();
         // This step's pairs in key order.
         std::size_t nowCount = 0;
-        for (std::size_t i = 0; i < runKeys_.size(); ++i) {
-            const RunKey& r = runKeys_[i];
-            if (i == 0 || runKeys_[i - 1].key != r.key) {
+        for (std::size_t i = 0; i < runOrder_.size(); ++i) {
+            const Run& run = runs_[RunOf(runOrder_[i])];
+            if (i == 0 || now_[nowCount - 1].key != run.key) {
                 if (nowCount == now_.size()) now_.emplace_back();
                 Pair& p = now_[nowCount++];
-                const Run& run = runs_[r.run];
-                p.key = r.key;
+                p.key = run.key;
                 p.a = run.a;
                 p.b = run.b;
                 p.trigger = run.a->isTrigger() || run.b->isTrigger();
+                p.stays = false;
                 p.run = static_cast<std::uint32_t>(i);
                 p.runs = 0;
             }
@@ -1185,22 +1206,20 @@ private:
         std::swap(pairs_, before_);
         const std::size_t beforeCount = pairCount_;
         pairCount_ = 0;
-        // Both lists are sorted by key: each is walked once beside the other.
+        // Both lists are sorted by key: they are walked once beside each other.
         std::size_t j = 0;
         for (std::size_t i = 0; i < beforeCount; ++i) {
             const Pair& old = before_[i];
             while (j < nowCount && now_[j].key < old.key) ++j;
-            const bool still = j < nowCount && now_[j].key == old.key && now_[j].trigger == old.trigger;
-            if (!still) Send(old, false, true);
+            if (j < nowCount && now_[j].key == old.key && now_[j].trigger == old.trigger) now_[j].stays = true;
+            else Send(old, false, true);
         }
-        j = 0;
         const auto inWorld = [&](const Pair& p) {
             return Exists(p.a, p.key.a) && Exists(p.b, p.key.b) && p.a->world_ && p.b->world_;
         };
         for (std::size_t i = 0; i < nowCount; ++i) {
             const Pair& p = now_[i];
-            while (j < beforeCount && before_[j].key < p.key) ++j;
-            const bool stay = j < beforeCount && before_[j].key == p.key && before_[j].trigger == p.trigger;
+            const bool stay = p.stays;
             // A callback above may have disabled one of the two: a pair that had begun ends in
             // the next step.
             if (!inWorld(p)) {
@@ -1252,7 +1271,7 @@ private:
     std::vector<Pair> before_;
     std::vector<Pair> now_;
     std::vector<Run> runs_;
-    std::vector<RunKey> runKeys_;
+    std::vector<RunOrder> runOrder_;
     std::vector<ContactPoint> points_;
     std::vector<Exit> pendingExits_;
     std::vector<Exit> exits_;

@@ -667,7 +667,6 @@ void Component::enabled(bool value) {
     }
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
     Scene* s = scene();
@@ -741,11 +740,6 @@ bool GameObject::isDestroyPending() const {
     return false;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent_)
-        if (!t->gameObject_->activeSelf_) return false;
-    return true;
-}
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;

@@ -691,7 +691,15 @@ GameObject* Instantiate(const Template& source, const glm::vec3& position, const
                         Transform* parent = nullptr);
 
 // ---------------------------------------------------------------------------------------
-// Template bodies
+// Template and inline bodies
+
+// Inline: the physics asks these for every contact it reports.
+inline bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = transform_; t; t = t->parent_)
+        if (!t->gameObject_->activeSelf_) return false;
+    return true;
+}
+inline bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
 
 template <class T>
 T* Component::GetComponent() const {
