@@ -699,7 +699,9 @@ inline bool GameObject::activeInHierarchy() const {
         if (!t->gameObject_->activeSelf_) return false;
     return true;
 }
-inline bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
 
 template <class T>
 T* Component::GetComponent() const {

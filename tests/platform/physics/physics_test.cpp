@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/log/engine_log.h"
 #include "platform/physics/physics.h"
 #include "platform/time/time.h"
 
@@ -327,6 +329,75 @@ TEST_F(PhysicsTest, AColliderDisabledByAContactCallbackStillSendsTheExit) {
     Frames(5);
     EXPECT_EQ(groundLog->stays, stays + 5) << "only the first ball still rests on it";
     EXPECT_EQ(groundLog->lastStay.gameObject, first);
+}
+
+// A contact callback may clear the whole scene: what it freed gets nothing more (neither
+// the other side of its own pair nor later pairs), and the steps after it run on the empty
+// scene.
+TEST_F(PhysicsTest, AContactCallbackThatClearsTheSceneEndsTheDeliveryOfWhatItFreed) {
+    struct ClearOnEnter : platform::scene::Component {
+        void OnCollisionEnter(const Collision&) override { scene()->Clear(); }
+        void OnTriggerEnter(Collider*) override { scene()->Clear(); }
+    };
+    for (const bool trigger : {false, true}) {
+        Time::Reset();
+        std::vector<std::string> log;
+        {
+            Scene s("Cleared");
+            // Enabled first, so its object hears of each pair first.
+            GameObject* first = s.CreateGameObject("First");
+            first->AddComponent<BoxCollider>()->size({20, 1, 20});
+            first->GetComponent<BoxCollider>()->isTrigger(trigger);
+            first->AddComponent<ContactLog>(&log);
+            first->AddComponent<ClearOnEnter>();
+            for (const char* name : {"Left", "Right"}) {
+                GameObject* b = s.CreateGameObject(name);
+                b->transform()->position({name[0] == 'L' ? -2.0f : 2.0f, 0.9f, 0});
+                b->AddComponent<SphereCollider>();
+                b->AddComponent<Rigidbody>()->useGravity(false);
+                b->AddComponent<ContactLog>(&log);
+            }
+            for (int i = 0; i < 3; ++i) {
+                Time::BeginFrame(0.02);
+                s.RunFrame();
+            }
+            EXPECT_EQ(s.objectCount(), 0);
+            EXPECT_EQ(CollisionObjectCount(s), 0);
+        }
+        const std::string enter = trigger ? "First.TriggerEnter(Left)" : "First.CollisionEnter(Left)";
+        EXPECT_EQ(log, std::vector<std::string>{enter}) << (trigger ? "trigger" : "collision");
+    }
+}
+
+// An exception escaping a contact callback is logged; the components after it, the other
+// side and the later steps still get theirs.
+TEST_F(PhysicsTest, AContactCallbackThatThrowsIsLoggedAndDeliveryGoesOn) {
+    struct Thrower : platform::scene::Component {
+        void OnCollisionEnter(const Collision&) override { throw std::runtime_error("boom on contact"); }
+        void OnTriggerEnter(Collider*) override { throw std::runtime_error("boom in a trigger"); }
+    };
+    std::vector<std::string> log;
+    std::vector<std::string> exceptions;
+    const auto id = platform::log::EngineLog::Subscribe(
+        [&](const std::string& text, const std::string&, platform::log::LogType type) {
+            if (type == platform::log::LogType::Exception) exceptions.push_back(text);
+        });
+    GameObject* ground = Ground();
+    ground->AddComponent<Thrower>();
+    ground->AddComponent<ContactLog>(&log);
+    GameObject* zone = scene.CreateGameObject("Zone");
+    zone->transform()->position({3, 0.5f, 0});
+    zone->AddComponent<SphereCollider>()->isTrigger(true);
+    zone->AddComponent<Thrower>();
+    zone->AddComponent<ContactLog>(&log);
+    GameObject* ball = Ball("Ball", {3, 0.5f, 0});
+    ball->AddComponent<ContactLog>(&log);
+    Frames(3);
+    platform::log::EngineLog::Unsubscribe(id);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ground.CollisionEnter(Ball)", "Ball.CollisionEnter(Ground)",
+                                             "Zone.TriggerEnter(Ball)", "Ball.TriggerEnter(Zone)"}));
+    EXPECT_EQ(exceptions, (std::vector<std::string>{"boom on contact", "boom in a trigger"}));
+    EXPECT_GT(ball->GetComponent<ContactLog>()->stays, 0);
 }
 
 TEST_F(PhysicsTest, TurningATriggerSolidMakesItCarryABody) {
