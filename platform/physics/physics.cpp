@@ -300,33 +300,50 @@ glm::vec3 SafeScale(const glm::vec3& s) {
 }
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
+// Listeners of one delivery beyond the few kept on the stack (deliveries nest when a
+// callback steps another scene, so each takes its part from the end).
+std::vector<scene::Component*>& OverflowTargets() {
+    static std::vector<scene::Component*> targets;
+    return targets;
+}
+
 // Calls every awake component of the object (while it stays active and `alive()` says it
-// is still there) that may take the callback. The targets are taken first, so that a
-// callback adding or removing components does not disturb the walk. Components are freed only at the end of a frame or with their object
+// is still there, which the caller has just made sure of) that may take the callback. The
+// targets are taken first, so that a callback adding or removing components does not
+// disturb the walk. Components are freed only at the end of a frame or with their object
 // (a scene cleared by a callback), which `alive` tells.
 template <class Alive, class Call>
 void Deliver(GameObject* object, scene::Component::Contact callback, Alive&& alive, Call&& call) {
-    if (!object || !object->activeInHierarchy()) return;
+    if (!object) return;
     // Component 0 is the object's Transform, which has no contact callbacks.
     const auto& components = object->components();
     // Most objects have a listener or two: they fit on the stack; more go to a shared list.
     constexpr std::size_t kLocal = 8;
     scene::Component* local[kLocal];
     std::size_t count = 0;
-    static std::vector<scene::Component*> more;
-    const std::size_t first = more.size();
+    std::size_t first = 0;
     for (std::size_t i = 1; i < components.size(); ++i) {
         scene::Component* c = components[i].get();
         if (c->ignoresContact(callback)) continue;
-        if (count < kLocal) local[count] = c;
-        else more.push_back(c);
+        if (count < kLocal) {
+            local[count] = c;
+        } else {
+            if (count == kLocal) first = OverflowTargets().size();
+            OverflowTargets().push_back(c);
+        }
         ++count;
     }
-    for (std::size_t i = 0; i < count && alive(); ++i) {
-        scene::Component* c = i < kLocal ? local[i] : more[first + i - kLocal];
-        if (c->isAwake() && object->activeInHierarchy()) Scene::Guard([&] { call(*c); });
+    if (count == 0 || !object->activeInHierarchy()) {
+        if (count > kLocal) OverflowTargets().resize(first);
+        return;
     }
-    if (count > kLocal) more.resize(first);
+    for (std::size_t i = 0; i < count; ++i) {
+        // Nothing ran since the checks above before the first call.
+        if (i > 0 && (!alive() || !object->activeInHierarchy())) break;
+        scene::Component* c = i < kLocal ? local[i] : OverflowTargets()[first + i - kLocal];
+        if (c->isAwake()) Scene::Guard([&] { call(*c); });
+    }
+    if (count > kLocal) OverflowTargets().resize(first);
 }
 
 // What a sync last saw of a transform: its count of changes, which goes up with every
@@ -564,13 +581,28 @@ public:
             const btTransform& w = rb->body_->getWorldTransform();
             scene::Transform* t = rb->transform();
             const glm::vec3 p = ToGlm(w.getOrigin());
-            const glm::quat r = glm::normalize(ToGlm(w.getRotation()));
             LastPose& last = poses_[i];
+            std::array<float, 9> basis;
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col) basis[row * 3 + col] = w.getBasis()[row][col];
+            if (!last.basisKnown || std::memcmp(basis.data(), last.basis.data(), sizeof basis) != 0) {
+                last.basis = basis;
+                last.turned = glm::normalize(ToGlm(w.getRotation()));
+                last.basisKnown = true;
+                last.written = false;
+            }
+            const glm::quat& r = last.turned;
             if (last.valid && p == last.position && r == last.rotation) continue;
-            t->SetPositionAndRotation(p, r);
+            if (last.written && t->changeCount() == last.writtenAt) {
+                t->position(p);
+            } else {
+                t->SetPositionAndRotation(p, r);
+                last.rotation = t->rotation();
+            }
+            last.written = true;
+            last.writtenAt = t->changeCount();
             last.valid = true;
             last.position = t->position();
-            last.rotation = t->rotation();
             // The transform now says where the body is: the next sync need not look at it
             // unless something else moves it first.
             last.chain.Remember(t);
@@ -822,6 +854,14 @@ private:
         glm::vec3 position{0.0f};
         glm::quat rotation{1, 0, 0, 0};
         Chain chain;
+        // A body that does not turn keeps the same rotation matrix: the rotation made of it
+        // last time is kept with it. While the transform has not changed since the last
+        // write-back of that rotation, its rotation is still that one.
+        std::array<float, 9> basis{};
+        glm::quat turned{1, 0, 0, 0};
+        bool basisKnown = false;
+        bool written = false;
+        std::uint32_t writtenAt = 0;
     };
     struct PairKey {
         std::uint64_t a, b;
@@ -848,9 +888,10 @@ private:
     // two colliders, before the runs are grouped into pairs.
     struct Run {
         PairKey key;
-        std::uint32_t first, count;  // in points_
+        std::uint32_t first, count;  // in points_ (none kept for triggers, which take no points)
         Collider* a;
         Collider* b;
+        bool trigger;
     };
     // The runs are sorted by pair key, then by their place (which keeps a pair's runs in
     // manifold order): the key's two orders packed above the place make one number while the
@@ -1043,10 +1084,9 @@ private:
     void AppendPoints(const Pair& p, bool flip, std::vector<ContactPoint>& out) const {
         for (std::uint32_t i = p.run; i < p.run + p.runs; ++i) {
             const Run& r = runs_[RunOf(runOrder_[i])];
-            for (std::uint32_t k = r.first; k < r.first + r.count; ++k) {
-                const ContactPoint& cp = points_[k];
-                out.push_back({cp.point, flip ? -cp.normal : cp.normal, cp.separation});
-            }
+            const ContactPoint* from = points_.data() + r.first;
+            for (const ContactPoint* cp = from; cp != from + r.count; ++cp)
+                out.push_back({cp->point, flip ? -cp->normal : cp->normal, cp->separation});
         }
     }
     static void AppendPoints(const Exit&, bool, std::vector<ContactPoint>&) {}
@@ -1130,6 +1170,7 @@ private:
             Collider* a = nullptr;
             Collider* b = nullptr;
             bool flip = false;
+            bool trigger = false;
             for (int k = 0; k < count; ++k) {
                 const btManifoldPoint& pt = m->getContactPoint(k);
                 if (pt.getDistance() > kTouchDistance) continue;
@@ -1145,23 +1186,21 @@ private:
                         flip = c1->order() < c0->order();
                         a = flip ? c1 : c0;
                         b = flip ? c0 : c1;
+                        trigger = a->isTrigger() || b->isTrigger();
                     }
                 }
                 if (!a) continue;
-                // The manifold normal points from body1 toward body0.
-                ContactPoint& cp = points_.emplace_back();
-                cp.point = ToGlm(flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
-                cp.normal = ToGlm(flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
-                cp.separation = pt.getDistance();
-                if (!runs_.empty() && runs_.back().a == a && runs_.back().b == b) {
-                    ++runs_.back().count;
-                } else {
-                    const auto at = static_cast<std::uint32_t>(points_.size() - 1);
+                if (runs_.empty() || runs_.back().a != a || runs_.back().b != b) {
                     const PairKey key{a->order(), b->order()};
                     wide |= (key.a | key.b) >> 32;
                     runOrder_.push_back(Sortable(key, static_cast<std::uint32_t>(runs_.size())));
-                    runs_.push_back({key, at, 1, a, b});
+                    runs_.push_back({key, static_cast<std::uint32_t>(points_.size()), 0, a, b, trigger});
                 }
+                if (trigger) continue;
+                // The manifold normal points from body1 toward body0.
+                points_.push_back({ToGlm(flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA()),
+                                   ToGlm(flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB), pt.getDistance()});
+                ++runs_.back().count;
             }
         }
         if (!wide) {
@@ -1188,7 +1227,7 @@ private:
                 p.key = run.key;
                 p.a = run.a;
                 p.b = run.b;
-                p.trigger = run.a->isTrigger() || run.b->isTrigger();
+                p.trigger = run.trigger;
                 p.stays = false;
                 p.run = static_cast<std::uint32_t>(i);
                 p.runs = 0;

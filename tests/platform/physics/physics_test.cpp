@@ -269,6 +269,48 @@ TEST_F(PhysicsTest, ABodyThatDoesNotTurnKeepsItsRotationExactlyWhileItMoves) {
     EXPECT_EQ(last.w, first.w);
 }
 
+// The write-back of a body that does not turn sets only its position while nothing else
+// touched its transform; a parent turned under it, or game code turning it, is still
+// written back in full.
+TEST_F(PhysicsTest, ABodyThatDoesNotTurnFollowsAParentOrGameCodeThatTurnsIt) {
+    Physics::gravity({0, 0, 0});
+    GameObject* parent = scene.CreateGameObject("Parent");
+    parent->transform()->position({1, 0, 0});
+    GameObject* ball = Ball("Ball", {0, 5, 0});
+    ball->transform()->SetParent(parent->transform());
+    auto* rb = ball->GetComponent<Rigidbody>();
+    rb->constraints(FreezeRotation);
+    rb->velocity({1.0f, 0.0f, 0.0f});
+    const auto expectPoseOfTheBody = [&](const char* when) {
+        const glm::quat t = ball->transform()->rotation();
+        EXPECT_NEAR(std::abs(glm::dot(t, rb->rotation())), 1.0f, 1e-5f) << when;
+        EXPECT_NEAR(glm::distance(ball->transform()->position(), rb->position()), 0.0f, 1e-4f) << when;
+    };
+    Frames(5);
+    expectPoseOfTheBody("moving");
+    const glm::quat turn = glm::angleAxis(1.2f, glm::vec3(0, 1, 0));
+    parent->transform()->rotation(turn);
+    Frames(1);
+    EXPECT_NEAR(std::abs(glm::dot(ball->transform()->rotation(), turn)), 1.0f, 1e-5f) << "turned with its parent";
+    Frames(5);
+    expectPoseOfTheBody("after the parent turned");
+    parent->transform()->position({4, 0, 0});  // moves without turning: the body's matrix stays
+    Frames(5);
+    expectPoseOfTheBody("after the parent moved");
+    const glm::quat own = glm::angleAxis(-0.5f, glm::vec3(1, 0, 0));
+    ball->transform()->rotation(own);
+    Frames(5);
+    EXPECT_NEAR(std::abs(glm::dot(ball->transform()->rotation(), own)), 1.0f, 1e-5f) << "game code turned it";
+    expectPoseOfTheBody("after game code turned it");
+    // The same turn written the other way round leaves the body's matrix as it was; the
+    // write-back still gives the transform the body's own form of it.
+    const glm::quat before = ball->transform()->localRotation();
+    ball->transform()->localRotation(-before);
+    Frames(1);
+    const glm::quat after = ball->transform()->localRotation();
+    EXPECT_GT(glm::dot(after, before), 0.999f);
+}
+
 TEST_F(PhysicsTest, DisablingAColliderInsideATriggerSendsTheExit) {
     std::vector<std::string> log;
     Physics::gravity({0, 0, 0});
