@@ -1071,10 +1071,16 @@ private:
     // Whether a collider taken at the start of this delivery is still there: until the scene
     // frees something (a callback clearing it) every one is; from then on only those still in
     // the world under the same enabling order.
+    bool Unfreed() const { return scene_.freeCount() == freesAtStart_; }
     bool Exists(const Collider* c, std::uint64_t order) const {
-        if (scene_.freeCount() == freesAtStart_) return true;
+        if (Unfreed()) return true;
         const auto it = colliders_.find(const_cast<Collider*>(c));
         return it != colliders_.end() && c->order_ == order;
+    }
+    // Collider::attachedRigidbody, without the call for a collider in a world.
+    static Rigidbody* AttachedOf(const Collider* c) {
+        if (c->isTrigger_ || !c->gameObject() || !c->world_) return c->attachedRigidbody();
+        return c->attached_;
     }
     Collider* SideA(const Pair& p) const { return Exists(p.a, p.key.a) ? p.a : nullptr; }
     Collider* SideB(const Pair& p) const { return Exists(p.b, p.key.b) ? p.b : nullptr; }
@@ -1097,7 +1103,7 @@ private:
         Collider* b = SideB(p);
         if (!a || !b) return;
         // A callback that clears the scene frees both sides: nothing more goes to either.
-        const auto both = [&] { return SideA(p) && SideB(p); };
+        const auto both = [&] { return Unfreed() || (SideA(p) && SideB(p)); };
         using Contact = scene::Component::Contact;
         if (p.trigger) {
             const Contact event = enter ? Contact::kTriggerEnter : exit ? Contact::kTriggerExit : Contact::kTriggerStay;
@@ -1116,11 +1122,11 @@ private:
         // The two records are kept between steps so that their contact lists keep their room.
         auto make = [&](Collision& col, Collider* self, Collider* other, bool flip) -> const Collision& {
             col.collider = other;
-            col.rigidbody = other->attachedRigidbody();
+            col.rigidbody = AttachedOf(other);
             col.gameObject = other->gameObject();
             col.transform = other->transform();
             const glm::vec3 vo = col.rigidbody ? col.rigidbody->velocity() : glm::vec3(0.0f);
-            Rigidbody* sb = self->attachedRigidbody();
+            Rigidbody* sb = AttachedOf(self);
             col.relativeVelocity = vo - (sb ? sb->velocity() : glm::vec3(0.0f));
             col.contacts.clear();
             if (!exit) AppendPoints(p, flip, col.contacts);
