@@ -38,7 +38,7 @@ constexpr int kGroupStatic = 2;
 constexpr float kTouchDistance = 0.01f;
 // Zero scale would make degenerate shapes; hidden objects keep a tiny one instead.
 constexpr float kMinScale = 1e-4f;
-// Room for the points of a step: enough for a manifold or two per pair slot.
+// Room for the points of a step, gathered in one list: this many per two pair slots.
 constexpr std::size_t kPairPoints = 8;
 // Pair slots kept per moving body (its tiles, triggers and neighbours), made before play so
 // that a step meeting more pairs than ever before rarely has to grow the lists.
