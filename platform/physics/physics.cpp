@@ -40,8 +40,7 @@ constexpr int kGroupStatic = 2;
 constexpr float kTouchDistance = 0.01f;
 // Zero scale would make degenerate shapes; hidden objects keep a tiny one instead.
 constexpr float kMinScale = 1e-4f;
-// Room for the points of a pair in every slot of the pair lists: slots swap their lists
-// between steps, so each starts with enough for a manifold or two.
+// Room for the points of a step, gathered in one list: this many per two pair slots.
 constexpr std::size_t kPairPoints = 8;
 // Pair slots kept per moving body (its tiles, triggers and neighbours), made before play so
 // that a step meeting more pairs than ever before rarely has to grow the lists.
@@ -718,27 +717,50 @@ glm::vec3 SafeScale(const glm::vec3& s) {
 }
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
-// Calls every awake component of the object (while it stays active) that may take the
-// callback. The targets are taken first, so that a callback adding or removing components
-// does not disturb the walk; the list is kept for the next delivery. Components are freed
-// only at the end of a frame or with their object (a scene cleared by a callback), so the
-// object's handle guards them.
-template <class Call>
-void Deliver(GameObject* object, scene::Component::Contact callback, Call&& call) {
-    if (!object || !object->activeInHierarchy()) return;
+// Listeners of one delivery beyond the few kept on the stack (deliveries nest when a
+// callback steps another scene, so each takes its part from the end).
+std::vector<scene::Component*>& OverflowTargets() {
     static std::vector<scene::Component*> targets;
-    const std::size_t first = targets.size();
+    return targets;
+}
+
+// Calls every awake component of the object (while it stays active and `alive()` says it
+// is still there, which the caller has just made sure of) that may take the callback. The
+// targets are taken first, so that a callback adding or removing components does not
+// disturb the walk. Components are freed only at the end of a frame or with their object
+// (a scene cleared by a callback), which `alive` tells.
+template <class Alive, class Call>
+void Deliver(GameObject* object, scene::Component::Contact callback, Alive&& alive, Call&& call) {
+    if (!object) return;
     // Component 0 is the object's Transform, which has no contact callbacks.
     const auto& components = object->components();
-    for (std::size_t i = 1; i < components.size(); ++i)
-        if (!components[i]->ignoresContact(callback)) targets.push_back(components[i].get());
-    if (targets.size() == first) return;
-    const Ref<GameObject> alive(object);
-    for (std::size_t i = first; i < targets.size() && alive.get(); ++i) {
-        scene::Component* c = targets[i];
-        if (c->isAwake() && object->activeInHierarchy()) Scene::Guard([&] { call(*c); });
+    // Most objects have a listener or two: they fit on the stack; more go to a shared list.
+    constexpr std::size_t kLocal = 8;
+    scene::Component* local[kLocal];
+    std::size_t count = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < components.size(); ++i) {
+        scene::Component* c = components[i].get();
+        if (c->ignoresContact(callback)) continue;
+        if (count < kLocal) {
+            local[count] = c;
+        } else {
+            if (count == kLocal) first = OverflowTargets().size();
+            OverflowTargets().push_back(c);
+        }
+        ++count;
     }
-    targets.resize(first);
+    if (count == 0 || !object->activeInHierarchy()) {
+        if (count > kLocal) OverflowTargets().resize(first);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        // Nothing ran since the checks above before the first call.
+        if (i > 0 && (!alive() || !object->activeInHierarchy())) break;
+        scene::Component* c = i < kLocal ? local[i] : OverflowTargets()[first + i - kLocal];
+        if (c->isAwake()) Scene::Guard([&] { call(*c); });
+    }
+    if (count > kLocal) OverflowTargets().resize(first);
 }
 
 // What a sync last saw of a transform: its count of changes, which goes up with every
@@ -976,13 +998,28 @@ public:
             const btTransform& w = rb->body_->getWorldTransform();
             scene::Transform* t = rb->transform();
             const glm::vec3 p = ToGlm(w.getOrigin());
-            const glm::quat r = glm::normalize(ToGlm(w.getRotation()));
             LastPose& last = poses_[i];
+            std::array<float, 9> basis;
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col) basis[row * 3 + col] = w.getBasis()[row][col];
+            if (!last.basisKnown || std::memcmp(basis.data(), last.basis.data(), sizeof basis) != 0) {
+                last.basis = basis;
+                last.turned = glm::normalize(ToGlm(w.getRotation()));
+                last.basisKnown = true;
+                last.written = false;
+            }
+            const glm::quat& r = last.turned;
             if (last.valid && p == last.position && r == last.rotation) continue;
-            t->SetPositionAndRotation(p, r);
+            if (last.written && t->changeCount() == last.writtenAt) {
+                t->position(p);
+            } else {
+                t->SetPositionAndRotation(p, r);
+                last.rotation = t->rotation();
+            }
+            last.written = true;
+            last.writtenAt = t->changeCount();
             last.valid = true;
             last.position = t->position();
-            last.rotation = t->rotation();
             // The transform now says where the body is: the next sync need not look at it
             // unless something else moves it first.
             last.chain.Remember(t);
@@ -1234,25 +1271,53 @@ private:
         glm::vec3 position{0.0f};
         glm::quat rotation{1, 0, 0, 0};
         Chain chain;
+        // A body that does not turn keeps the same rotation matrix: the rotation made of it
+        // last time is kept with it. While the transform has not changed since the last
+        // write-back of that rotation, its rotation is still that one.
+        std::array<float, 9> basis{};
+        glm::quat turned{1, 0, 0, 0};
+        bool basisKnown = false;
+        bool written = false;
+        std::uint32_t writtenAt = 0;
     };
     struct PairKey {
         std::uint64_t a, b;
         auto operator<=>(const PairKey&) const = default;
     };
+    // A pair touching in this step or kept from the last one. Colliders in the kept list are
+    // in the world (a collider leaving it takes its pairs along, see DropPairsOf), so plain
+    // pointers do; during a delivery they are checked with Exists.
     struct Pair {
         PairKey key{0, 0};
-        Ref<Collider> a, b;  // a was enabled first
+        Collider* a = nullptr;  // enabled first
+        Collider* b = nullptr;
         bool trigger = false;
-        std::vector<ContactPoint> contacts;  // seen from a
+        bool stays = false;               // touched in the last step too
+        std::uint32_t run = 0, runs = 0;  // this step's points, by sorted runs (seen from a)
+    };
+    // A pair that ends in the next step: its colliders may be freed by then.
+    struct Exit {
+        PairKey key{0, 0};
+        Ref<Collider> a, b;
+        bool trigger = false;
     };
     // Touching points of a step that follow each other in a manifold and belong to the same
     // two colliders, before the runs are grouped into pairs.
     struct Run {
         PairKey key;
-        std::uint32_t first, count;  // in points_ (first also keeps a pair's runs in manifold order)
+        std::uint32_t first, count;  // in points_ (none kept for triggers, which take no points)
         Collider* a;
         Collider* b;
+        bool trigger;
     };
+    // The runs are sorted by pair key, then by their place (which keeps a pair's runs in
+    // manifold order): the key's two orders packed above the place make one number while the
+    // orders fit in 32 bits (short of four billion enables, always).
+    using RunOrder = unsigned __int128;
+    static RunOrder Sortable(const PairKey& key, std::uint32_t run) {
+        return (static_cast<RunOrder>(key.a << 32 | (key.b & 0xffffffffu)) << 64) | run;
+    }
+    static std::uint32_t RunOf(RunOrder v) { return static_cast<std::uint32_t>(v); }
 
     // Entries come and go as objects are switched on and off: their map nodes are kept for
     // reuse (with a body's list of parts), so that allocates nothing once warm.
@@ -1391,24 +1456,23 @@ private:
         world_.addRigidBody(body, kGroupDynamic, -1);
     }
 
-    // The pair ends (Exit) in the next step. An exit carries no points: the slot keeps its
-    // list of them for reuse.
+    // The pair ends (Exit) in the next step; a side already freed gets nothing, then or now.
     void QueueExit(const Pair& p) {
-        Pair& exit = pendingExits_.emplace_back();
+        if (Exists(p.a, p.key.a) && Exists(p.b, p.key.b)) PushExit(p);
+    }
+    void PushExit(const Pair& p) {
+        Exit& exit = pendingExits_.emplace_back();
         exit.key = p.key;
-        exit.a = p.a;
-        exit.b = p.b;
+        exit.a.reset(p.a);
+        exit.b.reset(p.b);
         exit.trigger = p.trigger;
     }
     void DropPairsOf(const Collider* c) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < pairCount_; ++i) {
-            Pair& p = pairs_[i];
-            if (p.a.get() == c || p.b.get() == c) {
-                QueueExit(p);
-                p.a.reset();
-                p.b.reset();
-            } else if (kept++ != i) std::swap(pairs_[kept - 1], p);
+            const Pair& p = pairs_[i];
+            if (p.a == c || p.b == c) PushExit(p);  // both are still there
+            else if (kept++ != i) pairs_[kept - 1] = p;
         }
         pairCount_ = kept;
     }
@@ -1421,20 +1485,51 @@ private:
         if (it != w.end() && it->second.get() == this) w.erase(it);  // deletes this
     }
 
-    void Send(const Pair& p, bool enter, bool exit) {
-        Collider* a = p.a.get();
-        Collider* b = p.b.get();
+    // Whether a collider taken at the start of this delivery is still there: until the scene
+    // frees something (a callback clearing it) every one is; from then on only those still in
+    // the world under the same enabling order.
+    bool Unfreed() const { return scene_.freeCount() == freesAtStart_; }
+    bool Exists(const Collider* c, std::uint64_t order) const {
+        if (Unfreed()) return true;
+        const auto it = colliders_.find(const_cast<Collider*>(c));
+        return it != colliders_.end() && c->order_ == order;
+    }
+    // Collider::attachedRigidbody, without the call for a collider in a world.
+    static Rigidbody* AttachedOf(const Collider* c) {
+        if (c->isTrigger_ || !c->gameObject() || !c->world_) return c->attachedRigidbody();
+        return c->attached_;
+    }
+    Collider* SideA(const Pair& p) const { return Exists(p.a, p.key.a) ? p.a : nullptr; }
+    Collider* SideB(const Pair& p) const { return Exists(p.b, p.key.b) ? p.b : nullptr; }
+    static Collider* SideA(const Exit& p) { return p.a.get(); }
+    static Collider* SideB(const Exit& p) { return p.b.get(); }
+    // This step's points of the pair, seen from a, or from b when flipped (an exit has none).
+    void AppendPoints(const Pair& p, bool flip, std::vector<ContactPoint>& out) const {
+        for (std::uint32_t i = p.run; i < p.run + p.runs; ++i) {
+            const Run& r = runs_[RunOf(runOrder_[i])];
+            const ContactPoint* from = points_.data() + r.first;
+            for (const ContactPoint* cp = from; cp != from + r.count; ++cp)
+                out.push_back({cp->point, flip ? -cp->normal : cp->normal, cp->separation});
+        }
+    }
+    static void AppendPoints(const Exit&, bool, std::vector<ContactPoint>&) {}
+
+    template <class P>
+    void Send(const P& p, bool enter, bool exit) {
+        Collider* a = SideA(p);
+        Collider* b = SideB(p);
         if (!a || !b) return;
+        // A callback that clears the scene frees both sides: nothing more goes to either.
+        const auto both = [&] { return Unfreed() || (SideA(p) && SideB(p)); };
         using Contact = scene::Component::Contact;
         if (p.trigger) {
             const Contact event = enter ? Contact::kTriggerEnter : exit ? Contact::kTriggerExit : Contact::kTriggerStay;
-            Deliver(a->gameObject(), event, [&](scene::Component& c) {
-                if (Collider* other = p.b.get())
-                    enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
+            Deliver(a->gameObject(), event, both, [&](scene::Component& c) {
+                enter ? c.OnTriggerEnter(b) : exit ? c.OnTriggerExit(b) : c.OnTriggerStay(b);
             });
-            Deliver(b->gameObject(), event, [&](scene::Component& c) {
-                if (Collider* other = p.a.get())
-                    enter ? c.OnTriggerEnter(other) : exit ? c.OnTriggerExit(other) : c.OnTriggerStay(other);
+            if (!both()) return;
+            Deliver(b->gameObject(), event, both, [&](scene::Component& c) {
+                enter ? c.OnTriggerEnter(a) : exit ? c.OnTriggerExit(a) : c.OnTriggerStay(a);
             });
             return;
         }
@@ -1444,140 +1539,167 @@ private:
         // The two records are kept between steps so that their contact lists keep their room.
         auto make = [&](Collision& col, Collider* self, Collider* other, bool flip) -> const Collision& {
             col.collider = other;
-            col.rigidbody = other->attachedRigidbody();
+            col.rigidbody = AttachedOf(other);
             col.gameObject = other->gameObject();
             col.transform = other->transform();
             const glm::vec3 vo = col.rigidbody ? col.rigidbody->velocity() : glm::vec3(0.0f);
-            Rigidbody* sb = self->attachedRigidbody();
+            Rigidbody* sb = AttachedOf(self);
             col.relativeVelocity = vo - (sb ? sb->velocity() : glm::vec3(0.0f));
             col.contacts.clear();
-            if (!exit) {
-                col.contacts.assign(p.contacts.begin(), p.contacts.end());
-                if (flip)
-                    for (auto& cp : col.contacts) cp.normal = -cp.normal;
-            }
+            if (!exit) AppendPoints(p, flip, col.contacts);
             return col;
         };
         // A side's record is made just before its first call: nothing for an object where
         // nobody takes the callback.
         const Collision* forA = nullptr;
-        Deliver(a->gameObject(), event, [&](scene::Component& c) {
+        Deliver(a->gameObject(), event, both, [&](scene::Component& c) {
             if (!forA) forA = &make(collisionA_, a, b, false);
             enter ? c.OnCollisionEnter(*forA) : exit ? c.OnCollisionExit(*forA) : c.OnCollisionStay(*forA);
         });
-        if (!p.b.get() || !p.a.get()) return;
+        if (!both()) return;
         const Collision* forB = nullptr;
-        Deliver(p.b.get()->gameObject(), event, [&](scene::Component& c) {
-            if (!forB) forB = &make(collisionB_, p.b.get(), p.a.get(), true);
+        Deliver(b->gameObject(), event, both, [&](scene::Component& c) {
+            if (!forB) forB = &make(collisionB_, b, a, true);
             enter ? c.OnCollisionEnter(*forB) : exit ? c.OnCollisionExit(*forB) : c.OnCollisionStay(*forB);
         });
     }
 
-    // Slots of every pair list, each with room for its points, for the bodies now in play.
+    // Slots of every pair list for the bodies now in play.
     void KeepPairRoom() {
         const std::size_t want = kPairsPerBody * bodies_.size();
         if (pairs_.size() >= want && before_.size() >= want && now_.size() >= want) return;
         for (std::vector<Pair>* list : {&pairs_, &before_, &now_})
-            while (list->size() < want) list->emplace_back().contacts.reserve(kPairPoints);
+            if (list->size() < want) list->resize(want);
         pendingExits_.reserve(want);
         exits_.reserve(want);
         runs_.reserve(want);
+        runOrder_.reserve(want);
         points_.reserve(want * kPairPoints / 2);
+    }
+
+    // The touching points of this step (points_), in runs by pair, the runs sorted by pair.
+    void GatherRuns() {
+        runs_.clear();
+        runOrder_.clear();
+        points_.clear();
+        std::uint64_t wide = 0;
+        const int n = dispatcher_.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+            const int count = m->getNumContacts();
+            // The points of a manifold share its two objects; only a compound's child differs.
+            bool known = false;
+            int index0 = 0, index1 = 0;
+            Collider* a = nullptr;
+            Collider* b = nullptr;
+            bool flip = false;
+            bool trigger = false;
+            for (int k = 0; k < count; ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                if (pt.getDistance() > kTouchDistance) continue;
+                if (!known || pt.m_index0 != index0 || pt.m_index1 != index1) {
+                    known = true;
+                    index0 = pt.m_index0;
+                    index1 = pt.m_index1;
+                    Collider* c0 = ColliderOf(m->getBody0(), index0);
+                    Collider* c1 = ColliderOf(m->getBody1(), index1);
+                    a = b = nullptr;
+                    if (c0 && c1 && c0 != c1 && c0->gameObject() != c1->gameObject() && c0->isActiveAndEnabled() &&
+                        c1->isActiveAndEnabled()) {
+                        flip = c1->order() < c0->order();
+                        a = flip ? c1 : c0;
+                        b = flip ? c0 : c1;
+                        trigger = a->isTrigger() || b->isTrigger();
+                    }
+                }
+                if (!a) continue;
+                if (runs_.empty() || runs_.back().a != a || runs_.back().b != b) {
+                    const PairKey key{a->order(), b->order()};
+                    wide |= (key.a | key.b) >> 32;
+                    runOrder_.push_back(Sortable(key, static_cast<std::uint32_t>(runs_.size())));
+                    runs_.push_back({key, static_cast<std::uint32_t>(points_.size()), 0, a, b, trigger});
+                }
+                if (trigger) continue;
+                // The manifold normal points from body1 toward body0.
+                points_.push_back({ToGlm(flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA()),
+                                   ToGlm(flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB), pt.getDistance()});
+                ++runs_.back().count;
+            }
+        }
+        if (!wide) {
+            std::sort(runOrder_.begin(), runOrder_.end());
+            return;
+        }
+        std::sort(runOrder_.begin(), runOrder_.end(), [&](RunOrder x, RunOrder y) {
+            const PairKey& kx = runs_[RunOf(x)].key;
+            const PairKey& ky = runs_[RunOf(y)].key;
+            return kx != ky ? kx < ky : RunOf(x) < RunOf(y);
+        });
     }
 
     void DeliverContacts() {
         KeepPairRoom();
-        // The touching points of this step, grouped by pair in key order.
-        runs_.clear();
-        points_.clear();
-        const int n = dispatcher_.getNumManifolds();
-        for (int i = 0; i < n; ++i) {
-            btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
-            for (int k = 0; k < m->getNumContacts(); ++k) {
-                const btManifoldPoint& pt = m->getContactPoint(k);
-                if (pt.getDistance() > kTouchDistance) continue;
-                Collider* c0 = ColliderOf(m->getBody0(), pt.m_index0);
-                Collider* c1 = ColliderOf(m->getBody1(), pt.m_index1);
-                if (!c0 || !c1 || c0 == c1 || c0->gameObject() == c1->gameObject()) continue;
-                if (!c0->isActiveAndEnabled() || !c1->isActiveAndEnabled()) continue;
-                const bool flip = c1->order() < c0->order();
-                Collider* a = flip ? c1 : c0;
-                Collider* b = flip ? c0 : c1;
-                // The manifold normal points from body1 toward body0.
-                ContactPoint& cp = points_.emplace_back();
-                cp.point = ToGlm(flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
-                cp.normal = ToGlm(flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
-                cp.separation = pt.getDistance();
-                if (!runs_.empty() && runs_.back().a == a && runs_.back().b == b) {
-                    ++runs_.back().count;
-                } else {
-                    const auto at = static_cast<std::uint32_t>(points_.size() - 1);
-                    runs_.push_back({PairKey{a->order(), b->order()}, at, 1, a, b});
-                }
-            }
-        }
-        std::sort(runs_.begin(), runs_.end(),
-                  [](const Run& x, const Run& y) { return x.key != y.key ? x.key < y.key : x.first < y.first; });
+        GatherRuns();
+        // This step's pairs in key order.
         std::size_t nowCount = 0;
-        for (std::size_t i = 0; i < runs_.size(); ++i) {
-            const Run& r = runs_[i];
-            if (i == 0 || runs_[i - 1].key != r.key) {
-                if (nowCount == now_.size()) now_.emplace_back().contacts.reserve(kPairPoints);
+        for (std::size_t i = 0; i < runOrder_.size(); ++i) {
+            const Run& run = runs_[RunOf(runOrder_[i])];
+            if (i == 0 || now_[nowCount - 1].key != run.key) {
+                if (nowCount == now_.size()) now_.emplace_back();
                 Pair& p = now_[nowCount++];
-                p.key = r.key;
-                p.a.reset(r.a);
-                p.b.reset(r.b);
-                p.trigger = r.a->isTrigger() || r.b->isTrigger();
-                p.contacts.clear();
+                p.key = run.key;
+                p.a = run.a;
+                p.b = run.b;
+                p.trigger = run.trigger;
+                p.stays = false;
+                p.run = static_cast<std::uint32_t>(i);
+                p.runs = 0;
             }
-            const auto from = points_.begin() + r.first;
-            now_[nowCount - 1].contacts.insert(now_[nowCount - 1].contacts.end(), from, from + r.count);
+            ++now_[nowCount - 1].runs;
         }
 
         dispatching_ = true;
+        freesAtStart_ = scene_.freeCount();
         std::swap(exits_, pendingExits_);
         pendingExits_.clear();
-        for (const Pair& p : exits_) Send(p, false, true);
+        for (const Exit& p : exits_) Send(p, false, true);
         exits_.clear();
-        // The pairs of the last step become "before"; the pairs kept now are moved back in.
+        // The pairs of the last step become "before"; the pairs kept now are copied back in.
         std::swap(pairs_, before_);
         const std::size_t beforeCount = pairCount_;
         pairCount_ = 0;
-        // Both lists are sorted by key: each is walked once beside the other.
+        // Both lists are sorted by key: they are walked once beside each other.
         std::size_t j = 0;
         for (std::size_t i = 0; i < beforeCount; ++i) {
             const Pair& old = before_[i];
             while (j < nowCount && now_[j].key < old.key) ++j;
-            const bool still = j < nowCount && now_[j].key == old.key && now_[j].trigger == old.trigger;
-            if (!still) Send(old, false, true);
+            if (j < nowCount && now_[j].key == old.key && now_[j].trigger == old.trigger) now_[j].stays = true;
+            else Send(old, false, true);
         }
-        j = 0;
+        const auto inWorld = [&](const Pair& p) {
+            return Exists(p.a, p.key.a) && Exists(p.b, p.key.b) && p.a->world_ && p.b->world_;
+        };
         for (std::size_t i = 0; i < nowCount; ++i) {
-            Pair& p = now_[i];
-            while (j < beforeCount && before_[j].key < p.key) ++j;
-            const bool stay = j < beforeCount && before_[j].key == p.key && before_[j].trigger == p.trigger;
+            const Pair& p = now_[i];
+            const bool stay = p.stays;
             // A callback above may have disabled one of the two: a pair that had begun ends in
             // the next step.
-            if (!p.a.get() || !p.b.get() || !p.a->world_ || !p.b->world_) {
+            if (!inWorld(p)) {
                 if (stay) QueueExit(p);
                 continue;
             }
             Send(p, !stay, false);
-            if (p.a.get() && p.b.get() && p.a->world_ && p.b->world_) {
+            if (inWorld(p)) {
                 if (pairCount_ == pairs_.size()) {
-                    pairs_.emplace_back().contacts.reserve(kPairPoints);
+                    pairs_.emplace_back();
                     // Every pair may end before the next step: the exit lists keep room for all.
                     if (pendingExits_.capacity() < pairs_.size()) pendingExits_.reserve(pairs_.capacity());
                     if (exits_.capacity() < pairs_.size()) exits_.reserve(pairs_.capacity());
                 }
-                std::swap(pairs_[pairCount_++], p);
+                pairs_[pairCount_++] = p;
             } else {
                 QueueExit(p);  // disabled by its own Enter or Stay
             }
-        }
-        for (std::size_t i = 0; i < beforeCount; ++i) {
-            before_[i].a.reset();
-            before_[i].b.reset();
         }
         dispatching_ = false;
         ReleaseIfEmpty();
@@ -1611,12 +1733,14 @@ private:
     std::vector<Pair> before_;
     std::vector<Pair> now_;
     std::vector<Run> runs_;
+    std::vector<RunOrder> runOrder_;
     std::vector<ContactPoint> points_;
-    std::vector<Pair> pendingExits_;
-    std::vector<Pair> exits_;
+    std::vector<Exit> pendingExits_;
+    std::vector<Exit> exits_;
     Collision collisionA_;
     Collision collisionB_;
     bool dispatching_ = false;
+    std::uint64_t freesAtStart_ = 0;  // the scene's count of frees when the delivery began
     // The last sync saw every transform as it is while the count of changes is still syncedAt_
     // (cleared by anything that comes, goes or changes its shape).
     bool synced_ = false;

@@ -60,7 +60,8 @@ void LogEmptyPrefab(const char* typeName) {
 }
 }  // namespace detail
 
-bool Scene::Guard(const std::function<void()>& fn) { return GuardCall(fn); }
+void Scene::ReportException(const std::exception& e) { EngineLog::Exception(e); }
+void Scene::ReportUnknownException() { EngineLog::Exception("unknown exception", ""); }
 
 // ---------------------------------------------------------------------------------------
 // Scene internals
@@ -255,6 +256,7 @@ struct Scene::Impl {
     void FreeDead() {
         if (!needsCompaction) return;
         needsCompaction = false;
+        ++scene.frees_;
         auto dead = [](Component* c) { return !c->life()->alive; };
         std::erase_if(woken, dead);
         for (Pass* pass : {&updates, &fixedUpdates, &lateUpdates, &guis}) std::erase_if(pass->list, dead);
@@ -585,6 +587,7 @@ void Scene::Clear() {
     for (auto& e : im.routines) im.Kill(*e);
     im.CompactRoutines();
     im.FreeDead();
+    if (!objects_.empty()) ++frees_;
     objects_.clear();
     im.woken.clear();
     for (Impl::Pass* pass : {&im.updates, &im.fixedUpdates, &im.lateUpdates, &im.guis}) pass->list.clear();
@@ -664,7 +667,6 @@ void Component::enabled(bool value) {
     }
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
     Scene* s = scene();
@@ -739,11 +741,6 @@ bool GameObject::isDestroyPending() const {
     return false;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent_)
-        if (!t->gameObject_->activeSelf_) return false;
-    return true;
-}
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;

@@ -643,7 +643,22 @@ public:
 
     // Calls fn inside the scene's exception guard: an escaping exception is written to the
     // engine log and swallowed. Returns false when it threw.
-    static bool Guard(const std::function<void()>& fn);
+    template <class F>
+    static bool Guard(F&& fn) {
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            ReportException(e);
+        } catch (...) {
+            ReportUnknownException();
+        }
+        return false;
+    }
+
+    // Goes up whenever objects or components of this scene are freed (at the end of a frame
+    // or when it is cleared): raw pointers taken while it stays the same are still good.
+    std::uint64_t freeCount() const { return frees_; }
 
     struct Impl;
 
@@ -658,8 +673,11 @@ private:
     void AddRoot(GameObject* object);
     void RemoveRoot(GameObject* object);
     void Wake(GameObject& object);  // Awake/OnEnable for the active subtree
+    static void ReportException(const std::exception& e);
+    static void ReportUnknownException();
 
     std::string name_;
+    std::uint64_t frees_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::unique_ptr<Impl> impl_;
@@ -676,7 +694,17 @@ GameObject* Instantiate(const Template& source, const glm::vec3& position, const
                         Transform* parent = nullptr);
 
 // ---------------------------------------------------------------------------------------
-// Template bodies
+// Template and inline bodies
+
+// Inline: the physics asks these for every contact it reports.
+inline bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = transform_; t; t = t->parent_)
+        if (!t->gameObject_->activeSelf_) return false;
+    return true;
+}
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/log/engine_log.h"
 #include "platform/physics/physics.h"
 #include "platform/time/time.h"
 
@@ -267,6 +269,48 @@ TEST_F(PhysicsTest, ABodyThatDoesNotTurnKeepsItsRotationExactlyWhileItMoves) {
     EXPECT_EQ(last.w, first.w);
 }
 
+// The write-back of a body that does not turn sets only its position while nothing else
+// touched its transform; a parent turned under it, or game code turning it, is still
+// written back in full.
+TEST_F(PhysicsTest, ABodyThatDoesNotTurnFollowsAParentOrGameCodeThatTurnsIt) {
+    Physics::gravity({0, 0, 0});
+    GameObject* parent = scene.CreateGameObject("Parent");
+    parent->transform()->position({1, 0, 0});
+    GameObject* ball = Ball("Ball", {0, 5, 0});
+    ball->transform()->SetParent(parent->transform());
+    auto* rb = ball->GetComponent<Rigidbody>();
+    rb->constraints(FreezeRotation);
+    rb->velocity({1.0f, 0.0f, 0.0f});
+    const auto expectPoseOfTheBody = [&](const char* when) {
+        const glm::quat t = ball->transform()->rotation();
+        EXPECT_NEAR(std::abs(glm::dot(t, rb->rotation())), 1.0f, 1e-5f) << when;
+        EXPECT_NEAR(glm::distance(ball->transform()->position(), rb->position()), 0.0f, 1e-4f) << when;
+    };
+    Frames(5);
+    expectPoseOfTheBody("moving");
+    const glm::quat turn = glm::angleAxis(1.2f, glm::vec3(0, 1, 0));
+    parent->transform()->rotation(turn);
+    Frames(1);
+    EXPECT_NEAR(std::abs(glm::dot(ball->transform()->rotation(), turn)), 1.0f, 1e-5f) << "turned with its parent";
+    Frames(5);
+    expectPoseOfTheBody("after the parent turned");
+    parent->transform()->position({4, 0, 0});  // moves without turning: the body's matrix stays
+    Frames(5);
+    expectPoseOfTheBody("after the parent moved");
+    const glm::quat own = glm::angleAxis(-0.5f, glm::vec3(1, 0, 0));
+    ball->transform()->rotation(own);
+    Frames(5);
+    EXPECT_NEAR(std::abs(glm::dot(ball->transform()->rotation(), own)), 1.0f, 1e-5f) << "game code turned it";
+    expectPoseOfTheBody("after game code turned it");
+    // The same turn written the other way round leaves the body's matrix as it was; the
+    // write-back still gives the transform the body's own form of it.
+    const glm::quat before = ball->transform()->localRotation();
+    ball->transform()->localRotation(-before);
+    Frames(1);
+    const glm::quat after = ball->transform()->localRotation();
+    EXPECT_GT(glm::dot(after, before), 0.999f);
+}
+
 TEST_F(PhysicsTest, DisablingAColliderInsideATriggerSendsTheExit) {
     std::vector<std::string> log;
     Physics::gravity({0, 0, 0});
@@ -327,6 +371,75 @@ TEST_F(PhysicsTest, AColliderDisabledByAContactCallbackStillSendsTheExit) {
     Frames(5);
     EXPECT_EQ(groundLog->stays, stays + 5) << "only the first ball still rests on it";
     EXPECT_EQ(groundLog->lastStay.gameObject, first);
+}
+
+// A contact callback may clear the whole scene: what it freed gets nothing more (neither
+// the other side of its own pair nor later pairs), and the steps after it run on the empty
+// scene.
+TEST_F(PhysicsTest, AContactCallbackThatClearsTheSceneEndsTheDeliveryOfWhatItFreed) {
+    struct ClearOnEnter : platform::scene::Component {
+        void OnCollisionEnter(const Collision&) override { scene()->Clear(); }
+        void OnTriggerEnter(Collider*) override { scene()->Clear(); }
+    };
+    for (const bool trigger : {false, true}) {
+        Time::Reset();
+        std::vector<std::string> log;
+        {
+            Scene s("Cleared");
+            // Enabled first, so its object hears of each pair first.
+            GameObject* first = s.CreateGameObject("First");
+            first->AddComponent<BoxCollider>()->size({20, 1, 20});
+            first->GetComponent<BoxCollider>()->isTrigger(trigger);
+            first->AddComponent<ContactLog>(&log);
+            first->AddComponent<ClearOnEnter>();
+            for (const char* name : {"Left", "Right"}) {
+                GameObject* b = s.CreateGameObject(name);
+                b->transform()->position({name[0] == 'L' ? -2.0f : 2.0f, 0.9f, 0});
+                b->AddComponent<SphereCollider>();
+                b->AddComponent<Rigidbody>()->useGravity(false);
+                b->AddComponent<ContactLog>(&log);
+            }
+            for (int i = 0; i < 3; ++i) {
+                Time::BeginFrame(0.02);
+                s.RunFrame();
+            }
+            EXPECT_EQ(s.objectCount(), 0);
+            EXPECT_EQ(CollisionObjectCount(s), 0);
+        }
+        const std::string enter = trigger ? "First.TriggerEnter(Left)" : "First.CollisionEnter(Left)";
+        EXPECT_EQ(log, std::vector<std::string>{enter}) << (trigger ? "trigger" : "collision");
+    }
+}
+
+// An exception escaping a contact callback is logged; the components after it, the other
+// side and the later steps still get theirs.
+TEST_F(PhysicsTest, AContactCallbackThatThrowsIsLoggedAndDeliveryGoesOn) {
+    struct Thrower : platform::scene::Component {
+        void OnCollisionEnter(const Collision&) override { throw std::runtime_error("boom on contact"); }
+        void OnTriggerEnter(Collider*) override { throw std::runtime_error("boom in a trigger"); }
+    };
+    std::vector<std::string> log;
+    std::vector<std::string> exceptions;
+    const auto id = platform::log::EngineLog::Subscribe(
+        [&](const std::string& text, const std::string&, platform::log::LogType type) {
+            if (type == platform::log::LogType::Exception) exceptions.push_back(text);
+        });
+    GameObject* ground = Ground();
+    ground->AddComponent<Thrower>();
+    ground->AddComponent<ContactLog>(&log);
+    GameObject* zone = scene.CreateGameObject("Zone");
+    zone->transform()->position({3, 0.5f, 0});
+    zone->AddComponent<SphereCollider>()->isTrigger(true);
+    zone->AddComponent<Thrower>();
+    zone->AddComponent<ContactLog>(&log);
+    GameObject* ball = Ball("Ball", {3, 0.5f, 0});
+    ball->AddComponent<ContactLog>(&log);
+    Frames(3);
+    platform::log::EngineLog::Unsubscribe(id);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ground.CollisionEnter(Ball)", "Ball.CollisionEnter(Ground)",
+                                             "Zone.TriggerEnter(Ball)", "Ball.TriggerEnter(Zone)"}));
+    EXPECT_EQ(exceptions, (std::vector<std::string>{"boom on contact", "boom in a trigger"}));
+    EXPECT_GT(ball->GetComponent<ContactLog>()->stays, 0);
 }
 
 TEST_F(PhysicsTest, TurningATriggerSolidMakesItCarryABody) {

@@ -315,6 +315,48 @@ TEST_F(SceneTest, ClearTearsEverythingDown) {
     EXPECT_EQ(scene.objectCount(), 0);
 }
 
+// Code holding plain pointers across callbacks (the physics' contact delivery) relies on
+// the count moving whenever anything of the scene is freed, and only then.
+TEST_F(SceneTest, TheCountOfFreesMovesExactlyWhenObjectsOrComponentsAreFreed) {
+    GameObject* a = scene.CreateGameObject("A");
+    GameObject* b = scene.CreateGameObject("B");
+    Recorder* r = Add(b, "b");
+    Step(scene);
+    std::uint64_t frees = scene.freeCount();
+    a->SetActive(false);
+    r->enabled(false);
+    Step(scene);
+    EXPECT_EQ(scene.freeCount(), frees) << "disabling frees nothing";
+    scene.Destroy(a);
+    EXPECT_EQ(scene.freeCount(), frees) << "a destroy waits for the end of the frame";
+    Step(scene);
+    EXPECT_GT(scene.freeCount(), frees);
+    frees = scene.freeCount();
+    scene.Destroy(r);
+    Step(scene);
+    EXPECT_GT(scene.freeCount(), frees) << "a component alone";
+    frees = scene.freeCount();
+    Step(scene);
+    EXPECT_EQ(scene.freeCount(), frees);
+    scene.Clear();
+    EXPECT_GT(scene.freeCount(), frees);
+}
+
+// The guard takes any callable; what escapes it is logged and it says so.
+TEST_F(SceneTest, TheGuardLogsWhatEscapesAndTellsWhetherItThrew) {
+    int calls = 0;
+    EXPECT_TRUE(Scene::Guard([&] { ++calls; }));
+    EXPECT_FALSE(Scene::Guard([&] {
+        ++calls;
+        throw std::runtime_error("boom in a guard");
+    }));
+    EXPECT_FALSE(Scene::Guard([] { throw 42; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(log.Contains(LogType::Exception, "boom in a guard"));
+    EXPECT_TRUE(log.Contains(LogType::Exception, "unknown exception"));
+    EXPECT_EQ(log.Count(LogType::Exception), 2);
+}
+
 TEST_F(SceneTest, LostReferencesThrowInsteadOfDereferencing) {
     GameObject* o = scene.CreateGameObject("O");
     Ref<Transform> t(o->transform());
