@@ -22,8 +22,9 @@
 //            are compared with the previous step's and OnCollisionEnter/Stay/Exit and
 //            OnTriggerEnter/Stay/Exit are delivered, in a repeatable order
 // Contacts are delivered to every awake component of each collider's object while that
-// object is active. A collider that is disabled or destroyed while touching sends the
-// Exit to the other side in the next step, so an Enter is always matched by one Exit.
+// object is active. A collider that is disabled while touching sends the Exit to the
+// other side in the next step, so an Enter is matched by one Exit; one destroyed with its
+// object is gone by then, and neither side hears of that pair again.
 // Trigger events need a Rigidbody on at least one side; static colliders never meet.
 //
 // Queries see the transforms as they are at the call (moved objects are synced first,
