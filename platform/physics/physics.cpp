@@ -509,14 +509,34 @@ public:
             if (m_dispatcher1->needsResponse(a, b)) islandManifolds_.push_back({IslandOf(a, b), manifold});
         }
     }
-    // Islands in the union-find's order, each with its run of the manifolds sorted by island
-    // (Bullet's quicksort on the same keys, so runs keep Bullet's order).
+    // The manifolds by island, each island's in the order the step found them. Bullet's
+    // quicksort leaves them in an order of its own, and mispredicts most of its branches on
+    // keys that come in no order.
+    void SortByIsland(int numIslands) {
+        const int m = islandManifolds_.size();
+        islandStarts_.assign(static_cast<std::size_t>(numIslands) + 1, 0);
+        for (int i = 0; i < m; ++i) {
+            const int island = islandManifolds_[i].island;
+            if (island < 0 || island >= numIslands) {  // not the island pass's own tags
+                islandManifolds_.quickSort(
+                    [](const IslandManifold& x, const IslandManifold& y) { return x.island < y.island; });
+                return;
+            }
+            ++islandStarts_[static_cast<std::size_t>(island) + 1];
+        }
+        for (std::size_t k = 1; k < islandStarts_.size(); ++k) islandStarts_[k] += islandStarts_[k - 1];
+        sortedManifolds_.resize(m);
+        for (int i = 0; i < m; ++i)
+            sortedManifolds_[islandStarts_[static_cast<std::size_t>(islandManifolds_[i].island)]++] =
+                islandManifolds_[i];
+        for (int i = 0; i < m; ++i) islandManifolds_[i] = sortedManifolds_[i];
+    }
+    // Islands in the union-find's order, each with its run of the manifolds.
     void SolveIslands(btContactSolverInfo& info) {
         btUnionFind& islands = m_islandManager->getUnionFind();
         const int n = islands.getNumElements();
         const int numManifolds = islandManifolds_.size();
-        islandManifolds_.quickSort(
-            [](const IslandManifold& x, const IslandManifold& y) { return x.island < y.island; });
+        SortByIsland(n);
         int startManifold = 0;
         for (int start = 0, end = 0; start < n; start = end) {
             const int id = islands.getElement(start).m_id;
@@ -680,6 +700,8 @@ private:
     bool moversStale_ = true;
     std::vector<Inertia> inertia_;  // of m_nonStaticRigidBodies[i]
     btAlignedObjectArray<IslandManifold> islandManifolds_;
+    btAlignedObjectArray<IslandManifold> sortedManifolds_;
+    std::vector<int> islandStarts_;  // of each island's run in the sorted manifolds
     btAlignedObjectArray<btCollisionObject*> batchBodies_;
     btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
 };
