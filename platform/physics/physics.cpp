@@ -470,8 +470,14 @@ public:
     // An island sleeps when none of its bodies is awake; one awake body wakes the rest.
     void BuildIslands() {
         btUnionFind& islands = m_islandManager->getUnionFind();
-        islands.sortIslands();
         const int n = islands.getNumElements();
+        // btUnionFind::sortIslands (m_sz keeps the object's place, as the island pass set it),
+        // with a counting pass: the order of an island's bodies changes nothing in the solve.
+        for (int i = 0; i < n; ++i) islands.getElement(i).m_id = islands.find(i);
+        if (!CountingSort(
+                n, n, [&islands](int i) -> btElement& { return islands.getElement(i); },
+                [](const btElement& e) { return e.m_id; }, sortedIslands_))
+            islands.sortIslands();
         for (int start = 0, end = 0; start < n; start = end) {
             const int id = islands.getElement(start).m_id;
             for (end = start + 1; end < n && islands.getElement(end).m_id == id; ++end) {}
@@ -509,14 +515,39 @@ public:
             if (m_dispatcher1->needsResponse(a, b)) islandManifolds_.push_back({IslandOf(a, b), manifold});
         }
     }
-    // Islands in the union-find's order, each with its run of the manifolds sorted by island
-    // (Bullet's quicksort on the same keys, so runs keep Bullet's order).
+    // The manifolds by island, each island's in the order the step found them. Bullet's
+    // quicksort leaves them in an order of its own, and mispredicts most of its branches on
+    // keys that come in no order.
+    void SortByIsland(int numIslands) {
+        const int m = islandManifolds_.size();
+        if (!CountingSort(
+                m, numIslands, [this](int i) -> IslandManifold& { return islandManifolds_[i]; },
+                [](const IslandManifold& x) { return x.island; }, sortedManifolds_))
+            islandManifolds_.quickSort(
+                [](const IslandManifold& x, const IslandManifold& y) { return x.island < y.island; });
+    }
+    // Sorts items 0..n-1 (at(i) is one) by key(item) in [0, numKeys), keeping the order of
+    // those with the same key; false (nothing moved) when a key is out of that range.
+    template <class T, class At, class Key>
+    bool CountingSort(int n, int numKeys, At at, Key key, btAlignedObjectArray<T>& scratch) {
+        keyStarts_.assign(static_cast<std::size_t>(numKeys) + 1, 0);
+        for (int i = 0; i < n; ++i) {
+            const int k = key(at(i));
+            if (k < 0 || k >= numKeys) return false;
+            ++keyStarts_[static_cast<std::size_t>(k) + 1];
+        }
+        for (std::size_t k = 1; k < keyStarts_.size(); ++k) keyStarts_[k] += keyStarts_[k - 1];
+        scratch.resize(n);
+        for (int i = 0; i < n; ++i) scratch[keyStarts_[static_cast<std::size_t>(key(at(i)))]++] = at(i);
+        for (int i = 0; i < n; ++i) at(i) = scratch[i];
+        return true;
+    }
+    // Islands in the union-find's order, each with its run of the manifolds.
     void SolveIslands(btContactSolverInfo& info) {
         btUnionFind& islands = m_islandManager->getUnionFind();
         const int n = islands.getNumElements();
         const int numManifolds = islandManifolds_.size();
-        islandManifolds_.quickSort(
-            [](const IslandManifold& x, const IslandManifold& y) { return x.island < y.island; });
+        SortByIsland(n);
         int startManifold = 0;
         for (int start = 0, end = 0; start < n; start = end) {
             const int id = islands.getElement(start).m_id;
@@ -680,6 +711,9 @@ private:
     bool moversStale_ = true;
     std::vector<Inertia> inertia_;  // of m_nonStaticRigidBodies[i]
     btAlignedObjectArray<IslandManifold> islandManifolds_;
+    btAlignedObjectArray<IslandManifold> sortedManifolds_;
+    btAlignedObjectArray<btElement> sortedIslands_;
+    std::vector<int> keyStarts_;  // of each key's run in a counting sort
     btAlignedObjectArray<btCollisionObject*> batchBodies_;
     btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
 };

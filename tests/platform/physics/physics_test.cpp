@@ -741,6 +741,34 @@ TEST_F(PhysicsTest, TouchingBodiesSleepAndWakeTogether) {
     EXPECT_TRUE(b->IsSleeping());
 }
 
+// Islands of several bodies, each touching several colliders, made in a mixed order: every
+// island settles and sleeps, and waking one wakes only its own bodies.
+TEST_F(PhysicsTest, IslandsOfSeveralBodiesAndContactsSettleAndWakeApart) {
+    for (int i = 0; i < 4; ++i) {
+        GameObject* g = scene.CreateGameObject("Ground");
+        g->transform()->position({-2.0f + 4.0f * i, -0.5f, 0});
+        g->AddComponent<BoxCollider>()->size({4, 1, 4});
+    }
+    // Each row stands across the seam of two boxes; the rows take turns when made.
+    std::vector<Rigidbody*> first, second;
+    for (int i = 0; i < 3; ++i) {
+        first.push_back(Ball("F", {-1.0f + 1.0f * i, 0.5f, 0})->GetComponent<Rigidbody>());
+        second.push_back(Ball("S", {7.0f + 1.0f * i, 0.5f, 0})->GetComponent<Rigidbody>());
+    }
+    Frames(250);
+    for (Rigidbody* b : first) ASSERT_TRUE(b->IsSleeping());
+    for (Rigidbody* b : second) {
+        ASSERT_TRUE(b->IsSleeping());
+        EXPECT_NEAR(b->position().y, 0.5f, 0.05f);
+    }
+    second[2]->WakeUp();
+    Frames(1);
+    for (Rigidbody* b : second) EXPECT_FALSE(b->IsSleeping());
+    for (Rigidbody* b : first) EXPECT_TRUE(b->IsSleeping());
+    Frames(250);
+    for (Rigidbody* b : second) EXPECT_TRUE(b->IsSleeping());
+}
+
 TEST_F(PhysicsTest, TeleportingTheTransformMovesTheBody) {
     Physics::gravity({0, 0, 0});
     GameObject* ball = Ball("Ball", {0, 0, 0});
