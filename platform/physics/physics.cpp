@@ -1590,6 +1590,15 @@ private:
         points_.reserve(want * kPairPoints / 2);
     }
 
+    // isActiveAndEnabled without the walk up the hierarchy while no activity has changed.
+    static bool ActiveAndEnabled(Collider& c) {
+        const std::uint64_t now = scene::GameObject::activityChanges();
+        if (c.activeAt_ != now) {
+            c.active_ = c.isActiveAndEnabled();
+            c.activeAt_ = now;
+        }
+        return c.active_;
+    }
     static constexpr int kManifoldsAhead = 2;
     // The touching points of this step (points_), in runs by pair, the runs sorted by pair.
     void GatherRuns() {
@@ -1626,8 +1635,8 @@ private:
                     Collider* c0 = ColliderOf(m->getBody0(), index0);
                     Collider* c1 = ColliderOf(m->getBody1(), index1);
                     a = b = nullptr;
-                    if (c0 && c1 && c0 != c1 && c0->gameObject() != c1->gameObject() && c0->isActiveAndEnabled() &&
-                        c1->isActiveAndEnabled()) {
+                    if (c0 && c1 && c0 != c1 && c0->gameObject() != c1->gameObject() && ActiveAndEnabled(*c0) &&
+                        ActiveAndEnabled(*c1)) {
                         flip = c1->order() < c0->order();
                         a = flip ? c1 : c0;
                         b = flip ? c0 : c1;
