@@ -126,6 +126,11 @@ bool Parted(const btBroadphasePair& pair) {
                                  pair.m_pProxy1->m_aabbMax);
 }
 bool EitherStatic(const btBroadphasePair& pair) {
+    // A proxy of the static group is a standalone static collider; its group sits beside the
+    // box just read, where the object's flags are another load away.
+    if (pair.m_pProxy0->m_collisionFilterGroup == kGroupStatic ||
+        pair.m_pProxy1->m_collisionFilterGroup == kGroupStatic)
+        return true;
     return static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->isStaticObject() ||
            static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->isStaticObject();
 }
@@ -147,7 +152,14 @@ public:
         if (getNearCallback() == &FilteredNearCallback && !info.m_deterministicOverlappingPairs &&
             typeid(*pairs) == typeid(btHashedOverlappingPairCache)) {
             btBroadphasePairArray& all = pairs->getOverlappingPairArray();
-            for (int i = 0; i < all.size(); ++i) {
+            const int count = all.size();
+            for (int i = 0; i < count; ++i) {
+                // The proxies are scattered: their boxes are fetched a few pairs ahead.
+                if (i + kPrefetchAhead < count) {
+                    const btBroadphasePair& ahead = all[i + kPrefetchAhead];
+                    __builtin_prefetch(&ahead.m_pProxy0->m_aabbMin);
+                    __builtin_prefetch(&ahead.m_pProxy1->m_aabbMin);
+                }
                 // Most pairs are a tile beside a body, apart: the callback would do nothing
                 // for them (whatever their layers).
                 btBroadphasePair& pair = all[i];
@@ -191,6 +203,7 @@ public:
     }
 
 private:
+    static constexpr int kPrefetchAhead = 4;
     static constexpr unsigned kStepMask = 0x3fffffff;
     unsigned step_ = 0;
     std::uintptr_t layerRules_ = 1;
@@ -1611,6 +1624,16 @@ private:
         points_.reserve(want * kPairPoints / 2);
     }
 
+    // isActiveAndEnabled without the walk up the hierarchy while no activity has changed.
+    static bool ActiveAndEnabled(Collider& c) {
+        const std::uint64_t now = scene::GameObject::activityChanges();
+        if (c.activeAt_ != now) {
+            c.active_ = c.isActiveAndEnabled();
+            c.activeAt_ = now;
+        }
+        return c.active_;
+    }
+    static constexpr int kManifoldsAhead = 2;
     // The touching points of this step (points_), in runs by pair, the runs sorted by pair.
     void GatherRuns() {
         runs_.clear();
@@ -1619,6 +1642,14 @@ private:
         std::uint64_t wide = 0;
         const int n = dispatcher_.getNumManifolds();
         for (int i = 0; i < n; ++i) {
+            // The manifolds lie apart: the count and first point of one a little ahead are
+            // fetched while this one is read.
+            if (i + kManifoldsAhead < n) {
+                const btPersistentManifold* ahead = dispatcher_.getManifoldByIndexInternal(i + kManifoldsAhead);
+                const btManifoldPoint* first = &ahead->getContactPoint(0);
+                __builtin_prefetch(first);
+                __builtin_prefetch(first + MANIFOLD_CACHE_SIZE);  // the count, after the points
+            }
             btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
             const int count = m->getNumContacts();
             // The points of a manifold share its two objects; only a compound's child differs.
@@ -1638,8 +1669,8 @@ private:
                     Collider* c0 = ColliderOf(m->getBody0(), index0);
                     Collider* c1 = ColliderOf(m->getBody1(), index1);
                     a = b = nullptr;
-                    if (c0 && c1 && c0 != c1 && c0->gameObject() != c1->gameObject() && c0->isActiveAndEnabled() &&
-                        c1->isActiveAndEnabled()) {
+                    if (c0 && c1 && c0 != c1 && c0->gameObject() != c1->gameObject() && ActiveAndEnabled(*c0) &&
+                        ActiveAndEnabled(*c1)) {
                         flip = c1->order() < c0->order();
                         a = flip ? c1 : c0;
                         b = flip ? c0 : c1;

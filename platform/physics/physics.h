@@ -140,6 +140,9 @@ private:
     // The object's Rigidbody while both are in the world (kept by the world's rebuilds).
     Rigidbody* attached_ = nullptr;
     ColliderRecord* record_ = nullptr;  // the world's record of it, while in a world
+    // isActiveAndEnabled as it was while the scene's count of activity changes was activeAt_.
+    std::uint64_t activeAt_ = 0;
+    bool active_ = false;
 };
 
 class BoxCollider final : public Collider {

@@ -454,6 +454,7 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     GameObject* o = NewObject(std::move(name));
     if (parent && parent->gameObject()->scene() == this && !parent->gameObject()->destroyed_) {
         o->transform_->parent_ = parent;
+        ++GameObject::activityChanges_;
         parent->children_.push_back(o->transform_);
         o->transform_->invalidateWorld();
     } else {
@@ -658,6 +659,7 @@ bool Component::CompareTag(std::string_view tag) const { return gameObject_->Com
 void Component::enabled(bool value) {
     if (IsTransform(this) || enabled_ == value) return;
     enabled_ = value;
+    ++GameObject::activityChanges_;
     Scene* s = scene();
     if (!s || !awake_ || destroyPending_) return;
     if (value) {
@@ -744,6 +746,7 @@ bool GameObject::isDestroyPending() const {
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
+    ++activityChanges_;
     if (!scene_ || destroyed_) {
         activeSelf_ = value;
         return;
@@ -982,6 +985,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     else if (self->scene_) self->scene_->RemoveRoot(self);
     parent_ = parent;
+    ++GameObject::activityChanges_;
     if (parent_) parent_->children_.push_back(this);
     else if (self->scene_) self->scene_->AddRoot(self);
 

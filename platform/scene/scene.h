@@ -421,6 +421,9 @@ public:
     void layer(int value);
     // Goes up with every change of any object's layer (for caches of layers).
     static std::uint64_t layerChanges() { return layerChanges_; }
+    // Goes up with every change that may change what activeInHierarchy or isActiveAndEnabled
+    // gives (activity, enabling, parents); never 0.
+    static std::uint64_t activityChanges() { return activityChanges_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
@@ -507,6 +510,7 @@ private:
     std::string tag_ = kUntagged;
     int layer_ = 0;
     static inline std::uint64_t layerChanges_ = 0;
+    static inline std::uint64_t activityChanges_ = 1;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
     bool destroyed_ = false;  // callbacks done, waiting to be freed

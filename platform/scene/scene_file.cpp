@@ -128,6 +128,7 @@ public:
         ctx_.current = o;
         if (parent) {
             o->transform_->parent_ = parent;
+            ++GameObject::activityChanges_;
             parent->children_.push_back(o->transform_);
             o->transform_->invalidateWorld();
         }
@@ -355,6 +356,7 @@ public:
         root->name_ += "(Clone)";
         if (parent) {
             root->transform_->parent_ = parent;
+            ++GameObject::activityChanges_;
             parent->children_.push_back(root->transform_);
             root->transform_->invalidateWorld();
         } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -327,6 +328,38 @@ TEST_F(PhysicsTest, DisablingAColliderInsideATriggerSendsTheExit) {
     Frames(3);
     EXPECT_EQ(log.back(), "Zone.TriggerEnter(Ball)");
     EXPECT_EQ(log.size(), 3u);
+}
+
+// What the contacts see of a collider's activity follows every change above it: its parent
+// switched off and on, and a move under an inactive parent and back.
+TEST_F(PhysicsTest, AColliderUnderAnInactiveParentEndsItsContactsAndBeginsThemAgainWhenActive) {
+    std::vector<std::string> log;
+    Physics::gravity({0, 0, 0});
+    GameObject* zone = scene.CreateGameObject("Zone");
+    zone->AddComponent<SphereCollider>()->isTrigger(true);
+    zone->AddComponent<ContactLog>(&log);
+    GameObject* holder = scene.CreateGameObject("Holder");
+    GameObject* ball = Ball("Ball", {0, 0, 0}, 0.25f);
+    ball->transform()->SetParent(holder->transform(), true);
+    GameObject* idle = scene.CreateGameObject("Idle");
+    idle->SetActive(false);
+    Frames(3);
+    const std::vector<std::string> enter{"Zone.TriggerEnter(Ball)"};
+    const std::vector<std::string> exit{"Zone.TriggerExit(Ball)"};
+    ASSERT_EQ(log, enter);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"holder off", [&] { holder->SetActive(false); }},
+        {"holder on", [&] { holder->SetActive(true); }},
+        {"under the inactive one", [&] { ball->transform()->SetParent(idle->transform(), true); }},
+        {"back under the holder", [&] { ball->transform()->SetParent(holder->transform(), true); }},
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].first);
+        log.clear();
+        changes[i].second();
+        Frames(3);
+        EXPECT_EQ(log, i % 2 == 0 ? exit : enter);
+    }
 }
 
 // Colliders disabled by a contact callback while the contacts are delivered still end their
