@@ -598,7 +598,7 @@ private:
         const HexPrismShape* hex = AsHexPrism(prismShape);
         // A prism's box depends on its turn only through its centre's offset and its half
         // extents, which are kept while the turn stays (a tile keeps its turn).
-        if (hex && (hex != box_.shape || std::memcmp(&box_.basis, &prismPose.getBasis(), sizeof box_.basis) != 0)) {
+        if (hex && (hex != box_.shape || !SameBits(box_.basis, prismPose.getBasis()))) {
             box_ = PrismBox(*hex, prismPose.getBasis());
             boxRevision_ = kNoRevision;
         }
@@ -631,7 +631,7 @@ private:
                            const btCompoundShape* compound, const BodyShape& body, const btTransform& bodyPose) {
         const btTransform& prismPose = prismObject.getWorldTransform();
         if (&prism != box_.shape || prismObject.getUpdateRevisionInternal() != boxRevision_) {
-            if (&prism != box_.shape || std::memcmp(&box_.basis, &prismPose.getBasis(), sizeof box_.basis) != 0)
+            if (&prism != box_.shape || !SameBits(box_.basis, prismPose.getBasis()))
                 box_ = PrismBox(prism, prismPose.getBasis());
             boxRevision_ = prismObject.getUpdateRevisionInternal();
         }
@@ -817,29 +817,24 @@ private:
         ownManifold_ = false;
     }
 
-    // The parts of the prism's box at a pose that its turn decides, as btTransformAabb works
-    // them out: the box at an origin is then the same, bit for bit.
-    struct PrismBox {
+    // The prism's box parts for a turn (see TurnedBox), with the prism and turn they are for.
+    struct PrismBox : TurnedBox {
         PrismBox() = default;
-        PrismBox(const HexPrismShape& prism, const btMatrix3x3& turn) : shape(&prism), basis(turn) {
+        PrismBox(const HexPrismShape& prism, const btMatrix3x3& turn)
+            : TurnedBox(turn, LocalCenter(prism), LocalHalfExtents(prism)), shape(&prism), basis(turn) {}
+        static btVector3 LocalCenter(const HexPrismShape& prism) {
+            btVector3 localMin, localMax;
+            prism.localBox(localMin, localMax);
+            return btScalar(0.5) * (localMax + localMin);
+        }
+        static btVector3 LocalHalfExtents(const HexPrismShape& prism) {
             btVector3 localMin, localMax;
             prism.localBox(localMin, localMax);
             const float margin = prism.getMargin();
-            btVector3 localHalfExtents = btScalar(0.5) * (localMax - localMin);
-            localHalfExtents += btVector3(margin, margin, margin);
-            const btVector3 localCenter = btScalar(0.5) * (localMax + localMin);
-            const btMatrix3x3 abs = turn.absolute();
-            offset = localCenter.dot3(turn[0], turn[1], turn[2]);
-            extent = localHalfExtents.dot3(abs[0], abs[1], abs[2]);
-        }
-        void At(const btVector3& origin, btVector3& min, btVector3& max) const {
-            const btVector3 center = offset + origin;
-            min = center - extent;
-            max = center + extent;
+            return btScalar(0.5) * (localMax - localMin) + btVector3(margin, margin, margin);
         }
         const HexPrismShape* shape = nullptr;
         btMatrix3x3 basis;
-        btVector3 offset, extent;
     };
 
     // In an order that packs them: the pool's blocks are small (see below).

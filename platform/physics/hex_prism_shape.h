@@ -6,6 +6,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <cstring>
+
 namespace platform::physics::detail {
 
 class HexPrismShape final : public btConvexHullShape {
@@ -40,6 +42,30 @@ private:
     float bottom_ = 0.0f, top_ = 0.0f;
     bool regular_ = false;  // equal radii: the closest point is found by folding
     float apothem_ = 0.0f, halfSide_ = 0.0f;
+};
+
+// Bit for bit the same (the unused fourth floats of Bullet's vectors too).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The parts of a shape's box that its turn decides, from its local box's centre and half
+// extents, as Bullet's getAabb works them out: the box at any origin with that turn is then
+// the same, bit for bit, without turning the local box again.
+struct TurnedBox {
+    TurnedBox() = default;
+    TurnedBox(const btMatrix3x3& turn, const btVector3& localCenter, const btVector3& localHalfExtents) {
+        const btMatrix3x3 abs = turn.absolute();
+        offset = localCenter.dot3(turn[0], turn[1], turn[2]);
+        extent = localHalfExtents.dot3(abs[0], abs[1], abs[2]);
+    }
+    void At(const btVector3& origin, btVector3& min, btVector3& max) const {
+        const btVector3 center = offset + origin;
+        min = center - extent;
+        max = center + extent;
+    }
+    btVector3 offset, extent;
 };
 
 // The prism a shape stands for, or nullptr.

@@ -280,29 +280,7 @@ public:
         }
         halfExtents += btVector3(m_collisionMargin, m_collisionMargin, m_collisionMargin);
     }
-    // getAabb's box for a pose, from the local values above: the turned centre and the
-    // extent depend on the basis only, so a second pose with the same basis reuses them.
-    struct Posed {
-        btVector3 turned, extent;
-        Posed(const btMatrix3x3& basis, const btVector3& center, const btVector3& halfExtents) {
-            const btMatrix3x3 abs = basis.absolute();
-            turned = center.dot3(basis[0], basis[1], basis[2]);
-            extent = halfExtents.dot3(abs[0], abs[1], abs[2]);
-        }
-        void Box(const btVector3& origin, btVector3& min, btVector3& max) const {
-            const btVector3 at = turned + origin;
-            min = at - extent;
-            max = at + extent;
-        }
-    };
 };
-
-// Bit for bit the same (the unused fourth floats of vectors too: a copy has them, and
-// anything else only takes the longer way).
-template <class T>
-bool Same(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 // Standalone static colliders (tiles) only move in the transform sync, which updates their
 // boxes itself: the step's box pass skips them.
@@ -325,16 +303,16 @@ public:
         static_cast<const BodyShape*>(o.getCollisionShape())->Local(center, halfExtents);
         const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
         const btTransform& now = o.getWorldTransform();
-        const BodyShape::Posed posed(now.getBasis(), center, halfExtents);
+        const detail::TurnedBox posed(now.getBasis(), center, halfExtents);
         btVector3 min, max;
-        posed.Box(now.getOrigin(), min, max);
+        posed.At(now.getOrigin(), min, max);
         min -= threshold;
         max += threshold;
         if (getDispatchInfo().m_useContinuous && !o.isStaticOrKinematicObject()) {
             const btTransform& next = o.getInterpolationWorldTransform();
             btVector3 min2, max2;
-            if (Same(next.getBasis(), now.getBasis())) posed.Box(next.getOrigin(), min2, max2);
-            else BodyShape::Posed(next.getBasis(), center, halfExtents).Box(next.getOrigin(), min2, max2);
+            if (detail::SameBits(next.getBasis(), now.getBasis())) posed.At(next.getOrigin(), min2, max2);
+            else detail::TurnedBox(next.getBasis(), center, halfExtents).At(next.getOrigin(), min2, max2);
             min2 -= threshold;
             max2 += threshold;
             min.setMin(min2);
@@ -643,7 +621,9 @@ public:
         const btMatrix3x3& basis = to.getBasis();
         auto& tensor = const_cast<btMatrix3x3&>(body.getInvInertiaTensorWorld());
         const btVector3& local = body.getInvInertiaDiagLocal();
-        if (last.valid && Same(last.basis, basis) && Same(last.local, local) && Same(last.tensor, tensor)) return;
+        if (last.valid && detail::SameBits(last.basis, basis) && detail::SameBits(last.local, local) &&
+            detail::SameBits(last.tensor, tensor))
+            return;
         tensor = basis.scaled(local) * basis.transpose();
         last.valid = true;
         last.basis = basis;
@@ -1049,7 +1029,7 @@ public:
             std::array<float, 9> basis;
             for (int row = 0; row < 3; ++row)
                 for (int col = 0; col < 3; ++col) basis[row * 3 + col] = w.getBasis()[row][col];
-            if (!last.basisKnown || std::memcmp(basis.data(), last.basis.data(), sizeof basis) != 0) {
+            if (!last.basisKnown || !detail::SameBits(basis, last.basis)) {
                 last.basis = basis;
                 last.turned = glm::normalize(ToGlm(w.getRotation()));
                 last.basisKnown = true;
