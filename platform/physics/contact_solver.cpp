@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include <xmmintrin.h>
+
 // Every operation below repeats one of Bullet's (3.24, built without SSE) on the same floats in
 // the same order, so that velocities, poses and the points' impulses come out bit for bit as
 // Bullet's own solver leaves them. Where the order looks odd, it is Bullet's.
@@ -26,12 +28,29 @@ void Keep(btAlignedObjectArray<T>& pool, int need) {
 }
 template <class T>
 void Keep(std::vector<T>& rows, int need) {
-    if (static_cast<int>(rows.capacity()) < need) rows.reserve(static_cast<std::size_t>(need + need / 4));
+    if (static_cast<int>(rows.size()) < need) rows.resize(static_cast<std::size_t>(need + need / 4));
 }
 
 bool Turns(const btSolverBody& s) {
     const btVector3& f = s.m_angularFactor;
     return !(f.x() == 0 && f.y() == 0 && f.z() == 0);
+}
+
+// btVector3::dot: (x * x' + y * y') + z * z'.
+inline float Dot(const btVector3& a, const btVector3& b) {
+    const __m128 m = _mm_mul_ps(_mm_loadu_ps(a.m_floats), _mm_loadu_ps(b.m_floats));
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(m, _mm_shuffle_ps(m, m, 1)), _mm_movehl_ps(m, m)));
+}
+// v += l * s * f, as internalApplyImpulse moves a body (lane by lane; the fourth floats stay
+// out of every result).
+inline void Push(btVector3& v, const btVector3& l, float s, const btVector3& f) {
+    const __m128 t = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(l.m_floats), _mm_set1_ps(s)), _mm_loadu_ps(f.m_floats));
+    _mm_storeu_ps(v.m_floats, _mm_add_ps(_mm_loadu_ps(v.m_floats), t));
+}
+// v += l * (s * f), as internalApplyImpulse turns a body.
+inline void Turn(btVector3& v, const btVector3& l, float s, const btVector3& f) {
+    const __m128 t = _mm_mul_ps(_mm_loadu_ps(l.m_floats), _mm_mul_ps(_mm_set1_ps(s), _mm_loadu_ps(f.m_floats)));
+    _mm_storeu_ps(v.m_floats, _mm_add_ps(_mm_loadu_ps(v.m_floats), t));
 }
 
 // Bullet's contact and friction rows (gResolveSingleConstraintRowLowerLimit/Generic and the
@@ -43,19 +62,19 @@ float Resolve(ContactSolver::Row& c, btSolverBody* bodies) {
     constexpr bool turnA = Kind & kTurnA;
     constexpr bool hasB = Kind & (kFrozenB | kTurnB);
     constexpr bool turnB = Kind & kTurnB;
-    btSolverBody& a = bodies[c.a];
+    btSolverBody& a = bodies[c.body[0]];
     float& applied = Split ? c.push : c.applied;
-    const btVector3& linA = Split ? a.internalGetPushVelocity() : a.internalGetDeltaLinearVelocity();
-    const btVector3& angA = Split ? a.internalGetTurnVelocity() : a.internalGetDeltaAngularVelocity();
+    btVector3& linA = Split ? a.internalGetPushVelocity() : a.internalGetDeltaLinearVelocity();
+    btVector3& angA = Split ? a.internalGetTurnVelocity() : a.internalGetDeltaAngularVelocity();
     float delta = (Split ? c.rhsPenetration : c.rhs) - applied * c.cfm;
-    const float dv1 = c.normal1.dot(linA) + (turnA ? c.cross1.dot(angA) : c.zero1);
+    const float dv1 = Dot(c.normal[0], linA) + (turnA ? Dot(c.cross[0], angA) : c.zero[0]);
     delta -= dv1 * c.jacInv;
     btSolverBody* b = nullptr;
     if constexpr (hasB) {
-        b = &bodies[c.b];
+        b = &bodies[c.body[1]];
         const btVector3& linB = Split ? b->internalGetPushVelocity() : b->internalGetDeltaLinearVelocity();
         const btVector3& angB = Split ? b->internalGetTurnVelocity() : b->internalGetDeltaAngularVelocity();
-        const float dv2 = c.normal2.dot(linB) + (turnB ? c.cross2.dot(angB) : c.zero2);
+        const float dv2 = Dot(c.normal[1], linB) + (turnB ? Dot(c.cross[1], angB) : c.zero[1]);
         delta -= dv2 * c.jacInv;
     }
     const float sum = applied + delta;
@@ -68,19 +87,14 @@ float Resolve(ContactSolver::Row& c, btSolverBody* bodies) {
     } else {
         applied = sum;
     }
-    btVector3& outLinA = Split ? a.internalGetPushVelocity() : a.internalGetDeltaLinearVelocity();
-    outLinA += c.linear1 * delta * a.m_linearFactor;
-    if constexpr (turnA) {
-        btVector3& outAngA = Split ? a.internalGetTurnVelocity() : a.internalGetDeltaAngularVelocity();
-        outAngA += c.angular1 * (delta * a.m_angularFactor);
-    }
+    Push(linA, c.linear[0], delta, a.m_linearFactor);
+    if constexpr (turnA) Turn(angA, c.angular[0], delta, a.m_angularFactor);
     if constexpr (hasB) {
-        btVector3& outLinB = Split ? b->internalGetPushVelocity() : b->internalGetDeltaLinearVelocity();
-        outLinB += c.linear2 * delta * b->m_linearFactor;
-        if constexpr (turnB) {
-            btVector3& outAngB = Split ? b->internalGetTurnVelocity() : b->internalGetDeltaAngularVelocity();
-            outAngB += c.angular2 * (delta * b->m_angularFactor);
-        }
+        Push(Split ? b->internalGetPushVelocity() : b->internalGetDeltaLinearVelocity(), c.linear[1], delta,
+             b->m_linearFactor);
+        if constexpr (turnB)
+            Turn(Split ? b->internalGetTurnVelocity() : b->internalGetDeltaAngularVelocity(), c.angular[1], delta,
+                 b->m_angularFactor);
     }
     return static_cast<float>(delta * c.residualScale);
 }
@@ -98,6 +112,19 @@ float Resolve(ContactSolver::Row& c, btSolverBody* bodies) {
 }
 
 float Max(float a, float b) { return a > b ? a : b; }  // btMax
+
+}  // namespace
+
+// One body's part in the rows of a point.
+struct ContactSolver::Part {
+    btSolverBody* s;
+    btRigidBody* rb;  // none for the fixed body
+    bool turns;
+    int slot;  // of its side in the rows
+};
+
+namespace {
+using Part = ContactSolver::Part;
 
 }  // namespace
 
@@ -130,8 +157,8 @@ btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies, bt
     m_tmpSolverBodyPool.reserve(numBodies + 1);
     m_tmpSolverBodyPool.resize(0);
     for (int i = 0; i < numBodies; ++i) BodyOf(*bodies[i], info.m_timeStep);
-    contacts_.clear();
-    frictions_.clear();
+    numContacts_ = 0;
+    numFrictions_ = 0;
     for (int i = 0; i < numManifolds; ++i) Convert(*manifolds[i], info);
     Iterate(numBodies, bodies, numManifolds, info);
     WriteBack(info);
@@ -211,34 +238,43 @@ void ContactSolver::InitBody(btSolverBody& s, btRigidBody* rb, btScalar timeStep
     }
 }
 
-// convertContact with one friction direction per point.
+// convertContact with one friction direction per point. The rows keep the body that moves
+// first: the fixed body's side of a row changes nothing (it adds +0 to the velocity change
+// and takes no impulse), so it can be left out.
 void ContactSolver::Convert(btPersistentManifold& m, const btContactSolverInfo& info) {
     auto* obj0 = const_cast<btCollisionObject*>(m.getBody0());
     auto* obj1 = const_cast<btCollisionObject*>(m.getBody1());
-    const int idA = BodyOf(*obj0, info.m_timeStep);
-    const int idB = BodyOf(*obj1, info.m_timeStep);
-    const btSolverBody& bodyA = m_tmpSolverBodyPool[idA];
-    const btSolverBody& bodyB = m_tmpSolverBodyPool[idB];
+    const int id0 = BodyOf(*obj0, info.m_timeStep);
+    const int id1 = BodyOf(*obj1, info.m_timeStep);
+    btSolverBody& body0 = m_tmpSolverBodyPool[id0];
+    btSolverBody& body1 = m_tmpSolverBodyPool[id1];
     // No response between two bodies that do not move.
-    if (bodyA.internalGetInvMass().fuzzyZero() && bodyB.internalGetInvMass().fuzzyZero()) return;
+    if (body0.internalGetInvMass().fuzzyZero() && body1.internalGetInvMass().fuzzyZero()) return;
+    if (m.getNumContacts() == 0) return;
+    const bool swap = !body0.m_originalBody;
+    const Part part0{&body0, body0.m_originalBody, Turns(body0), swap ? 1 : 0};
+    const Part part1{&body1, body1.m_originalBody, Turns(body1), swap ? 0 : 1};
+    const Part& second = swap ? part0 : part1;
+    std::uint8_t kind = (swap ? part1 : part0).turns ? kTurnA : 0;
+    if (second.rb) kind |= second.turns ? kTurnB : kFrozenB;
     for (int j = 0; j < m.getNumContacts(); ++j) {
         btManifoldPoint& cp = m.getContactPoint(j);
         if (!(cp.getDistance() <= m.getContactProcessingThreshold())) continue;
-        const int index = static_cast<int>(contacts_.size());
-        Row& c = contacts_.emplace_back();
-        c.a = idA;
-        c.b = idB;
+        const int index = numContacts_++;
+        Row& c = contacts_[static_cast<std::size_t>(index)];
+        c.body[0] = swap ? id1 : id0;
+        c.body[1] = swap ? id0 : id1;
+        c.kind = kind;
         c.point = &cp;
         const btVector3 relPos1 = cp.getPositionWorldOnA() - obj0->getWorldTransform().getOrigin();
         const btVector3 relPos2 = cp.getPositionWorldOnB() - obj1->getWorldTransform().getOrigin();
         btVector3 vel1, vel2;
-        m_tmpSolverBodyPool[idA].getVelocityInLocalPointNoDelta(relPos1, vel1);
-        m_tmpSolverBodyPool[idB].getVelocityInLocalPointNoDelta(relPos2, vel2);
+        body0.getVelocityInLocalPointNoDelta(relPos1, vel1);
+        body1.getVelocityInLocalPointNoDelta(relPos2, vel2);
         const btVector3 vel = vel1 - vel2;
         const btScalar relVel = cp.m_normalWorldOnB.dot(vel);
-        SetupContact(c, cp, relPos1, relPos2, info);
-        c.link = static_cast<int>(frictions_.size());
-        const btScalar relaxation = info.m_sor;
+        SetupContact(c, cp, part0, part1, relPos1, relPos2, info);
+        c.link = numFrictions_;
         cp.m_lateralFrictionDir1 = vel - cp.m_normalWorldOnB * relVel;
         const btScalar latRelVel = cp.m_lateralFrictionDir1.length2();
         if (latRelVel > SIMD_EPSILON) {
@@ -246,77 +282,112 @@ void ContactSolver::Convert(btPersistentManifold& m, const btContactSolverInfo& 
         } else {
             btPlaneSpace1(cp.m_normalWorldOnB, cp.m_lateralFrictionDir1, cp.m_lateralFrictionDir2);
         }
-        AddFriction(cp.m_lateralFrictionDir1, index, cp, relPos1, relPos2, relaxation);
-        Finish(contacts_[static_cast<std::size_t>(index)], true);
+        Row& f = frictions_[static_cast<std::size_t>(numFrictions_++)];
+        f.body[0] = c.body[0];
+        f.body[1] = c.body[1];
+        f.kind = kind;
+        f.link = index;
+        f.point = nullptr;
+        SetupFriction(f, cp.m_lateralFrictionDir1, cp, part0, part1, relPos1, relPos2, info.m_sor);
     }
 }
 
-// setupContactConstraint for a point without flags of its own.
-void ContactSolver::SetupContact(Row& c, btManifoldPoint& cp, const btVector3& relPos1, const btVector3& relPos2,
+namespace {
+
+// What the iterations take from a side besides Bullet's fields.
+void Prepare(ContactSolver::Row& r, const Part& p) {
+    if (!p.rb) return;
+    r.linear[p.slot] = r.normal[p.slot] * p.s->internalGetInvMass();
+    if (!p.turns) r.zero[p.slot] = r.cross[p.slot].dot(btVector3(0, 0, 0));
+}
+
+}  // namespace
+
+// setupContactConstraint for a point without flags of its own. A body that cannot turn gets
+// angular components of signed zeros, which change neither its denominator (its inverse mass
+// plus zero) nor its angular change: they are left out.
+void ContactSolver::SetupContact(Row& c, btManifoldPoint& cp, const Part& p0, const Part& p1,
+                                 const btVector3& relPos1, const btVector3& relPos2,
                                  const btContactSolverInfo& info) {
-    btSolverBody& bodyA = m_tmpSolverBodyPool[c.a];
-    btSolverBody& bodyB = m_tmpSolverBodyPool[c.b];
-    btRigidBody* rb0 = bodyA.m_originalBody;
-    btRigidBody* rb1 = bodyB.m_originalBody;
+    btRigidBody* rb0 = p0.rb;
+    btRigidBody* rb1 = p1.rb;
+    const int s0 = p0.slot;
+    const int s1 = p1.slot;
     const btVector3& n = cp.m_normalWorldOnB;
     const btScalar relaxation = info.m_sor;
     const btScalar invTimeStep = btScalar(1) / info.m_timeStep;
     btScalar cfm = info.m_globalCfm;
     const btScalar erp = info.m_erp2;
     cfm *= invTimeStep;
-    const btVector3 torqueAxis0 = relPos1.cross(n);
-    c.angular1 = rb0 ? rb0->getInvInertiaTensorWorld() * torqueAxis0 * rb0->getAngularFactor() : btVector3(0, 0, 0);
-    const btVector3 torqueAxis1 = relPos2.cross(n);
-    c.angular2 = rb1 ? rb1->getInvInertiaTensorWorld() * -torqueAxis1 * rb1->getAngularFactor() : btVector3(0, 0, 0);
-    {
-        btScalar denom0 = 0.f;
-        btScalar denom1 = 0.f;
-        if (rb0) denom0 = rb0->getInvMass() + n.dot(c.angular1.cross(relPos1));
-        if (rb1) denom1 = rb1->getInvMass() + n.dot((-c.angular2).cross(relPos2));
-        c.jacInv = relaxation / (denom0 + denom1 + cfm);
-    }
+    btScalar denom0 = 0.f;
+    btScalar denom1 = 0.f;
     if (rb0) {
-        c.normal1 = n;
-        c.cross1 = torqueAxis0;
+        c.normal[s0] = n;
+        c.cross[s0] = relPos1.cross(n);
+        if (p0.turns) {
+            c.angular[s0] = rb0->getInvInertiaTensorWorld() * c.cross[s0] * rb0->getAngularFactor();
+            denom0 = rb0->getInvMass() + n.dot(c.angular[s0].cross(relPos1));
+        } else {
+            denom0 = rb0->getInvMass();
+        }
     } else {
-        c.normal1.setZero();
-        c.cross1.setZero();
+        c.normal[s0].setZero();
+        c.cross[s0].setZero();
     }
     if (rb1) {
-        c.normal2 = -n;
-        c.cross2 = -torqueAxis1;
+        const btVector3 torqueAxis1 = relPos2.cross(n);
+        c.normal[s1] = -n;
+        c.cross[s1] = -torqueAxis1;
+        if (p1.turns) {
+            c.angular[s1] = rb1->getInvInertiaTensorWorld() * -torqueAxis1 * rb1->getAngularFactor();
+            denom1 = rb1->getInvMass() + n.dot((-c.angular[s1]).cross(relPos2));
+        } else {
+            denom1 = rb1->getInvMass();
+        }
     } else {
-        c.normal2.setZero();
-        c.cross2.setZero();
+        c.normal[s1].setZero();
+        c.cross[s1].setZero();
     }
-    btScalar restitution = 0.f;
+    c.jacInv = relaxation / (denom0 + denom1 + cfm);
+    Prepare(c, p0);
+    Prepare(c, p1);
+    c.residualScale = 1. / c.jacInv;
     const btScalar penetration = cp.getDistance() + info.m_linearSlop;
-    {
+    c.friction = cp.m_combinedFriction;
+    // Without restitution Bullet's curve gives a signed zero that the clamp makes +0.
+    btScalar restitution = 0.f;
+    if (cp.m_combinedRestitution != 0) {
         const btVector3 vel1 = rb0 ? rb0->getVelocityInLocalPoint(relPos1) : btVector3(0, 0, 0);
         const btVector3 vel2 = rb1 ? rb1->getVelocityInLocalPoint(relPos2) : btVector3(0, 0, 0);
         const btVector3 vel = vel1 - vel2;
         const btScalar relVel = n.dot(vel);
-        c.friction = cp.m_combinedFriction;
-        restitution = restitutionCurve(relVel, cp.m_combinedRestitution, info.m_restitutionVelocityThreshold);
+        // restitutionCurve
+        restitution = btFabs(relVel) < info.m_restitutionVelocityThreshold ? 0.f : cp.m_combinedRestitution * -relVel;
         if (restitution <= btScalar(0.)) restitution = 0.f;
     }
     if (info.m_solverMode & SOLVER_USE_WARMSTARTING) {
+        // internalApplyImpulse; side 1's negated normal and impulse cancel bit for bit.
         c.applied = cp.m_appliedImpulse * info.m_warmstartingFactor;
-        if (rb0) bodyA.internalApplyImpulse(c.normal1 * bodyA.internalGetInvMass(), c.angular1, c.applied);
-        if (rb1) bodyB.internalApplyImpulse(-c.normal2 * bodyB.internalGetInvMass(), -c.angular2, -(btScalar)c.applied);
+        for (const Part* p : {&p0, &p1}) {
+            if (!p->rb) continue;
+            p->s->internalGetDeltaLinearVelocity() += c.linear[p->slot] * c.applied * p->s->m_linearFactor;
+            if (p->turns)
+                p->s->internalGetDeltaAngularVelocity() += c.angular[p->slot] * (c.applied * p->s->m_angularFactor);
+        }
     } else {
         c.applied = 0.f;
     }
     c.push = 0.f;
     {
-        const btVector3 forceA = bodyA.m_originalBody ? bodyA.m_externalForceImpulse : btVector3(0, 0, 0);
-        const btVector3 torqueA = bodyA.m_originalBody ? bodyA.m_externalTorqueImpulse : btVector3(0, 0, 0);
-        const btVector3 forceB = bodyB.m_originalBody ? bodyB.m_externalForceImpulse : btVector3(0, 0, 0);
-        const btVector3 torqueB = bodyB.m_originalBody ? bodyB.m_externalTorqueImpulse : btVector3(0, 0, 0);
-        const btScalar vel1Dotn =
-            c.normal1.dot(bodyA.m_linearVelocity + forceA) + c.cross1.dot(bodyA.m_angularVelocity + torqueA);
-        const btScalar vel2Dotn =
-            c.normal2.dot(bodyB.m_linearVelocity + forceB) + c.cross2.dot(bodyB.m_angularVelocity + torqueB);
+        // The fixed body's products are +0.
+        btScalar vel1Dotn = 0.f;
+        btScalar vel2Dotn = 0.f;
+        if (rb0)
+            vel1Dotn = c.normal[s0].dot(p0.s->m_linearVelocity + p0.s->m_externalForceImpulse) +
+                       c.cross[s0].dot(p0.s->m_angularVelocity + p0.s->m_externalTorqueImpulse);
+        if (rb1)
+            vel2Dotn = c.normal[s1].dot(p1.s->m_linearVelocity + p1.s->m_externalForceImpulse) +
+                       c.cross[s1].dot(p1.s->m_angularVelocity + p1.s->m_externalTorqueImpulse);
         const btScalar relVel = vel1Dotn + vel2Dotn;
         btScalar positionalError = 0.f;
         btScalar velocityError = restitution - relVel;
@@ -343,53 +414,56 @@ void ContactSolver::SetupContact(Row& c, btManifoldPoint& cp, const btVector3& r
 
 // addFrictionConstraint + setupFrictionConstraint (no target velocity, no slip, no anchor);
 // Bullet 3.24 starts friction rows cold (setFrictionConstraintImpulse).
-void ContactSolver::AddFriction(const btVector3& dir, int contact, btManifoldPoint& cp, const btVector3& relPos1,
-                                const btVector3& relPos2, btScalar relaxation) {
-    Row& f = frictions_.emplace_back();
-    const Row& c = contacts_[static_cast<std::size_t>(contact)];
-    f.link = contact;
-    f.a = c.a;
-    f.b = c.b;
-    f.point = nullptr;
-    const btSolverBody& bodyA = m_tmpSolverBodyPool[f.a];
-    const btSolverBody& bodyB = m_tmpSolverBodyPool[f.b];
-    btRigidBody* body0 = bodyA.m_originalBody;
-    btRigidBody* body1 = bodyB.m_originalBody;
+void ContactSolver::SetupFriction(Row& f, const btVector3& dir, btManifoldPoint& cp, const Part& p0, const Part& p1,
+                                  const btVector3& relPos1, const btVector3& relPos2, btScalar relaxation) {
+    btRigidBody* body0 = p0.rb;
+    btRigidBody* body1 = p1.rb;
+    const int s0 = p0.slot;
+    const int s1 = p1.slot;
     f.friction = cp.m_combinedFriction;
     f.applied = 0.f;
     f.push = 0.f;
+    btScalar denom0 = 0.f;
+    btScalar denom1 = 0.f;
     if (body0) {
-        f.normal1 = dir;
-        f.cross1 = relPos1.cross(f.normal1);
-        f.angular1 = body0->getInvInertiaTensorWorld() * f.cross1 * body0->getAngularFactor();
+        f.normal[s0] = dir;
+        f.cross[s0] = relPos1.cross(f.normal[s0]);
+        if (p0.turns) {
+            f.angular[s0] = body0->getInvInertiaTensorWorld() * f.cross[s0] * body0->getAngularFactor();
+            denom0 = body0->getInvMass() + dir.dot(f.angular[s0].cross(relPos1));
+        } else {
+            denom0 = body0->getInvMass();
+        }
     } else {
-        f.normal1.setZero();
-        f.cross1.setZero();
-        f.angular1.setZero();
+        f.normal[s0].setZero();
+        f.cross[s0].setZero();
     }
     if (body1) {
-        f.normal2 = -dir;
-        f.cross2 = relPos2.cross(f.normal2);
-        f.angular2 = body1->getInvInertiaTensorWorld() * f.cross2 * body1->getAngularFactor();
+        f.normal[s1] = -dir;
+        f.cross[s1] = relPos2.cross(f.normal[s1]);
+        if (p1.turns) {
+            f.angular[s1] = body1->getInvInertiaTensorWorld() * f.cross[s1] * body1->getAngularFactor();
+            denom1 = body1->getInvMass() + dir.dot((-f.angular[s1]).cross(relPos2));
+        } else {
+            denom1 = body1->getInvMass();
+        }
     } else {
-        f.normal2.setZero();
-        f.cross2.setZero();
-        f.angular2.setZero();
+        f.normal[s1].setZero();
+        f.cross[s1].setZero();
     }
+    f.jacInv = relaxation / (denom0 + denom1);
+    Prepare(f, p0);
+    Prepare(f, p1);
+    f.residualScale = 1. / f.jacInv;
     {
-        btScalar denom0 = 0.f;
-        btScalar denom1 = 0.f;
-        if (body0) denom0 = body0->getInvMass() + dir.dot(f.angular1.cross(relPos1));
-        if (body1) denom1 = body1->getInvMass() + dir.dot((-f.angular2).cross(relPos2));
-        f.jacInv = relaxation / (denom0 + denom1);
-    }
-    {
-        const btScalar vel1Dotn =
-            f.normal1.dot(body0 ? bodyA.m_linearVelocity + bodyA.m_externalForceImpulse : btVector3(0, 0, 0)) +
-            f.cross1.dot(body0 ? bodyA.m_angularVelocity : btVector3(0, 0, 0));
-        const btScalar vel2Dotn =
-            f.normal2.dot(body1 ? bodyB.m_linearVelocity + bodyB.m_externalForceImpulse : btVector3(0, 0, 0)) +
-            f.cross2.dot(body1 ? bodyB.m_angularVelocity : btVector3(0, 0, 0));
+        btScalar vel1Dotn = 0.f;
+        btScalar vel2Dotn = 0.f;
+        if (body0)
+            vel1Dotn = f.normal[s0].dot(p0.s->m_linearVelocity + p0.s->m_externalForceImpulse) +
+                       f.cross[s0].dot(p0.s->m_angularVelocity);
+        if (body1)
+            vel2Dotn = f.normal[s1].dot(p1.s->m_linearVelocity + p1.s->m_externalForceImpulse) +
+                       f.cross[s1].dot(p1.s->m_angularVelocity);
         const btScalar relVel = vel1Dotn + vel2Dotn;
         const btScalar desiredVelocity = 0.f;
         const btScalar velocityError = desiredVelocity - relVel;
@@ -401,29 +475,6 @@ void ContactSolver::AddFriction(const btVector3& dir, int contact, btManifoldPoi
         f.lower = -f.friction;
         f.upper = f.friction;
     }
-    Finish(f, false);
-}
-
-// The row as the iterations take it: the moving body on side A, the products that do not
-// change worked out once.
-void ContactSolver::Finish(Row& r, bool /*contact*/) {
-    if (!m_tmpSolverBodyPool[r.a].m_originalBody) {
-        std::swap(r.a, r.b);
-        std::swap(r.normal1, r.normal2);
-        std::swap(r.cross1, r.cross2);
-        std::swap(r.angular1, r.angular2);
-    }
-    const btSolverBody& a = m_tmpSolverBodyPool[r.a];
-    const btSolverBody& b = m_tmpSolverBodyPool[r.b];
-    const btVector3 zero(0, 0, 0);
-    r.linear1 = r.normal1 * a.internalGetInvMass();
-    r.linear2 = r.normal2 * b.internalGetInvMass();
-    r.zero1 = r.cross1.dot(zero);
-    r.zero2 = r.cross2.dot(zero);
-    r.residualScale = 1. / r.jacInv;
-    std::uint8_t kind = Turns(a) ? kTurnA : 0;
-    if (b.m_originalBody) kind |= Turns(b) ? kTurnB : kFrozenB;
-    r.kind = kind;
 }
 
 // solveGroupCacheFriendlyIterations: the split impulse's passes, then the velocity passes,
@@ -433,11 +484,11 @@ void ContactSolver::Iterate(int numBodies, btCollisionObject** bodies, int numMa
     btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
     if (info.m_splitImpulse) {
         bool any = false;
-        for (const Row& c : contacts_) any = any || c.rhsPenetration != 0;
+        for (const Row& c : Contacts()) any = any || c.rhsPenetration != 0;
         // Without penetration to recover, Bullet's first pass finds every residual zero.
         for (int iteration = 0; any && iteration < info.m_numIterations; ++iteration) {
             btScalar residual = 0.f;
-            for (Row& c : contacts_) {
+            for (Row& c : Contacts()) {
                 const float r =
                     c.rhsPenetration != 0 ? Resolve<false, true>(c, pool) : static_cast<float>(0.f * c.residualScale);
                 residual = Max(residual, r * r);
@@ -450,11 +501,11 @@ void ContactSolver::Iterate(int numBodies, btCollisionObject** bodies, int numMa
     for (int iteration = 0; iteration < maxIterations; ++iteration) {
         btScalar residual = 0.f;
         if (iteration < info.m_numIterations) {
-            for (Row& c : contacts_) {
+            for (Row& c : Contacts()) {
                 const float r = Resolve<false, false>(c, pool);
                 residual = Max(residual, r * r);
             }
-            for (Row& f : frictions_) {
+            for (Row& f : Frictions()) {
                 const btScalar total = contacts_[static_cast<std::size_t>(f.link)].applied;
                 if (total > btScalar(0)) {
                     f.lower = -(f.friction * total);
@@ -481,7 +532,7 @@ void ContactSolver::Iterate(int numBodies, btCollisionObject** bodies, int numMa
 // solveGroupCacheFriendlyFinish.
 void ContactSolver::WriteBack(const btContactSolverInfo& info) {
     if (info.m_solverMode & SOLVER_USE_WARMSTARTING) {
-        for (const Row& c : contacts_) {
+        for (const Row& c : Contacts()) {
             c.point->m_appliedImpulse = c.applied;
             c.point->m_appliedImpulseLateral1 = frictions_[static_cast<std::size_t>(c.link)].applied;
         }
@@ -498,8 +549,8 @@ void ContactSolver::WriteBack(const btContactSolverInfo& info) {
         body->setCompanionId(-1);
     }
     m_tmpSolverBodyPool.resizeNoInitialize(0);
-    contacts_.clear();
-    frictions_.clear();
+    numContacts_ = 0;
+    numFrictions_ = 0;
 }
 
 }  // namespace platform::physics::detail

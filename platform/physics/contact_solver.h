@@ -29,38 +29,48 @@ public:
 
     const Counts& counts() const { return counts_; }
 
-    // One constraint row. Side A always belongs to a body that moves; side B may be the
+    // One constraint row. Side 0 always belongs to a body that moves; side 1 may be the
     // fixed body (no side), a body that cannot turn, or any other.
     struct Row {
-        btVector3 normal1, cross1, normal2, cross2;  // Bullet's contact normals and relpos x normal
-        btVector3 angular1, angular2;                // Bullet's angular components
-        btVector3 linear1, linear2;                  // normal times the body's inverse mass
+        btVector3 normal[2], cross[2];  // Bullet's contact normals and relpos x normal
+        btVector3 angular[2];           // Bullet's angular components (of sides that turn)
+        btVector3 linear[2];            // normal times the body's inverse mass
         float applied, push, friction, jacInv, rhs, rhsPenetration, cfm, lower, upper;
-        float zero1, zero2;    // cross . (0,0,0): what the angular half adds for a body that cannot turn
+        float zero[2];  // cross . (0,0,0): what the angular half adds for a body that cannot turn
         double residualScale;  // 1 / jacInv, in double as Bullet works out residuals
-        int a, b;
-        int link;  // a contact's first friction row; a friction row's contact
+        int body[2];
+        int link;  // a contact's friction row; a friction row's contact
         std::uint8_t kind;
         btManifoldPoint* point;
     };
+    struct Part;
 
 private:
+    struct Rows {
+        Row* first;
+        int n;
+        Row* begin() const { return first; }
+        Row* end() const { return first + n; }
+    };
+    Rows Contacts() { return {contacts_.data(), numContacts_}; }
+    Rows Frictions() { return {frictions_.data(), numFrictions_}; }
     bool Covers(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
                 int numConstraints, const btContactSolverInfo& info) const;
     int BodyOf(btCollisionObject& o, btScalar timeStep);
     void InitBody(btSolverBody& s, btRigidBody* rb, btScalar timeStep);
     void Convert(btPersistentManifold& m, const btContactSolverInfo& info);
-    void SetupContact(Row& c, btManifoldPoint& cp, const btVector3& relPos1, const btVector3& relPos2,
-                      const btContactSolverInfo& info);
-    void AddFriction(const btVector3& dir, int contact, btManifoldPoint& cp, const btVector3& relPos1,
-                     const btVector3& relPos2, btScalar relaxation);
-    void Finish(Row& r, bool contact);
+    void SetupContact(Row& c, btManifoldPoint& cp, const Part& p0, const Part& p1, const btVector3& relPos1,
+                      const btVector3& relPos2, const btContactSolverInfo& info);
+    void SetupFriction(Row& f, const btVector3& dir, btManifoldPoint& cp, const Part& p0, const Part& p1,
+                       const btVector3& relPos1, const btVector3& relPos2, btScalar relaxation);
     void Iterate(int numBodies, btCollisionObject** bodies, int numManifolds, const btContactSolverInfo& info);
     void WriteBack(const btContactSolverInfo& info);
 
     Counts counts_;
-    std::vector<Row> contacts_;
+    std::vector<Row> contacts_;  // sized for the most points; the first numContacts_ in use
     std::vector<Row> frictions_;
+    int numContacts_ = 0;
+    int numFrictions_ = 0;
 };
 
 }  // namespace platform::physics::detail
