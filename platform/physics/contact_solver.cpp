@@ -295,7 +295,7 @@ void ContactSolver::Convert(btPersistentManifold& m, const btContactSolverInfo& 
 namespace {
 
 // What the iterations take from a side besides Bullet's fields.
-void Prepare(ContactSolver::Row& r, const Part& p) {
+[[gnu::always_inline]] inline void Prepare(ContactSolver::Row& r, const Part& p) {
     if (!p.rb) return;
     r.linear[p.slot] = r.normal[p.slot] * p.s->internalGetInvMass();
     if (!p.turns) r.zero[p.slot] = r.cross[p.slot].dot(btVector3(0, 0, 0));
@@ -368,12 +368,13 @@ void ContactSolver::SetupContact(Row& c, btManifoldPoint& cp, const Part& p0, co
     if (info.m_solverMode & SOLVER_USE_WARMSTARTING) {
         // internalApplyImpulse; side 1's negated normal and impulse cancel bit for bit.
         c.applied = cp.m_appliedImpulse * info.m_warmstartingFactor;
-        for (const Part* p : {&p0, &p1}) {
-            if (!p->rb) continue;
-            p->s->internalGetDeltaLinearVelocity() += c.linear[p->slot] * c.applied * p->s->m_linearFactor;
-            if (p->turns)
-                p->s->internalGetDeltaAngularVelocity() += c.angular[p->slot] * (c.applied * p->s->m_angularFactor);
-        }
+        auto apply = [&c](const Part& p) {
+            if (!p.rb) return;
+            p.s->internalGetDeltaLinearVelocity() += c.linear[p.slot] * c.applied * p.s->m_linearFactor;
+            if (p.turns) p.s->internalGetDeltaAngularVelocity() += c.angular[p.slot] * (c.applied * p.s->m_angularFactor);
+        };
+        apply(p0);
+        apply(p1);
     } else {
         c.applied = 0.f;
     }
