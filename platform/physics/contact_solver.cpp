@@ -193,24 +193,7 @@ bool ContactSolver::Covers(btCollisionObject** bodies, int numBodies, btPersiste
     return true;
 }
 
-// getOrInitSolverBody: kinematic bodies never get here (Covers).
-int ContactSolver::BodyOf(btCollisionObject& o, btScalar timeStep) {
-    if (o.getCompanionId() >= 0) return o.getCompanionId();
-    btRigidBody* rb = btRigidBody::upcast(&o);
-    if (rb && rb->getInvMass()) {
-        const int id = m_tmpSolverBodyPool.size();
-        InitBody(m_tmpSolverBodyPool.expandNonInitializing(), rb, timeStep);
-        o.setCompanionId(id);
-        return id;
-    }
-    if (m_fixedBodyId < 0) {
-        m_fixedBodyId = m_tmpSolverBodyPool.size();
-        InitBody(m_tmpSolverBodyPool.expandNonInitializing(), nullptr, timeStep);
-    }
-    return m_fixedBodyId;
-}
-
-void ContactSolver::InitBody(btSolverBody& s, btRigidBody* rb, btScalar timeStep) {
+[[gnu::always_inline]] inline void ContactSolver::InitBody(btSolverBody& s, btRigidBody* rb, btScalar timeStep) {
     s.internalGetDeltaLinearVelocity().setValue(0.f, 0.f, 0.f);
     s.internalGetDeltaAngularVelocity().setValue(0.f, 0.f, 0.f);
     s.internalGetPushVelocity().setValue(0.f, 0.f, 0.f);
@@ -236,6 +219,23 @@ void ContactSolver::InitBody(btSolverBody& s, btRigidBody* rb, btScalar timeStep
         s.m_externalForceImpulse.setValue(0, 0, 0);
         s.m_externalTorqueImpulse.setValue(0, 0, 0);
     }
+}
+
+// getOrInitSolverBody: kinematic bodies never get here (Covers).
+int ContactSolver::BodyOf(btCollisionObject& o, btScalar timeStep) {
+    if (o.getCompanionId() >= 0) return o.getCompanionId();
+    btRigidBody* rb = btRigidBody::upcast(&o);
+    if (rb && rb->getInvMass()) {
+        const int id = m_tmpSolverBodyPool.size();
+        InitBody(m_tmpSolverBodyPool.expandNonInitializing(), rb, timeStep);
+        o.setCompanionId(id);
+        return id;
+    }
+    if (m_fixedBodyId < 0) {
+        m_fixedBodyId = m_tmpSolverBodyPool.size();
+        InitBody(m_tmpSolverBodyPool.expandNonInitializing(), nullptr, timeStep);
+    }
+    return m_fixedBodyId;
 }
 
 // convertContact with one friction direction per point. The rows keep the body that moves
@@ -306,9 +306,8 @@ namespace {
 // setupContactConstraint for a point without flags of its own. A body that cannot turn gets
 // angular components of signed zeros, which change neither its denominator (its inverse mass
 // plus zero) nor its angular change: they are left out.
-void ContactSolver::SetupContact(Row& c, btManifoldPoint& cp, const Part& p0, const Part& p1,
-                                 const btVector3& relPos1, const btVector3& relPos2,
-                                 const btContactSolverInfo& info) {
+void ContactSolver::SetupContact(Row& c, btManifoldPoint& cp, const Part& p0, const Part& p1, const btVector3& relPos1,
+                                 const btVector3& relPos2, const btContactSolverInfo& info) {
     btRigidBody* rb0 = p0.rb;
     btRigidBody* rb1 = p1.rb;
     const int s0 = p0.slot;
@@ -371,7 +370,8 @@ void ContactSolver::SetupContact(Row& c, btManifoldPoint& cp, const Part& p0, co
         auto apply = [&c](const Part& p) {
             if (!p.rb) return;
             p.s->internalGetDeltaLinearVelocity() += c.linear[p.slot] * c.applied * p.s->m_linearFactor;
-            if (p.turns) p.s->internalGetDeltaAngularVelocity() += c.angular[p.slot] * (c.applied * p.s->m_angularFactor);
+            if (p.turns)
+                p.s->internalGetDeltaAngularVelocity() += c.angular[p.slot] * (c.applied * p.s->m_angularFactor);
         };
         apply(p0);
         apply(p1);

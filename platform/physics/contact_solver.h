@@ -36,7 +36,7 @@ public:
         btVector3 angular[2];           // Bullet's angular components (of sides that turn)
         btVector3 linear[2];            // normal times the body's inverse mass
         float applied, push, friction, jacInv, rhs, rhsPenetration, cfm, lower, upper;
-        float zero[2];  // cross . (0,0,0): what the angular half adds for a body that cannot turn
+        float zero[2];         // cross . (0,0,0): what the angular half adds for a body that cannot turn
         double residualScale;  // 1 / jacInv, in double as Bullet works out residuals
         int body[2];
         int link;  // a contact's friction row; a friction row's contact
