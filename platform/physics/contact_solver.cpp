@@ -144,12 +144,16 @@ btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies, bt
                                    int numManifolds, btTypedConstraint** constraints, int numConstraints,
                                    const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                                    btDispatcher* dispatcher) {
-    if (!Covers(bodies, numBodies, manifolds, numManifolds, numConstraints, info)) {
+    int points = 0;
+    if (!Covers(bodies, numBodies, manifolds, numManifolds, numConstraints, info, points)) {
         ++counts_.bullet;
         return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
                                                                numConstraints, info, debugDrawer, dispatcher);
     }
     ++counts_.own;
+    // Room for every point, also where the world did not announce the solve (prepareSolve).
+    Keep(contacts_, points);
+    Keep(frictions_, points);
     // solveGroupCacheFriendlySetup without joints.
     m_fixedBodyId = -1;
     m_maxOverrideNumSolverIterations = 0;
@@ -169,7 +173,7 @@ btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies, bt
 // forces, anisotropic, rolling or spinning friction, and points with flags of their own
 // (contact CFM/ERP, stiffness, friction anchors, cached friction directions).
 bool ContactSolver::Covers(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
-                           int numManifolds, int numConstraints, const btContactSolverInfo& info) const {
+                           int numManifolds, int numConstraints, const btContactSolverInfo& info, int& points) const {
     if (numConstraints != 0 || (info.m_solverMode & ~kSupportedModes) != 0) return false;
     auto plain = [](const btCollisionObject* o) {
         if (o->hasAnisotropicFriction(btCollisionObject::CF_ANISOTROPIC_FRICTION |
@@ -184,6 +188,7 @@ bool ContactSolver::Covers(btCollisionObject** bodies, int numBodies, btPersiste
     for (int i = 0; i < numManifolds; ++i) {
         const btPersistentManifold& m = *manifolds[i];
         if (!plain(m.getBody0()) || !plain(m.getBody1())) return false;
+        points += m.getNumContacts();
         for (int j = 0; j < m.getNumContacts(); ++j) {
             const btManifoldPoint& cp = m.getContactPoint(j);
             if (cp.m_contactPointFlags != 0 || cp.m_combinedRollingFriction != 0 || cp.m_combinedSpinningFriction != 0)

@@ -55,7 +55,7 @@ private:
     Rows Contacts() { return {contacts_.data(), numContacts_}; }
     Rows Frictions() { return {frictions_.data(), numFrictions_}; }
     bool Covers(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
-                int numConstraints, const btContactSolverInfo& info) const;
+                int numConstraints, const btContactSolverInfo& info, int& points) const;
     int BodyOf(btCollisionObject& o, btScalar timeStep);
     void InitBody(btSolverBody& s, btRigidBody* rb, btScalar timeStep);
     void Convert(btPersistentManifold& m, const btContactSolverInfo& info);

@@ -206,6 +206,39 @@ void Floor(Sim& s, float friction = 0.5f, float restitution = 0) {
         for (int z = -2; z <= 2; ++z) s.Tile(1.5f * x, 0, 1.74f * z + (x & 1) * 0.87f, friction, restitution);
 }
 
+// One solve of everything the world has, as a caller that never announces its solves
+// (prepareSolve) makes it.
+void SolveAll(btDiscreteDynamicsWorld& world, btConstraintSolver& solver) {
+    btAlignedObjectArray<btCollisionObject*> bodies;
+    for (int i = 0; i < world.getNumCollisionObjects(); ++i)
+        if (!world.getCollisionObjectArray()[i]->isStaticOrKinematicObject())
+            bodies.push_back(world.getCollisionObjectArray()[i]);
+    btDispatcher& dispatcher = *world.getDispatcher();
+    btAlignedObjectArray<btPersistentManifold*> manifolds;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+        manifolds.push_back(dispatcher.getManifoldByIndexInternal(i));
+    solver.solveGroup(&bodies[0], bodies.size(), &manifolds[0], manifolds.size(), nullptr, 0, world.getSolverInfo(),
+                      nullptr, &dispatcher);
+}
+
+TEST(ContactSolver, SolvesWithoutBeingPrepared) {
+    Sim ref(std::make_unique<btSequentialImpulseConstraintSolver>());
+    Sim own(std::make_unique<ContactSolver>());
+    for (Sim* s : {&ref, &own}) {
+        Floor(*s);
+        for (int i = 0; i < 8; ++i) s->Walker(btVector3(-2.5f + 0.7f * i, 0.78f, 0.2f * i), btVector3(1, 0, -0.5f));
+        for (int step = 0; step < 5; ++step) s->world().stepSimulation(1.0f / 60.0f, 0);
+    }
+    btSequentialImpulseConstraintSolver bullet;
+    ContactSolver fresh;
+    SolveAll(ref.world(), bullet);
+    SolveAll(own.world(), fresh);
+    bool anyImpulse = false;
+    EXPECT_EQ(Compare(ref.world(), own.world(), anyImpulse), "");
+    EXPECT_TRUE(anyImpulse);
+    EXPECT_EQ(fresh.counts().own, 1);
+}
+
 const Case kCases[] = {
     {"WalkersOnTiles",
      [](Sim& s) {
