@@ -58,11 +58,11 @@ inline void Turn(btVector3& v, const btVector3& l, float s, const btVector3& f) 
 // cannot turn keeps its angular change at (0,0,0), so its angular product is the row's zero;
 // the fixed body's side adds +0 to the velocity change and takes no impulse.
 template <bool Generic, bool Split, std::uint8_t Kind>
-float Resolve(ContactSolver::Row& c, btSolverBody* bodies) {
+float Resolve(ContactSolver::Row& c) {
     constexpr bool turnA = Kind & kTurnA;
     constexpr bool hasB = Kind & (kFrozenB | kTurnB);
     constexpr bool turnB = Kind & kTurnB;
-    btSolverBody& a = bodies[c.body[0]];
+    btSolverBody& a = *c.at[0];
     float& applied = Split ? c.push : c.applied;
     btVector3& linA = Split ? a.internalGetPushVelocity() : a.internalGetDeltaLinearVelocity();
     btVector3& angA = Split ? a.internalGetTurnVelocity() : a.internalGetDeltaAngularVelocity();
@@ -71,7 +71,7 @@ float Resolve(ContactSolver::Row& c, btSolverBody* bodies) {
     delta -= dv1 * c.jacInv;
     btSolverBody* b = nullptr;
     if constexpr (hasB) {
-        b = &bodies[c.body[1]];
+        b = c.at[1];
         const btVector3& linB = Split ? b->internalGetPushVelocity() : b->internalGetDeltaLinearVelocity();
         const btVector3& angB = Split ? b->internalGetTurnVelocity() : b->internalGetDeltaAngularVelocity();
         const float dv2 = Dot(c.normal[1], linB) + (turnB ? Dot(c.cross[1], angB) : c.zero[1]);
@@ -100,14 +100,14 @@ float Resolve(ContactSolver::Row& c, btSolverBody* bodies) {
 }
 
 template <bool Generic, bool Split>
-float Resolve(ContactSolver::Row& c, btSolverBody* bodies) {
+float Resolve(ContactSolver::Row& c) {
     switch (c.kind) {
-        case 0: return Resolve<Generic, Split, 0>(c, bodies);
-        case kTurnA: return Resolve<Generic, Split, kTurnA>(c, bodies);
-        case kFrozenB: return Resolve<Generic, Split, kFrozenB>(c, bodies);
-        case kFrozenB | kTurnA: return Resolve<Generic, Split, kFrozenB | kTurnA>(c, bodies);
-        case kTurnB: return Resolve<Generic, Split, kTurnB>(c, bodies);
-        default: return Resolve<Generic, Split, kTurnB | kTurnA>(c, bodies);
+        case 0: return Resolve<Generic, Split, 0>(c);
+        case kTurnA: return Resolve<Generic, Split, kTurnA>(c);
+        case kFrozenB: return Resolve<Generic, Split, kFrozenB>(c);
+        case kFrozenB | kTurnA: return Resolve<Generic, Split, kFrozenB | kTurnA>(c);
+        case kTurnB: return Resolve<Generic, Split, kTurnB>(c);
+        default: return Resolve<Generic, Split, kTurnB | kTurnA>(c);
     }
 }
 
@@ -254,8 +254,8 @@ void ContactSolver::Convert(btPersistentManifold& m, const btContactSolverInfo& 
     btSolverBody& body0 = m_tmpSolverBodyPool[id0];
     btSolverBody& body1 = m_tmpSolverBodyPool[id1];
     // No response between two bodies that do not move.
-    if (body0.internalGetInvMass().fuzzyZero() && body1.internalGetInvMass().fuzzyZero()) return;
     if (m.getNumContacts() == 0) return;
+    if (body0.internalGetInvMass().fuzzyZero() && body1.internalGetInvMass().fuzzyZero()) return;
     const bool swap = !body0.m_originalBody;
     const Part part0{&body0, body0.m_originalBody, Turns(body0), swap ? 1 : 0};
     const Part part1{&body1, body1.m_originalBody, Turns(body1), swap ? 0 : 1};
@@ -487,7 +487,10 @@ void ContactSolver::SetupFriction(Row& f, const btVector3& dir, btManifoldPoint&
 // each stopping early once the squared residuals reach the threshold.
 void ContactSolver::Iterate(int numBodies, btCollisionObject** bodies, int numManifolds,
                             const btContactSolverInfo& info) {
+    // The rows' bodies, now that the pool has all of them.
     btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
+    for (Rows rows : {Contacts(), Frictions()})
+        for (Row& r : rows) r.at[0] = pool + r.body[0], r.at[1] = pool + r.body[1];
     if (info.m_splitImpulse) {
         bool any = false;
         for (const Row& c : Contacts()) any = any || c.rhsPenetration != 0;
@@ -496,7 +499,7 @@ void ContactSolver::Iterate(int numBodies, btCollisionObject** bodies, int numMa
             btScalar residual = 0.f;
             for (Row& c : Contacts()) {
                 const float r =
-                    c.rhsPenetration != 0 ? Resolve<false, true>(c, pool) : static_cast<float>(0.f * c.residualScale);
+                    c.rhsPenetration != 0 ? Resolve<false, true>(c) : static_cast<float>(0.f * c.residualScale);
                 residual = Max(residual, r * r);
             }
             if (residual <= info.m_leastSquaresResidualThreshold || iteration >= info.m_numIterations - 1) break;
@@ -508,7 +511,7 @@ void ContactSolver::Iterate(int numBodies, btCollisionObject** bodies, int numMa
         btScalar residual = 0.f;
         if (iteration < info.m_numIterations) {
             for (Row& c : Contacts()) {
-                const float r = Resolve<false, false>(c, pool);
+                const float r = Resolve<false, false>(c);
                 residual = Max(residual, r * r);
             }
             for (Row& f : Frictions()) {
@@ -516,7 +519,7 @@ void ContactSolver::Iterate(int numBodies, btCollisionObject** bodies, int numMa
                 if (total > btScalar(0)) {
                     f.lower = -(f.friction * total);
                     f.upper = f.friction * total;
-                    const float r = Resolve<true, false>(f, pool);
+                    const float r = Resolve<true, false>(f);
                     residual = Max(residual, r * r);
                 }
             }

@@ -39,7 +39,8 @@ public:
         float zero[2];         // cross . (0,0,0): what the angular half adds for a body that cannot turn
         double residualScale;  // 1 / jacInv, in double as Bullet works out residuals
         int body[2];
-        int link;  // a contact's friction row; a friction row's contact
+        btSolverBody* at[2];  // the bodies in the pool, once it is complete
+        int link;             // a contact's friction row; a friction row's contact
         std::uint8_t kind;
         btManifoldPoint* point;
     };
