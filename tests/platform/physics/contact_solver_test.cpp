@@ -155,7 +155,8 @@ std::string Compare(btDiscreteDynamicsWorld& ref, btDiscreteDynamicsWorld& own, 
             Same("direction 1", pa.m_lateralFrictionDir1, pb.m_lateralFrictionDir1, at);
             Same("direction 2", pa.m_lateralFrictionDir2, pb.m_lateralFrictionDir2, at);
             Same("distance", &pa.m_distance1, &pb.m_distance1, 1, at);
-            if (pa.m_appliedImpulse != 0) anyImpulse = true;
+            // Impulses stay on the points only with warm starting; friction directions always.
+            if (pa.m_appliedImpulse != 0 || !pa.m_lateralFrictionDir1.fuzzyZero()) anyImpulse = true;
             if (!at.str().empty()) out << "manifold " << i << " point " << j << ": " << at.str();
         }
     }
@@ -167,7 +168,7 @@ struct Case {
     std::function<void(Sim&)> build;
     std::function<void(Sim&, int)> everyStep;  // forces and such before a step; may be empty
     bool ownPath;                              // the contact solver's own path solves it (else Bullet's does)
-    int batchSize = 0;                         // the solver info's minimum batch size when set
+    std::function<void(btContactSolverInfo&)> settings = {};
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -180,7 +181,7 @@ TEST_P(ContactSolverOracle, MatchesBulletBitForBit) {
     Sim own(std::make_unique<ContactSolver>());
     for (Sim* s : {&ref, &own}) {
         c.build(*s);
-        if (c.batchSize) s->world().getSolverInfo().m_minimumSolverBatchSize = c.batchSize;
+        if (c.settings) c.settings(s->world().getSolverInfo());
     }
     bool anyImpulse = false;
     for (int step = 0; step < 90; ++step) {
@@ -324,7 +325,45 @@ const Case kCases[] = {
      },
      {},
      true,
-     1},
+     [](btContactSolverInfo& info) { info.m_minimumSolverBatchSize = 1; }},
+    {"WithoutSplitImpulse",
+     [](Sim& s) {
+         Floor(s);
+         s.Body(Box(0.3f), 1, btVector3(0, 0.1f, 0));
+         s.Walker(btVector3(1.5f, 0.78f, 0.87f), btVector3(-1, 0, 0));
+     },
+     {},
+     true,
+     [](btContactSolverInfo& info) { info.m_splitImpulse = 0; }},
+    {"WithoutWarmStarting",
+     [](Sim& s) {
+         Floor(s);
+         s.Walker(btVector3(0, 0.78f, 0), btVector3(1, 0, 1));
+         s.Body(Ball(0.3f), 1, btVector3(1.5f, 0.6f, 0.87f));
+     },
+     {},
+     true,
+     [](btContactSolverInfo& info) { info.m_solverMode = SOLVER_SIMD; }},
+    {"StopsAtResidual",  // the residuals decide how many passes run
+     [](Sim& s) {
+         Floor(s);
+         for (int i = 0; i < 4; ++i) s.Walker(btVector3(-1.5f + i, 0.78f, 0), btVector3(0.5f * i, 0, 0.2f));
+         s.Body(Box(0.25f), 1, btVector3(0.4f, 0.4f, 1.2f));
+     },
+     {},
+     true,
+     [](btContactSolverInfo& info) {
+         info.m_numIterations = 12;
+         info.m_leastSquaresResidualThreshold = 1e-6f;
+     }},
+    {"TwoFrictionDirections",
+     [](Sim& s) {
+         Floor(s);
+         s.Body(Box(0.3f), 1, btVector3(0, 0.31f, 0))->setLinearVelocity(btVector3(1, 0, 0));
+     },
+     {},
+     false,
+     [](btContactSolverInfo& info) { info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS; }},
     {"KinematicPusher",
      [](Sim& s) {
          Floor(s);
