@@ -230,6 +230,7 @@ bool ContactSolver::Covers(btCollisionObject** bodies, int numBodies, btPersiste
 int ContactSolver::BodyOf(btCollisionObject& o, btScalar timeStep) {
     if (o.getCompanionId() >= 0) return o.getCompanionId();
     btRigidBody* rb = btRigidBody::upcast(&o);
+    if (!rb && m_fixedBodyId >= 0) return m_fixedBodyId;  // a tile, the common case
     if (rb && rb->getInvMass()) {
         const int id = m_tmpSolverBodyPool.size();
         InitBody(m_tmpSolverBodyPool.expandNonInitializing(), rb, timeStep);
