@@ -21,6 +21,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
+#include "platform/physics/contact_solver.h"
 #include "platform/physics/hex_prism_shape.h"
 #include "platform/scene/registry.h"
 
@@ -709,28 +710,6 @@ private:
     std::vector<int> keyStarts_;  // of each key's run in a counting sort
     btAlignedObjectArray<btCollisionObject*> batchBodies_;
     btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
-};
-
-// Bullet sizes its solver pools to each step's contacts exactly, so a step with more points
-// than any before takes new blocks. Before every solve the pools get room for the most points
-// the world's manifolds can hold (and a quarter more, so that they rarely grow again).
-class Solver final : public btSequentialImpulseConstraintSolver {
-public:
-    void prepareSolve(int numBodies, int numManifolds) override {
-        Keep(m_tmpSolverBodyPool, numBodies + 1);
-        const int points = numManifolds * MANIFOLD_CACHE_SIZE;
-        Keep(m_tmpSolverContactConstraintPool, points);
-        Keep(m_orderTmpConstraintPool, points);
-        // Up to two friction directions per point.
-        Keep(m_tmpSolverContactFrictionConstraintPool, 2 * points);
-        Keep(m_orderFrictionConstraintPool, 2 * points);
-    }
-
-private:
-    template <class T>
-    static void Keep(btAlignedObjectArray<T>& pool, int need) {
-        if (pool.capacity() < need) pool.reserve(need + need / 4);
-    }
 };
 
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
@@ -1754,7 +1733,7 @@ private:
     btDefaultCollisionConfiguration config_;
     Dispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
-    Solver solver_;
+    detail::ContactSolver solver_;
     World world_;
     std::unordered_map<Collider*, ColliderState> colliders_;
     std::vector<Collider*> order_;  // enabling order; nullptr where a collider was removed
