@@ -291,19 +291,32 @@ public:
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
     void updateAabbs() override {
         if (moversStale_) FindMovers();
-        for (btCollisionObject* o : movers_) {
+        for (std::size_t i = 0; i < movers_.size(); ++i) {
+            btCollisionObject* o = movers_[i];
             if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
-            if (o->getUserIndex() == kBodyObject) UpdateBodyBox(*o);
+            if (o->getUserIndex() == kBodyObject) UpdateBodyBox(*o, turned_[i]);
             else updateSingleAabb(o);
         }
     }
+    // A body's local box turned by its basis, kept while the basis and the shape stay (a
+    // new shape comes with a new list of movers, which starts the kept boxes afresh).
+    struct KeptTurn {
+        const btCollisionShape* shape = nullptr;
+        btMatrix3x3 basis = btMatrix3x3::getIdentity();
+        detail::TurnedBox box{btMatrix3x3::getIdentity(), btVector3(0, 0, 0), btVector3(0, 0, 0)};
+    };
     // Bullet's updateSingleAabb for a body, with the compound's box worked out in place.
-    void UpdateBodyBox(btCollisionObject& o) {
-        btVector3 center, halfExtents;
-        static_cast<const BodyShape*>(o.getCollisionShape())->Local(center, halfExtents);
-        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    void UpdateBodyBox(btCollisionObject& o, KeptTurn& kept) {
         const btTransform& now = o.getWorldTransform();
-        const detail::TurnedBox posed(now.getBasis(), center, halfExtents);
+        if (kept.shape != o.getCollisionShape() || !detail::SameBits(kept.basis, now.getBasis())) {
+            btVector3 center, halfExtents;
+            static_cast<const BodyShape*>(o.getCollisionShape())->Local(center, halfExtents);
+            kept.shape = o.getCollisionShape();
+            kept.basis = now.getBasis();
+            kept.box = detail::TurnedBox(now.getBasis(), center, halfExtents);
+        }
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        const detail::TurnedBox& posed = kept.box;
         btVector3 min, max;
         posed.At(now.getOrigin(), min, max);
         min -= threshold;
@@ -312,7 +325,7 @@ public:
             const btTransform& next = o.getInterpolationWorldTransform();
             btVector3 min2, max2;
             if (detail::SameBits(next.getBasis(), now.getBasis())) posed.At(next.getOrigin(), min2, max2);
-            else detail::TurnedBox(next.getBasis(), center, halfExtents).At(next.getOrigin(), min2, max2);
+            else TurnedAt(o, next, min2, max2);
             min2 -= threshold;
             max2 += threshold;
             min.setMin(min2);
@@ -321,6 +334,11 @@ public:
         if (o.isStaticObject() || (max - min).length2() < btScalar(1e12))
             SetBox(*static_cast<btDbvtProxy*>(o.getBroadphaseHandle()), min, max);
         else o.setActivationState(DISABLE_SIMULATION);  // something went wrong, as Bullet does
+    }
+    static void TurnedAt(const btCollisionObject& o, const btTransform& pose, btVector3& min, btVector3& max) {
+        btVector3 center, halfExtents;
+        static_cast<const BodyShape*>(o.getCollisionShape())->Local(center, halfExtents);
+        detail::TurnedBox(pose.getBasis(), center, halfExtents).At(pose.getOrigin(), min, max);
     }
     // btDbvtBroadphase::setAabb. A box still inside the fat leaf of the dynamic tree leaves
     // the tree as it is and meets nothing new: only the proxy's box and stage change, done
@@ -386,6 +404,7 @@ public:
                 o->setHitFraction(1.0f);
             }
         }
+        turned_.assign(movers_.size(), KeptTurn{});
         // Bodies may now stand elsewhere in Bullet's list: their inertia is worked out anew.
         inertia_.assign(static_cast<std::size_t>(m_nonStaticRigidBodies.size()), Inertia{});
         moversStale_ = false;
@@ -700,7 +719,8 @@ public:
 private:
     btDbvtBroadphase& tree_;
     std::vector<btCollisionObject*> movers_;
-    std::vector<int> moverSlots_;  // of movers_[i] in the world's list
+    std::vector<int> moverSlots_;   // of movers_[i] in the world's list
+    std::vector<KeptTurn> turned_;  // of movers_[i]
     bool moversStale_ = true;
     std::vector<Inertia> inertia_;  // of m_nonStaticRigidBodies[i]
     btAlignedObjectArray<IslandManifold> islandManifolds_;
@@ -1018,9 +1038,15 @@ public:
     }
 
     void WriteBack() {
+        // The step moves no transform: when the last sync saw every one, the writes below are
+        // all that changes, and unless one of them carries another collider or body along, the
+        // next sync has nothing to look at.
+        bool seen = synced_ && syncedAt_ == scene::Transform::changesAnywhere();
         for (std::size_t i = 0; i < bodies_.size(); ++i) {
             Rigidbody* rb = bodies_[i];
             // A sleeping body was not moved by the step (Bullet integrates awake bodies only).
+            // Every sync puts a kinematic body where its transform is.
+            if (rb->isKinematic_) seen = false;
             if (rb->isKinematic_ || !rb->body_->isActive()) continue;
             const btTransform& w = rb->body_->getWorldTransform();
             scene::Transform* t = rb->transform();
@@ -1050,7 +1076,9 @@ public:
             // The transform now says where the body is: the next sync need not look at it
             // unless something else moves it first.
             last.chain.Remember(t);
+            if (last.carries || t->childCount() != 0) seen = false;
         }
+        if (seen) syncedAt_ = scene::Transform::changesAnywhere();
     }
 
     // ---- queries ----
@@ -1306,6 +1334,7 @@ private:
         bool basisKnown = false;
         bool written = false;
         std::uint32_t writtenAt = 0;
+        bool carries = false;  // a trigger of the body's object, which moves with it
     };
     struct PairKey {
         std::uint64_t a, b;
@@ -1476,6 +1505,8 @@ private:
         // A body new to the world starts where its transform is (the next sync teleports it
         // there anyway), for the same reason as Place.
         const auto at = std::find(bodies_.begin(), bodies_.end(), rb);
+        if (at != bodies_.end())
+            poses_[static_cast<std::size_t>(at - bodies_.begin())].carries = parts.size() != own.size();
         if (at == bodies_.end() || !poses_[static_cast<std::size_t>(at - bodies_.begin())].valid) {
             body->setWorldTransform(Pose(o.transform()->position(), o.transform()->rotation()));
             body->setInterpolationWorldTransform(body->getWorldTransform());
