@@ -315,25 +315,53 @@ public:
             kept.basis = now.getBasis();
             kept.box = detail::TurnedBox(now.getBasis(), center, halfExtents);
         }
-        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-        const detail::TurnedBox& posed = kept.box;
-        btVector3 min, max;
-        posed.At(now.getOrigin(), min, max);
-        min -= threshold;
-        max += threshold;
+        // Four lanes at a time: each lane is worked out as Bullet's scalar code does it, bit for
+        // bit; the fourth is cleared, as Bullet's vectors keep it.
+        const float gap = gContactBreakingThreshold;
+        const Lanes threshold{gap, gap, gap, 0.0f};
+        const Lanes offset = Load(kept.box.offset), extent = Load(kept.box.extent);
+        const Lanes center = offset + Load(now.getOrigin());
+        Lanes min = (center - extent) - threshold;
+        Lanes max = (center + extent) + threshold;
         if (getDispatchInfo().m_useContinuous && !o.isStaticOrKinematicObject()) {
             const btTransform& next = o.getInterpolationWorldTransform();
-            btVector3 min2, max2;
-            if (detail::SameBits(next.getBasis(), now.getBasis())) posed.At(next.getOrigin(), min2, max2);
-            else TurnedAt(o, next, min2, max2);
-            min2 -= threshold;
-            max2 += threshold;
-            min.setMin(min2);
-            max.setMax(max2);
+            Lanes min2, max2;
+            if (detail::SameBits(next.getBasis(), now.getBasis())) {
+                const Lanes center2 = offset + Load(next.getOrigin());
+                min2 = (center2 - extent) - threshold;
+                max2 = (center2 + extent) + threshold;
+            } else {
+                btVector3 lo, hi;
+                TurnedAt(o, next, lo, hi);
+                min2 = Load(lo) - threshold;
+                max2 = Load(hi) + threshold;
+            }
+            // btVector3::setMin and setMax: a lane takes the other's value only when it is
+            // smaller (or larger), so equal zeros and NaNs keep this box's.
+            min = min2 < min ? min2 : min;
+            max = max < max2 ? max2 : max;
         }
-        if (o.isStaticObject() || (max - min).length2() < btScalar(1e12))
+        min = Xyz(min);
+        max = Xyz(max);
+        const Lanes size = max - min;
+        if (o.isStaticObject() || size[0] * size[0] + size[1] * size[1] + size[2] * size[2] < btScalar(1e12))
             SetBox(*static_cast<btDbvtProxy*>(o.getBroadphaseHandle()), min, max);
         else o.setActivationState(DISABLE_SIMULATION);  // something went wrong, as Bullet does
+    }
+    using Lanes = float __attribute__((vector_size(16)));
+    using LaneBits = std::int32_t __attribute__((vector_size(16)));
+    static Lanes Load(const btVector3& v) {
+        Lanes l;
+        std::memcpy(&l, v.m_floats, sizeof l);
+        return l;
+    }
+    static btVector3 Store(const Lanes& l) {
+        btVector3 v;
+        std::memcpy(v.m_floats, &l, sizeof l);
+        return v;
+    }
+    static Lanes Xyz(const Lanes& l) {
+        return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(l) & LaneBits{-1, -1, -1, 0});
     }
     static void TurnedAt(const btCollisionObject& o, const btTransform& pose, btVector3& min, btVector3& max) {
         btVector3 center, halfExtents;
@@ -343,11 +371,13 @@ public:
     // btDbvtBroadphase::setAabb. A box still inside the fat leaf of the dynamic tree leaves
     // the tree as it is and meets nothing new: only the proxy's box and stage change, done
     // here; everything else goes to Bullet.
-    void SetBox(btDbvtProxy& proxy, const btVector3& min, const btVector3& max) {
-        const btDbvtVolume box = btDbvtVolume::FromMM(min, max);
+    void SetBox(btDbvtProxy& proxy, const Lanes& min, const Lanes& max) {
         const btDbvtVolume& leaf = proxy.leaf->volume;
-        if (proxy.stage == btDbvtBroadphase::STAGECOUNT || !Intersect(leaf, box) || !leaf.Contain(box)) {
-            tree_.setAabb(&proxy, min, max, m_dispatcher1);
+        const Lanes leafMin = Load(leaf.Mins()), leafMax = Load(leaf.Maxs());
+        // Intersect and Contain of the leaf and the box, in x, y and z.
+        const LaneBits inside = (leafMin <= max) & (leafMax >= min) & (leafMin <= min) & (leafMax >= max);
+        if (proxy.stage == btDbvtBroadphase::STAGECOUNT || !inside[0] || !inside[1] || !inside[2]) {
+            tree_.setAabb(&proxy, Store(min), Store(max), m_dispatcher1);
             return;
         }
         ++tree_.m_updates_call;
@@ -355,8 +385,8 @@ public:
         if (proxy.links[0]) proxy.links[0]->links[1] = proxy.links[1];
         else from = proxy.links[1];
         if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
-        proxy.m_aabbMin = min;
-        proxy.m_aabbMax = max;
+        proxy.m_aabbMin = Store(min);
+        proxy.m_aabbMax = Store(max);
         proxy.stage = tree_.m_stageCurrent;
         btDbvtProxy*& to = tree_.m_stageRoots[tree_.m_stageCurrent];
         proxy.links[0] = nullptr;
@@ -1368,12 +1398,15 @@ private:
     };
     // The runs are sorted by pair key, then by their place (which keeps a pair's runs in
     // manifold order): the key's two orders packed above the place make one number while the
-    // orders fit in 32 bits (short of four billion enables, always).
-    using RunOrder = unsigned __int128;
+    // orders fit in 20 bits and the places in 24; beyond that the number is the place alone,
+    // and the sort looks the keys up.
+    using RunOrder = std::uint64_t;
+    static constexpr int kOrderBits = 20, kRunBits = 24;
+    static constexpr RunOrder kRunMask = (RunOrder{1} << kRunBits) - 1;
     static RunOrder Sortable(const PairKey& key, std::uint32_t run) {
-        return (static_cast<RunOrder>(key.a << 32 | (key.b & 0xffffffffu)) << 64) | run;
+        return key.a << (kOrderBits + kRunBits) | key.b << kRunBits | run;
     }
-    static std::uint32_t RunOf(RunOrder v) { return static_cast<std::uint32_t>(v); }
+    static std::uint32_t RunOf(RunOrder v) { return static_cast<std::uint32_t>(v & kRunMask); }
 
     // Entries come and go as objects are switched on and off: their map nodes are kept for
     // reuse (with a body's list of parts), so that allocates nothing once warm.
@@ -1566,8 +1599,9 @@ private:
         for (std::uint32_t i = p.run; i < p.run + p.runs; ++i) {
             const Run& r = runs_[RunOf(runOrder_[i])];
             const ContactPoint* from = points_.data() + r.first;
-            for (const ContactPoint* cp = from; cp != from + r.count; ++cp)
-                out.push_back({cp->point, flip ? -cp->normal : cp->normal, cp->separation});
+            const auto at = out.insert(out.end(), from, from + r.count);
+            if (flip)
+                for (auto cp = at; cp != out.end(); ++cp) cp->normal = -cp->normal;
         }
     }
     static void AppendPoints(const Exit&, bool, std::vector<ContactPoint>&) {}
@@ -1691,7 +1725,7 @@ private:
                 if (!a) continue;
                 if (runs_.empty() || runs_.back().a != a || runs_.back().b != b) {
                     const PairKey key{a->order(), b->order()};
-                    wide |= (key.a | key.b) >> 32;
+                    wide |= (key.a | key.b) >> kOrderBits;
                     runOrder_.push_back(Sortable(key, static_cast<std::uint32_t>(runs_.size())));
                     runs_.push_back({key, static_cast<std::uint32_t>(points_.size()), 0, a, b, trigger});
                 }
@@ -1702,10 +1736,11 @@ private:
                 ++runs_.back().count;
             }
         }
-        if (!wide) {
+        if (!wide && runs_.size() <= kRunMask) {
             std::sort(runOrder_.begin(), runOrder_.end());
             return;
         }
+        for (std::size_t i = 0; i < runOrder_.size(); ++i) runOrder_[i] = i;
         std::sort(runOrder_.begin(), runOrder_.end(), [&](RunOrder x, RunOrder y) {
             const PairKey& kx = runs_[RunOf(x)].key;
             const PairKey& ky = runs_[RunOf(y)].key;
