@@ -504,6 +504,11 @@ public:
         int island;
         btPersistentManifold* manifold;
     };
+    // btCollisionDispatcher::needsResponse (the world's dispatcher keeps Bullet's), in place.
+    static bool NeedsResponse(const btCollisionObject& a, const btCollisionObject& b) {
+        return a.hasContactResponse() && b.hasContactResponse() &&
+               (!a.isStaticOrKinematicObject() || !b.isStaticOrKinematicObject());
+    }
     static int IslandOf(const btCollisionObject* a, const btCollisionObject* b) {
         return a->getIslandTag() >= 0 ? a->getIslandTag() : b->getIslandTag();
     }
@@ -552,7 +557,7 @@ public:
                 b->activate();
             if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
                 a->activate();
-            if (m_dispatcher1->needsResponse(a, b)) islandManifolds_.push_back({IslandOf(a, b), manifold});
+            if (NeedsResponse(*a, *b)) islandManifolds_.push_back({IslandOf(a, b), manifold});
         }
     }
     // The manifolds by island, each island's in the order the step found them. Bullet's
@@ -570,6 +575,10 @@ public:
     // those with the same key; false (nothing moved) when a key is out of that range.
     template <class T, class At, class Key>
     bool CountingSort(int n, int numKeys, At at, Key key, btAlignedObjectArray<T>& scratch) {
+        // Bodies apart are islands of their own, which come in order: nothing to move.
+        int sorted = 1;
+        while (sorted < n && key(at(sorted - 1)) <= key(at(sorted))) ++sorted;
+        if (sorted >= n) return n == 0 || (key(at(0)) >= 0 && key(at(n - 1)) < numKeys);
         keyStarts_.assign(static_cast<std::size_t>(numKeys) + 1, 0);
         for (int i = 0; i < n; ++i) {
             const int k = key(at(i));
@@ -859,12 +868,35 @@ private:
 
 }  // namespace
 
+namespace {
+// What a collider's shape is made of besides the world scale; false for a kind of collider
+// not known here, whose shape is made anew every time.
+bool ShapeSize(const Collider& c, glm::vec3& out) {
+    const std::type_info& type = typeid(c);
+    if (type == typeid(HexPrismCollider)) {
+        const auto& h = static_cast<const HexPrismCollider&>(c);
+        out = {h.radius(), h.height(), 0.0f};
+    } else if (type == typeid(CapsuleCollider)) {
+        const auto& capsule = static_cast<const CapsuleCollider&>(c);
+        out = {capsule.radius(), capsule.height(), 0.0f};
+    } else if (type == typeid(BoxCollider)) {
+        out = static_cast<const BoxCollider&>(c).size();
+    } else if (type == typeid(SphereCollider)) {
+        out = {static_cast<const SphereCollider&>(c).radius(), 0.0f, 0.0f};
+    } else {
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 // What the world keeps of a collider (the collider points to it, for the syncs).
 struct ColliderRecord {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // when standalone (static or trigger)
     Rigidbody* body = nullptr;                  // when part of a body's shape
     glm::vec3 scale{-1.0f};
+    glm::vec3 madeOf{NAN};  // the sizes the shape was made of (see ShapeSize)
     glm::vec3 position{NAN};
     glm::quat rotation{NAN, NAN, NAN, NAN};
     Chain chain;  // the transforms as the object was last placed from
@@ -1025,9 +1057,7 @@ public:
             const glm::vec3 scale = SafeScale(t->lossyScale());
             if (scale != st.scale) {
                 world_.removeCollisionObject(st.object.get());
-                st.shape = c->MakeShape(scale);
-                st.shape->setUserPointer(c);
-                st.scale = scale;
+                Shape(*c, st, scale);
                 st.object->setCollisionShape(st.shape.get());
                 AddStandalone(*c, st);
             }
@@ -1435,6 +1465,18 @@ private:
         spare.push_back(std::move(node));
     }
 
+    // The collider's shape at the scale: the one it has while it would be made the same (a
+    // level's tiles are set up after they are enabled, mostly to what they already are).
+    static void Shape(const Collider& c, ColliderState& st, const glm::vec3& scale) {
+        glm::vec3 size;
+        const bool known = ShapeSize(c, size);
+        if (st.shape && known && detail::SameBits(st.madeOf, size) && detail::SameBits(st.scale, scale)) return;
+        st.shape = c.MakeShape(scale);
+        st.shape->setUserPointer(const_cast<Collider*>(&c));
+        st.scale = scale;
+        st.madeOf = known ? size : glm::vec3(NAN);
+    }
+
     void AddStandalone(Collider& c, ColliderState& st) {
         Rigidbody* rb = c.GetComponent<Rigidbody>();
         const bool onBody = rb && rb->world_ == this;
@@ -1497,9 +1539,7 @@ private:
             if (st.object) world_.removeCollisionObject(st.object.get());
             st.object.reset();
             st.body = nullptr;
-            st.shape = c->MakeShape(scale);
-            st.shape->setUserPointer(c);
-            st.scale = scale;
+            Shape(*c, st, scale);
             st.position = glm::vec3(NAN);
             st.chain.Forget();
             if (rb && !c->isTrigger_) {

@@ -1014,4 +1014,60 @@ TEST_F(PhysicsTest, ABodyTurnedOrReshapedByGameCodeMeetsWhatItNowReaches) {
     }
 }
 
+// A shape set up again to what it is keeps working; any real change of its size or its
+// object's scale is seen, also with other changes in the same step.
+TEST_F(PhysicsTest, ACollidersShapeFollowsEveryChangeOfItsSizeAndScale) {
+    GameObject* tile = scene.CreateGameObject("Tile");
+    tile->transform()->position({0, -0.5f, 0});
+    auto* box = tile->AddComponent<BoxCollider>();
+    RaycastHit hit;
+    const auto reaches = [&](float x) { return Physics::Raycast(scene, {x, 5, 0}, {0, -1, 0}, hit, 10.0f); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool at1_5;  // whether a ray down at x = 1.5 meets the tile afterwards
+    };
+    const Case cases[] = {
+        {"set to the size it has",
+         [&] {
+             box->size({1, 1, 1});
+         },
+         false},
+        {"made wider and a trigger",
+         [&] {
+             box->size({4, 1, 1});
+             box->isTrigger(true);
+         },
+         true},
+        {"solid again", [&] { box->isTrigger(false); }, true},
+        {"made narrow again",
+         [&] {
+             box->size({1, 1, 1});
+         },
+         false},
+        {"scaled up",
+         [&] {
+             tile->transform()->localScale({4, 1, 1});
+         },
+         true},
+        {"centre moved at that scale",
+         [&] {
+             box->center({0.1f, 0, 0});
+         },
+         true},
+        {"scaled back",
+         [&] {
+             tile->transform()->localScale({1, 1, 1});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Frames(1);
+        EXPECT_TRUE(reaches(0.0f));
+        EXPECT_EQ(reaches(1.5f), c.at1_5);
+    }
+}
+
 }  // namespace
