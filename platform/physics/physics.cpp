@@ -970,6 +970,7 @@ public:
     }
     void Remove(Collider& c) {
         synced_ = false;
+        ++removals_;
         auto it = colliders_.find(&c);
         GameObject& o = *c.gameObject();
         if (it != colliders_.end()) {
@@ -1789,6 +1790,7 @@ private:
     }
 
     void DeliverContacts() {
+        const std::uint64_t removalsAtStart = removals_;
         KeepPairRoom();
         GatherRuns();
         // This step's pairs in key order.
@@ -1827,7 +1829,9 @@ private:
             if (j < nowCount && now_[j].key == old.key && now_[j].trigger == old.trigger) now_[j].stays = true;
             else Send(old, false, true);
         }
+        // Until a callback frees or removes a collider, every one met in this step is there.
         const auto inWorld = [&](const Pair& p) {
+            if (Unfreed() && removals_ == removalsAtStart) return true;
             return Exists(p.a, p.key.a) && Exists(p.b, p.key.b) && p.a->world_ && p.b->world_;
         };
         for (std::size_t i = 0; i < nowCount; ++i) {
@@ -1892,6 +1896,7 @@ private:
     Collision collisionB_;
     bool dispatching_ = false;
     std::uint64_t freesAtStart_ = 0;  // the scene's count of frees when the delivery began
+    std::uint64_t removals_ = 0;      // colliders that left the world so far
     // The last sync saw every transform as it is while the count of changes is still syncedAt_
     // (cleared by anything that comes, goes or changes its shape).
     bool synced_ = false;

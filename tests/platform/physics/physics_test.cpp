@@ -406,6 +406,37 @@ TEST_F(PhysicsTest, AColliderDisabledByAContactCallbackStillSendsTheExit) {
     EXPECT_EQ(groundLog->lastStay.gameObject, first);
 }
 
+// A collider disabled by a callback before its own new pair of the same step is delivered
+// begins nothing: neither side hears of that pair, then or when it would have ended.
+TEST_F(PhysicsTest, AColliderDisabledBeforeItsNewPairIsDeliveredBeginsNothing) {
+    struct DisableOnEnter : platform::scene::Component {
+        Collider* target = nullptr;
+        void OnTriggerEnter(Collider*) override {
+            if (target) target->enabled(false);
+            target = nullptr;
+        }
+    };
+    std::vector<std::string> log;
+    Physics::gravity({0, 0, 0});
+    GameObject* near = scene.CreateGameObject("Near");
+    near->AddComponent<SphereCollider>()->isTrigger(true);
+    GameObject* far = scene.CreateGameObject("Far");
+    auto* farZone = far->AddComponent<SphereCollider>();
+    farZone->isTrigger(true);
+    far->AddComponent<ContactLog>(&log);
+    GameObject* ball = Ball("Ball", {0, 0, 0}, 0.25f);
+    ball->AddComponent<ContactLog>(&log);
+    // Both zones are met in the same step; the pair with the one enabled first comes first.
+    near->AddComponent<DisableOnEnter>()->target = farZone;
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ball.TriggerEnter(Near)"}));
+    // Enabled again, it comes after the ball, whose side now hears first.
+    farZone->enabled(true);
+    Frames(1);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"Ball.TriggerEnter(Near)", "Ball.TriggerEnter(Far)", "Far.TriggerEnter(Ball)"}));
+}
+
 // A contact callback may clear the whole scene: what it freed gets nothing more (neither
 // the other side of its own pair nor later pairs), and the steps after it run on the empty
 // scene.
