@@ -1098,6 +1098,12 @@ public:
         syncedAt_ = scene::Transform::changesAnywhere();
     }
 
+    // Whether the matrix holds the nine values, bit for bit.
+    static bool SameRows(const btMatrix3x3& m, const std::array<float, 9>& values) {
+        constexpr std::size_t kRow = 3 * sizeof(float);
+        return std::memcmp(&m[0][0], &values[0], kRow) == 0 && std::memcmp(&m[1][0], &values[3], kRow) == 0 &&
+               std::memcmp(&m[2][0], &values[6], kRow) == 0;
+    }
     void WriteBack() {
         // The step moves no transform: when the last sync saw every one, the writes below are
         // all that changes, and unless one of them carries another collider or body along, the
@@ -1113,11 +1119,10 @@ public:
             scene::Transform* t = rb->transform();
             const glm::vec3 p = ToGlm(w.getOrigin());
             LastPose& last = poses_[i];
-            std::array<float, 9> basis;
-            for (int row = 0; row < 3; ++row)
-                for (int col = 0; col < 3; ++col) basis[row * 3 + col] = w.getBasis()[row][col];
-            if (!last.basisKnown || !detail::SameBits(basis, last.basis)) {
-                last.basis = basis;
+            const btMatrix3x3& basis = w.getBasis();
+            if (!last.basisKnown || !SameRows(basis, last.basis)) {
+                for (int row = 0; row < 3; ++row)
+                    for (int col = 0; col < 3; ++col) last.basis[row * 3 + col] = basis[row][col];
                 last.turned = glm::normalize(ToGlm(w.getRotation()));
                 last.basisKnown = true;
                 last.written = false;
