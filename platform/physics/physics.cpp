@@ -1116,7 +1116,7 @@ public:
             if (rb->isKinematic_) seen = false;
             if (rb->isKinematic_ || !rb->body_->isActive()) continue;
             const btTransform& w = rb->body_->getWorldTransform();
-            scene::Transform* t = rb->transform();
+            scene::Transform* t = rb->gameObject()->transform();
             const glm::vec3 p = ToGlm(w.getOrigin());
             LastPose& last = poses_[i];
             const btMatrix3x3& basis = w.getBasis();
@@ -1679,7 +1679,7 @@ private:
             col.collider = other;
             col.rigidbody = AttachedOf(other);
             col.gameObject = other->gameObject();
-            col.transform = other->transform();
+            col.transform = col.gameObject->transform();
             const glm::vec3 vo = col.rigidbody ? col.rigidbody->velocity() : glm::vec3(0.0f);
             Rigidbody* sb = AttachedOf(self);
             col.relativeVelocity = vo - (sb ? sb->velocity() : glm::vec3(0.0f));
