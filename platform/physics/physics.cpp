@@ -260,11 +260,39 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
-// Bit for bit what btVector3(0, 0, 0) holds.
-bool IsZero(const btVector3& v) {
-    static constexpr float kZero[4] = {};
-    return std::memcmp(v.m_floats, kZero, sizeof kZero) == 0;
+// Bullet's vectors as four lanes: each lane worked out as Bullet's scalar code does it.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = std::int32_t __attribute__((vector_size(16)));
+Lanes Load(const btVector3& v) {
+    Lanes l;
+    std::memcpy(&l, v.m_floats, sizeof l);
+    return l;
 }
+btVector3 Store(const Lanes& l) {
+    btVector3 v;
+    std::memcpy(v.m_floats, &l, sizeof l);
+    return v;
+}
+// The lanes with the fourth cleared, as Bullet's vectors keep it.
+Lanes Xyz(const Lanes& l) { return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(l) & LaneBits{-1, -1, -1, 0}); }
+// Whether no bit is set in any lane.
+bool NoBits(const LaneBits& bits) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &bits, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+LaneBits Differ(const btVector3& a, const btVector3& b) {
+    return reinterpret_cast<LaneBits>(Load(a)) ^ reinterpret_cast<LaneBits>(Load(b));
+}
+// Bit for bit the same in all four lanes of every row (what SameBits tells, in a few
+// instructions instead of a call).
+bool SameLanes(const btVector3& a, const btVector3& b) { return NoBits(Differ(a, b)); }
+bool SameLanes(const btMatrix3x3& a, const btMatrix3x3& b) {
+    return NoBits(Differ(a[0], b[0]) | Differ(a[1], b[1]) | Differ(a[2], b[2]));
+}
+
+// Bit for bit what btVector3(0, 0, 0) holds.
+bool IsZero(const btVector3& v) { return NoBits(reinterpret_cast<LaneBits>(Load(v))); }
 
 // A body's compound: the step's box pass works its box out here, as btCompoundShape::getAabb
 // does, instead of a virtual call per body and pose.
@@ -308,7 +336,7 @@ public:
     // Bullet's updateSingleAabb for a body, with the compound's box worked out in place.
     void UpdateBodyBox(btCollisionObject& o, KeptTurn& kept) {
         const btTransform& now = o.getWorldTransform();
-        if (kept.shape != o.getCollisionShape() || !detail::SameBits(kept.basis, now.getBasis())) {
+        if (kept.shape != o.getCollisionShape() || !SameLanes(kept.basis, now.getBasis())) {
             btVector3 center, halfExtents;
             static_cast<const BodyShape*>(o.getCollisionShape())->Local(center, halfExtents);
             kept.shape = o.getCollisionShape();
@@ -326,7 +354,7 @@ public:
         if (getDispatchInfo().m_useContinuous && !o.isStaticOrKinematicObject()) {
             const btTransform& next = o.getInterpolationWorldTransform();
             Lanes min2, max2;
-            if (detail::SameBits(next.getBasis(), now.getBasis())) {
+            if (SameLanes(next.getBasis(), now.getBasis())) {
                 const Lanes center2 = offset + Load(next.getOrigin());
                 min2 = (center2 - extent) - threshold;
                 max2 = (center2 + extent) + threshold;
@@ -347,21 +375,6 @@ public:
         if (o.isStaticObject() || size[0] * size[0] + size[1] * size[1] + size[2] * size[2] < btScalar(1e12))
             SetBox(*static_cast<btDbvtProxy*>(o.getBroadphaseHandle()), min, max);
         else o.setActivationState(DISABLE_SIMULATION);  // something went wrong, as Bullet does
-    }
-    using Lanes = float __attribute__((vector_size(16)));
-    using LaneBits = std::int32_t __attribute__((vector_size(16)));
-    static Lanes Load(const btVector3& v) {
-        Lanes l;
-        std::memcpy(&l, v.m_floats, sizeof l);
-        return l;
-    }
-    static btVector3 Store(const Lanes& l) {
-        btVector3 v;
-        std::memcpy(v.m_floats, &l, sizeof l);
-        return v;
-    }
-    static Lanes Xyz(const Lanes& l) {
-        return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(l) & LaneBits{-1, -1, -1, 0});
     }
     static void TurnedAt(const btCollisionObject& o, const btTransform& pose, btVector3& min, btVector3& max) {
         btVector3 center, halfExtents;
@@ -679,8 +692,8 @@ public:
         const btMatrix3x3& basis = to.getBasis();
         auto& tensor = const_cast<btMatrix3x3&>(body.getInvInertiaTensorWorld());
         const btVector3& local = body.getInvInertiaDiagLocal();
-        if (last.valid && detail::SameBits(last.basis, basis) && detail::SameBits(last.local, local) &&
-            detail::SameBits(last.tensor, tensor))
+        if (last.valid && SameLanes(last.basis, basis) && SameLanes(last.local, local) &&
+            SameLanes(last.tensor, tensor))
             return;
         tensor = basis.scaled(local) * basis.transpose();
         last.valid = true;
