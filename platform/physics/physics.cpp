@@ -1447,15 +1447,15 @@ private:
     };
     // The runs are sorted by pair key, then by their place (which keeps a pair's runs in
     // manifold order): the key's two orders packed above the place make one number while the
-    // orders fit in 20 bits and the places in 24; beyond that the number is the place alone,
-    // and the sort looks the keys up.
+    // orders fit in 20 bits and the places in 24; beyond that the number is the place alone
+    // (runMask_ tells which), and the sort looks the keys up.
     using RunOrder = std::uint64_t;
     static constexpr int kOrderBits = 20, kRunBits = 24;
     static constexpr RunOrder kRunMask = (RunOrder{1} << kRunBits) - 1;
     static RunOrder Sortable(const PairKey& key, std::uint32_t run) {
         return key.a << (kOrderBits + kRunBits) | key.b << kRunBits | run;
     }
-    static std::uint32_t RunOf(RunOrder v) { return static_cast<std::uint32_t>(v & kRunMask); }
+    std::uint32_t RunOf(RunOrder v) const { return static_cast<std::uint32_t>(v & runMask_); }
 
     // Entries come and go as objects are switched on and off: their map nodes are kept for
     // reuse (with a body's list of parts), so that allocates nothing once warm.
@@ -1796,9 +1796,11 @@ private:
             }
         }
         if (!wide && runs_.size() <= kRunMask) {
+            runMask_ = kRunMask;
             std::sort(runOrder_.begin(), runOrder_.end());
             return;
         }
+        runMask_ = ~std::uint32_t{0};
         for (std::size_t i = 0; i < runOrder_.size(); ++i) runOrder_[i] = i;
         std::sort(runOrder_.begin(), runOrder_.end(), [&](RunOrder x, RunOrder y) {
             const PairKey& kx = runs_[RunOf(x)].key;
@@ -1907,6 +1909,7 @@ private:
     std::vector<Pair> now_;
     std::vector<Run> runs_;
     std::vector<RunOrder> runOrder_;
+    RunOrder runMask_ = kRunMask;  // the bits of a run order that hold the run's place
     std::vector<ContactPoint> points_;
     std::vector<Exit> pendingExits_;
     std::vector<Exit> exits_;
