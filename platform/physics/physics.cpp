@@ -539,6 +539,14 @@ public:
         for (int start = 0, end = 0; start < n; start = end) {
             const int id = islands.getElement(start).m_id;
             for (end = start + 1; end < n && islands.getElement(end).m_id == id; ++end) {}
+            if (end == start + 1) {
+                // A body alone (most are): asleep unless it is awake, as the loops below find.
+                btCollisionObject* o = m_collisionObjects[islands.getElement(start).m_sz];
+                const int state = o->getActivationState();
+                if (o->getIslandTag() == id && state != ACTIVE_TAG && state != DISABLE_DEACTIVATION)
+                    o->setActivationState(ISLAND_SLEEPING);
+                continue;
+            }
             bool allSleeping = true;
             for (int k = start; k < end; ++k) {
                 const btCollisionObject* o = m_collisionObjects[islands.getElement(k).m_sz];
