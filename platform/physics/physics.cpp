@@ -667,7 +667,7 @@ public:
     }
     // Bullet's pass for bodies that never move continuously (see createPredictiveContacts).
     void integrateTransforms(btScalar timeStep) override {
-        if (!m_applySpeculativeContactRestitution && !Continuous()) {
+        if (!m_applySpeculativeContactRestitution && !continuous_) {
             if (moversStale_) FindMovers();
             btTransform predicted;
             for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -768,7 +768,8 @@ public:
     // Bodies never move continuously (no motion threshold is set), so the predictive pass
     // only resets their hit fractions; Bullet would integrate every body once more for it.
     void createPredictiveContacts(btScalar timeStep) override {
-        if (Continuous()) {
+        continuous_ = Continuous();  // for this step's integration, which comes after
+        if (continuous_) {
             btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
             return;
         }
@@ -783,6 +784,7 @@ private:
     std::vector<KeptTurn> turned_;  // of movers_[i]
     bool moversStale_ = true;
     std::vector<Inertia> inertia_;  // of m_nonStaticRigidBodies[i]
+    bool continuous_ = true;        // whether a body moves continuously in this step
     btAlignedObjectArray<IslandManifold> islandManifolds_;
     btAlignedObjectArray<IslandManifold> sortedManifolds_;
     btAlignedObjectArray<btElement> sortedIslands_;
