@@ -261,11 +261,39 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
-// Bit for bit what btVector3(0, 0, 0) holds.
-bool IsZero(const btVector3& v) {
-    static constexpr float kZero[4] = {};
-    return std::memcmp(v.m_floats, kZero, sizeof kZero) == 0;
+// Bullet's vectors as four lanes: each lane worked out as Bullet's scalar code does it.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = std::int32_t __attribute__((vector_size(16)));
+Lanes Load(const btVector3& v) {
+    Lanes l;
+    std::memcpy(&l, v.m_floats, sizeof l);
+    return l;
 }
+btVector3 Store(const Lanes& l) {
+    btVector3 v;
+    std::memcpy(v.m_floats, &l, sizeof l);
+    return v;
+}
+// The lanes with the fourth cleared, as Bullet's vectors keep it.
+Lanes Xyz(const Lanes& l) { return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(l) & LaneBits{-1, -1, -1, 0}); }
+// Whether no bit is set in any lane.
+bool NoBits(const LaneBits& bits) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &bits, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+LaneBits Differ(const btVector3& a, const btVector3& b) {
+    return reinterpret_cast<LaneBits>(Load(a)) ^ reinterpret_cast<LaneBits>(Load(b));
+}
+// Bit for bit the same in all four lanes of every row (what SameBits tells, in a few
+// instructions instead of a call).
+bool SameLanes(const btVector3& a, const btVector3& b) { return NoBits(Differ(a, b)); }
+bool SameLanes(const btMatrix3x3& a, const btMatrix3x3& b) {
+    return NoBits(Differ(a[0], b[0]) | Differ(a[1], b[1]) | Differ(a[2], b[2]));
+}
+
+// Bit for bit what btVector3(0, 0, 0) holds.
+bool IsZero(const btVector3& v) { return NoBits(reinterpret_cast<LaneBits>(Load(v))); }
 
 // A body's compound: the step's box pass works its box out here, as btCompoundShape::getAabb
 // does, instead of a virtual call per body and pose.
@@ -292,45 +320,78 @@ public:
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
     void updateAabbs() override {
         if (moversStale_) FindMovers();
-        for (btCollisionObject* o : movers_) {
+        for (std::size_t i = 0; i < movers_.size(); ++i) {
+            btCollisionObject* o = movers_[i];
             if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
-            if (o->getUserIndex() == kBodyObject) UpdateBodyBox(*o);
+            if (o->getUserIndex() == kBodyObject) UpdateBodyBox(*o, turned_[i]);
             else updateSingleAabb(o);
         }
     }
+    // A body's local box turned by its basis, kept while the basis and the shape stay (a
+    // new shape comes with a new list of movers, which starts the kept boxes afresh).
+    struct KeptTurn {
+        const btCollisionShape* shape = nullptr;
+        btMatrix3x3 basis = btMatrix3x3::getIdentity();
+        detail::TurnedBox box{btMatrix3x3::getIdentity(), btVector3(0, 0, 0), btVector3(0, 0, 0)};
+    };
     // Bullet's updateSingleAabb for a body, with the compound's box worked out in place.
-    void UpdateBodyBox(btCollisionObject& o) {
-        btVector3 center, halfExtents;
-        static_cast<const BodyShape*>(o.getCollisionShape())->Local(center, halfExtents);
-        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    void UpdateBodyBox(btCollisionObject& o, KeptTurn& kept) {
         const btTransform& now = o.getWorldTransform();
-        const detail::TurnedBox posed(now.getBasis(), center, halfExtents);
-        btVector3 min, max;
-        posed.At(now.getOrigin(), min, max);
-        min -= threshold;
-        max += threshold;
+        if (kept.shape != o.getCollisionShape() || !SameLanes(kept.basis, now.getBasis())) {
+            btVector3 center, halfExtents;
+            static_cast<const BodyShape*>(o.getCollisionShape())->Local(center, halfExtents);
+            kept.shape = o.getCollisionShape();
+            kept.basis = now.getBasis();
+            kept.box = detail::TurnedBox(now.getBasis(), center, halfExtents);
+        }
+        // Four lanes at a time: each lane is worked out as Bullet's scalar code does it, bit for
+        // bit; the fourth is cleared, as Bullet's vectors keep it.
+        const float gap = gContactBreakingThreshold;
+        const Lanes threshold{gap, gap, gap, 0.0f};
+        const Lanes offset = Load(kept.box.offset), extent = Load(kept.box.extent);
+        const Lanes center = offset + Load(now.getOrigin());
+        Lanes min = (center - extent) - threshold;
+        Lanes max = (center + extent) + threshold;
         if (getDispatchInfo().m_useContinuous && !o.isStaticOrKinematicObject()) {
             const btTransform& next = o.getInterpolationWorldTransform();
-            btVector3 min2, max2;
-            if (detail::SameBits(next.getBasis(), now.getBasis())) posed.At(next.getOrigin(), min2, max2);
-            else detail::TurnedBox(next.getBasis(), center, halfExtents).At(next.getOrigin(), min2, max2);
-            min2 -= threshold;
-            max2 += threshold;
-            min.setMin(min2);
-            max.setMax(max2);
+            Lanes min2, max2;
+            if (SameLanes(next.getBasis(), now.getBasis())) {
+                const Lanes center2 = offset + Load(next.getOrigin());
+                min2 = (center2 - extent) - threshold;
+                max2 = (center2 + extent) + threshold;
+            } else {
+                btVector3 lo, hi;
+                TurnedAt(o, next, lo, hi);
+                min2 = Load(lo) - threshold;
+                max2 = Load(hi) + threshold;
+            }
+            // btVector3::setMin and setMax: a lane takes the other's value only when it is
+            // smaller (or larger), so equal zeros and NaNs keep this box's.
+            min = min2 < min ? min2 : min;
+            max = max < max2 ? max2 : max;
         }
-        if (o.isStaticObject() || (max - min).length2() < btScalar(1e12))
+        min = Xyz(min);
+        max = Xyz(max);
+        const Lanes size = max - min;
+        if (o.isStaticObject() || size[0] * size[0] + size[1] * size[1] + size[2] * size[2] < btScalar(1e12))
             SetBox(*static_cast<btDbvtProxy*>(o.getBroadphaseHandle()), min, max);
         else o.setActivationState(DISABLE_SIMULATION);  // something went wrong, as Bullet does
+    }
+    static void TurnedAt(const btCollisionObject& o, const btTransform& pose, btVector3& min, btVector3& max) {
+        btVector3 center, halfExtents;
+        static_cast<const BodyShape*>(o.getCollisionShape())->Local(center, halfExtents);
+        detail::TurnedBox(pose.getBasis(), center, halfExtents).At(pose.getOrigin(), min, max);
     }
     // btDbvtBroadphase::setAabb. A box still inside the fat leaf of the dynamic tree leaves
     // the tree as it is and meets nothing new: only the proxy's box and stage change, done
     // here; everything else goes to Bullet.
-    void SetBox(btDbvtProxy& proxy, const btVector3& min, const btVector3& max) {
-        const btDbvtVolume box = btDbvtVolume::FromMM(min, max);
+    void SetBox(btDbvtProxy& proxy, const Lanes& min, const Lanes& max) {
         const btDbvtVolume& leaf = proxy.leaf->volume;
-        if (proxy.stage == btDbvtBroadphase::STAGECOUNT || !Intersect(leaf, box) || !leaf.Contain(box)) {
-            tree_.setAabb(&proxy, min, max, m_dispatcher1);
+        const Lanes leafMin = Load(leaf.Mins()), leafMax = Load(leaf.Maxs());
+        // Intersect and Contain of the leaf and the box, in x, y and z.
+        const LaneBits inside = (leafMin <= max) & (leafMax >= min) & (leafMin <= min) & (leafMax >= max);
+        if (proxy.stage == btDbvtBroadphase::STAGECOUNT || !inside[0] || !inside[1] || !inside[2]) {
+            tree_.setAabb(&proxy, Store(min), Store(max), m_dispatcher1);
             return;
         }
         ++tree_.m_updates_call;
@@ -338,8 +399,8 @@ public:
         if (proxy.links[0]) proxy.links[0]->links[1] = proxy.links[1];
         else from = proxy.links[1];
         if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
-        proxy.m_aabbMin = min;
-        proxy.m_aabbMax = max;
+        proxy.m_aabbMin = Store(min);
+        proxy.m_aabbMax = Store(max);
         proxy.stage = tree_.m_stageCurrent;
         btDbvtProxy*& to = tree_.m_stageRoots[tree_.m_stageCurrent];
         proxy.links[0] = nullptr;
@@ -387,6 +448,7 @@ public:
                 o->setHitFraction(1.0f);
             }
         }
+        turned_.assign(movers_.size(), KeptTurn{});
         // Bodies may now stand elsewhere in Bullet's list: their inertia is worked out anew.
         inertia_.assign(static_cast<std::size_t>(m_nonStaticRigidBodies.size()), Inertia{});
         moversStale_ = false;
@@ -456,6 +518,11 @@ public:
         int island;
         btPersistentManifold* manifold;
     };
+    // btCollisionDispatcher::needsResponse (the world's dispatcher keeps Bullet's), in place.
+    static bool NeedsResponse(const btCollisionObject& a, const btCollisionObject& b) {
+        return a.hasContactResponse() && b.hasContactResponse() &&
+               (!a.isStaticOrKinematicObject() || !b.isStaticOrKinematicObject());
+    }
     static int IslandOf(const btCollisionObject* a, const btCollisionObject* b) {
         return a->getIslandTag() >= 0 ? a->getIslandTag() : b->getIslandTag();
     }
@@ -473,6 +540,14 @@ public:
         for (int start = 0, end = 0; start < n; start = end) {
             const int id = islands.getElement(start).m_id;
             for (end = start + 1; end < n && islands.getElement(end).m_id == id; ++end) {}
+            if (end == start + 1) {
+                // A body alone (most are): asleep unless it is awake, as the loops below find.
+                btCollisionObject* o = m_collisionObjects[islands.getElement(start).m_sz];
+                const int state = o->getActivationState();
+                if (o->getIslandTag() == id && state != ACTIVE_TAG && state != DISABLE_DEACTIVATION)
+                    o->setActivationState(ISLAND_SLEEPING);
+                continue;
+            }
             bool allSleeping = true;
             for (int k = start; k < end; ++k) {
                 const btCollisionObject* o = m_collisionObjects[islands.getElement(k).m_sz];
@@ -504,7 +579,7 @@ public:
                 b->activate();
             if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
                 a->activate();
-            if (m_dispatcher1->needsResponse(a, b)) islandManifolds_.push_back({IslandOf(a, b), manifold});
+            if (NeedsResponse(*a, *b)) islandManifolds_.push_back({IslandOf(a, b), manifold});
         }
     }
     // The manifolds by island, each island's in the order the step found them. Bullet's
@@ -522,6 +597,10 @@ public:
     // those with the same key; false (nothing moved) when a key is out of that range.
     template <class T, class At, class Key>
     bool CountingSort(int n, int numKeys, At at, Key key, btAlignedObjectArray<T>& scratch) {
+        // Bodies apart are islands of their own, which come in order: nothing to move.
+        int sorted = 1;
+        while (sorted < n && key(at(sorted - 1)) <= key(at(sorted))) ++sorted;
+        if (sorted >= n) return n == 0 || (key(at(0)) >= 0 && key(at(n - 1)) < numKeys);
         keyStarts_.assign(static_cast<std::size_t>(numKeys) + 1, 0);
         for (int i = 0; i < n; ++i) {
             const int k = key(at(i));
@@ -589,7 +668,7 @@ public:
     }
     // Bullet's pass for bodies that never move continuously (see createPredictiveContacts).
     void integrateTransforms(btScalar timeStep) override {
-        if (!m_applySpeculativeContactRestitution && !Continuous()) {
+        if (!m_applySpeculativeContactRestitution && !continuous_) {
             if (moversStale_) FindMovers();
             btTransform predicted;
             for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -622,8 +701,8 @@ public:
         const btMatrix3x3& basis = to.getBasis();
         auto& tensor = const_cast<btMatrix3x3&>(body.getInvInertiaTensorWorld());
         const btVector3& local = body.getInvInertiaDiagLocal();
-        if (last.valid && detail::SameBits(last.basis, basis) && detail::SameBits(last.local, local) &&
-            detail::SameBits(last.tensor, tensor))
+        if (last.valid && SameLanes(last.basis, basis) && SameLanes(last.local, local) &&
+            SameLanes(last.tensor, tensor))
             return;
         tensor = basis.scaled(local) * basis.transpose();
         last.valid = true;
@@ -690,7 +769,8 @@ public:
     // Bodies never move continuously (no motion threshold is set), so the predictive pass
     // only resets their hit fractions; Bullet would integrate every body once more for it.
     void createPredictiveContacts(btScalar timeStep) override {
-        if (Continuous()) {
+        continuous_ = Continuous();  // for this step's integration, which comes after
+        if (continuous_) {
             btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
             return;
         }
@@ -701,9 +781,11 @@ public:
 private:
     btDbvtBroadphase& tree_;
     std::vector<btCollisionObject*> movers_;
-    std::vector<int> moverSlots_;  // of movers_[i] in the world's list
+    std::vector<int> moverSlots_;   // of movers_[i] in the world's list
+    std::vector<KeptTurn> turned_;  // of movers_[i]
     bool moversStale_ = true;
     std::vector<Inertia> inertia_;  // of m_nonStaticRigidBodies[i]
+    bool continuous_ = true;        // whether a body moves continuously in this step
     btAlignedObjectArray<IslandManifold> islandManifolds_;
     btAlignedObjectArray<IslandManifold> sortedManifolds_;
     btAlignedObjectArray<btElement> sortedIslands_;
@@ -788,12 +870,35 @@ private:
 
 }  // namespace
 
+namespace {
+// What a collider's shape is made of besides the world scale; false for a kind of collider
+// not known here, whose shape is made anew every time.
+bool ShapeSize(const Collider& c, glm::vec3& out) {
+    const std::type_info& type = typeid(c);
+    if (type == typeid(HexPrismCollider)) {
+        const auto& h = static_cast<const HexPrismCollider&>(c);
+        out = {h.radius(), h.height(), 0.0f};
+    } else if (type == typeid(CapsuleCollider)) {
+        const auto& capsule = static_cast<const CapsuleCollider&>(c);
+        out = {capsule.radius(), capsule.height(), 0.0f};
+    } else if (type == typeid(BoxCollider)) {
+        out = static_cast<const BoxCollider&>(c).size();
+    } else if (type == typeid(SphereCollider)) {
+        out = {static_cast<const SphereCollider&>(c).radius(), 0.0f, 0.0f};
+    } else {
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 // What the world keeps of a collider (the collider points to it, for the syncs).
 struct ColliderRecord {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // when standalone (static or trigger)
     Rigidbody* body = nullptr;                  // when part of a body's shape
     glm::vec3 scale{-1.0f};
+    glm::vec3 madeOf{NAN};  // the sizes the shape was made of (see ShapeSize)
     glm::vec3 position{NAN};
     glm::quat rotation{NAN, NAN, NAN, NAN};
     Chain chain;  // the transforms as the object was last placed from
@@ -867,6 +972,7 @@ public:
     }
     void Remove(Collider& c) {
         synced_ = false;
+        ++removals_;
         auto it = colliders_.find(&c);
         GameObject& o = *c.gameObject();
         if (it != colliders_.end()) {
@@ -954,9 +1060,7 @@ public:
             const glm::vec3 scale = SafeScale(t->lossyScale());
             if (scale != st.scale) {
                 world_.removeCollisionObject(st.object.get());
-                st.shape = c->MakeShape(scale);
-                st.shape->setUserPointer(c);
-                st.scale = scale;
+                Shape(*c, st, scale);
                 st.object->setCollisionShape(st.shape.get());
                 AddStandalone(*c, st);
             }
@@ -996,20 +1100,31 @@ public:
         syncedAt_ = scene::Transform::changesAnywhere();
     }
 
+    // Whether the matrix holds the nine values, bit for bit.
+    static bool SameRows(const btMatrix3x3& m, const std::array<float, 9>& values) {
+        constexpr std::size_t kRow = 3 * sizeof(float);
+        return std::memcmp(&m[0][0], &values[0], kRow) == 0 && std::memcmp(&m[1][0], &values[3], kRow) == 0 &&
+               std::memcmp(&m[2][0], &values[6], kRow) == 0;
+    }
     void WriteBack() {
+        // The step moves no transform: when the last sync saw every one, the writes below are
+        // all that changes, and unless one of them carries another collider or body along, the
+        // next sync has nothing to look at.
+        bool seen = synced_ && syncedAt_ == scene::Transform::changesAnywhere();
         for (std::size_t i = 0; i < bodies_.size(); ++i) {
             Rigidbody* rb = bodies_[i];
             // A sleeping body was not moved by the step (Bullet integrates awake bodies only).
+            // Every sync puts a kinematic body where its transform is.
+            if (rb->isKinematic_) seen = false;
             if (rb->isKinematic_ || !rb->body_->isActive()) continue;
             const btTransform& w = rb->body_->getWorldTransform();
-            scene::Transform* t = rb->transform();
+            scene::Transform* t = rb->gameObject()->transform();
             const glm::vec3 p = ToGlm(w.getOrigin());
             LastPose& last = poses_[i];
-            std::array<float, 9> basis;
-            for (int row = 0; row < 3; ++row)
-                for (int col = 0; col < 3; ++col) basis[row * 3 + col] = w.getBasis()[row][col];
-            if (!last.basisKnown || !detail::SameBits(basis, last.basis)) {
-                last.basis = basis;
+            const btMatrix3x3& basis = w.getBasis();
+            if (!last.basisKnown || !SameRows(basis, last.basis)) {
+                for (int row = 0; row < 3; ++row)
+                    for (int col = 0; col < 3; ++col) last.basis[row * 3 + col] = basis[row][col];
                 last.turned = glm::normalize(ToGlm(w.getRotation()));
                 last.basisKnown = true;
                 last.written = false;
@@ -1029,7 +1144,9 @@ public:
             // The transform now says where the body is: the next sync need not look at it
             // unless something else moves it first.
             last.chain.Remember(t);
+            if (last.carries || t->childCount() != 0) seen = false;
         }
+        if (seen) syncedAt_ = scene::Transform::changesAnywhere();
     }
 
     // ---- queries ----
@@ -1285,6 +1402,7 @@ private:
         bool basisKnown = false;
         bool written = false;
         std::uint32_t writtenAt = 0;
+        bool carries = false;  // a trigger of the body's object, which moves with it
     };
     struct PairKey {
         std::uint64_t a, b;
@@ -1318,12 +1436,15 @@ private:
     };
     // The runs are sorted by pair key, then by their place (which keeps a pair's runs in
     // manifold order): the key's two orders packed above the place make one number while the
-    // orders fit in 32 bits (short of four billion enables, always).
-    using RunOrder = unsigned __int128;
+    // orders fit in 20 bits and the places in 24; beyond that the number is the place alone
+    // (runMask_ tells which), and the sort looks the keys up.
+    using RunOrder = std::uint64_t;
+    static constexpr int kOrderBits = 20, kRunBits = 24;
+    static constexpr RunOrder kRunMask = (RunOrder{1} << kRunBits) - 1;
     static RunOrder Sortable(const PairKey& key, std::uint32_t run) {
-        return (static_cast<RunOrder>(key.a << 32 | (key.b & 0xffffffffu)) << 64) | run;
+        return key.a << (kOrderBits + kRunBits) | key.b << kRunBits | run;
     }
-    static std::uint32_t RunOf(RunOrder v) { return static_cast<std::uint32_t>(v); }
+    std::uint32_t RunOf(RunOrder v) const { return static_cast<std::uint32_t>(v & runMask_); }
 
     // Entries come and go as objects are switched on and off: their map nodes are kept for
     // reuse (with a body's list of parts), so that allocates nothing once warm.
@@ -1350,6 +1471,18 @@ private:
         if (node.empty()) return;
         Clear(node.mapped());
         spare.push_back(std::move(node));
+    }
+
+    // The collider's shape at the scale: the one it has while it would be made the same (a
+    // level's tiles are set up after they are enabled, mostly to what they already are).
+    static void Shape(const Collider& c, ColliderState& st, const glm::vec3& scale) {
+        glm::vec3 size;
+        const bool known = ShapeSize(c, size);
+        if (st.shape && known && detail::SameBits(st.madeOf, size) && detail::SameBits(st.scale, scale)) return;
+        st.shape = c.MakeShape(scale);
+        st.shape->setUserPointer(const_cast<Collider*>(&c));
+        st.scale = scale;
+        st.madeOf = known ? size : glm::vec3(NAN);
     }
 
     void AddStandalone(Collider& c, ColliderState& st) {
@@ -1414,9 +1547,7 @@ private:
             if (st.object) world_.removeCollisionObject(st.object.get());
             st.object.reset();
             st.body = nullptr;
-            st.shape = c->MakeShape(scale);
-            st.shape->setUserPointer(c);
-            st.scale = scale;
+            Shape(*c, st, scale);
             st.position = glm::vec3(NAN);
             st.chain.Forget();
             if (rb && !c->isTrigger_) {
@@ -1455,6 +1586,8 @@ private:
         // A body new to the world starts where its transform is (the next sync teleports it
         // there anyway), for the same reason as Place.
         const auto at = std::find(bodies_.begin(), bodies_.end(), rb);
+        if (at != bodies_.end())
+            poses_[static_cast<std::size_t>(at - bodies_.begin())].carries = parts.size() != own.size();
         if (at == bodies_.end() || !poses_[static_cast<std::size_t>(at - bodies_.begin())].valid) {
             body->setWorldTransform(Pose(o.transform()->position(), o.transform()->rotation()));
             body->setInterpolationWorldTransform(body->getWorldTransform());
@@ -1514,8 +1647,9 @@ private:
         for (std::uint32_t i = p.run; i < p.run + p.runs; ++i) {
             const Run& r = runs_[RunOf(runOrder_[i])];
             const ContactPoint* from = points_.data() + r.first;
-            for (const ContactPoint* cp = from; cp != from + r.count; ++cp)
-                out.push_back({cp->point, flip ? -cp->normal : cp->normal, cp->separation});
+            const auto at = out.insert(out.end(), from, from + r.count);
+            if (flip)
+                for (auto cp = at; cp != out.end(); ++cp) cp->normal = -cp->normal;
         }
     }
     static void AppendPoints(const Exit&, bool, std::vector<ContactPoint>&) {}
@@ -1547,7 +1681,7 @@ private:
             col.collider = other;
             col.rigidbody = AttachedOf(other);
             col.gameObject = other->gameObject();
-            col.transform = other->transform();
+            col.transform = col.gameObject->transform();
             const glm::vec3 vo = col.rigidbody ? col.rigidbody->velocity() : glm::vec3(0.0f);
             Rigidbody* sb = AttachedOf(self);
             col.relativeVelocity = vo - (sb ? sb->velocity() : glm::vec3(0.0f));
@@ -1639,7 +1773,7 @@ private:
                 if (!a) continue;
                 if (runs_.empty() || runs_.back().a != a || runs_.back().b != b) {
                     const PairKey key{a->order(), b->order()};
-                    wide |= (key.a | key.b) >> 32;
+                    wide |= (key.a | key.b) >> kOrderBits;
                     runOrder_.push_back(Sortable(key, static_cast<std::uint32_t>(runs_.size())));
                     runs_.push_back({key, static_cast<std::uint32_t>(points_.size()), 0, a, b, trigger});
                 }
@@ -1650,10 +1784,13 @@ private:
                 ++runs_.back().count;
             }
         }
-        if (!wide) {
+        if (!wide && runs_.size() <= kRunMask) {
+            runMask_ = kRunMask;
             std::sort(runOrder_.begin(), runOrder_.end());
             return;
         }
+        runMask_ = ~std::uint32_t{0};
+        for (std::size_t i = 0; i < runOrder_.size(); ++i) runOrder_[i] = i;
         std::sort(runOrder_.begin(), runOrder_.end(), [&](RunOrder x, RunOrder y) {
             const PairKey& kx = runs_[RunOf(x)].key;
             const PairKey& ky = runs_[RunOf(y)].key;
@@ -1662,6 +1799,7 @@ private:
     }
 
     void DeliverContacts() {
+        const std::uint64_t removalsAtStart = removals_;
         KeepPairRoom();
         GatherRuns();
         // This step's pairs in key order.
@@ -1700,7 +1838,9 @@ private:
             if (j < nowCount && now_[j].key == old.key && now_[j].trigger == old.trigger) now_[j].stays = true;
             else Send(old, false, true);
         }
+        // Until a callback frees or removes a collider, every one met in this step is there.
         const auto inWorld = [&](const Pair& p) {
+            if (Unfreed() && removals_ == removalsAtStart) return true;
             return Exists(p.a, p.key.a) && Exists(p.b, p.key.b) && p.a->world_ && p.b->world_;
         };
         for (std::size_t i = 0; i < nowCount; ++i) {
@@ -1758,6 +1898,7 @@ private:
     std::vector<Pair> now_;
     std::vector<Run> runs_;
     std::vector<RunOrder> runOrder_;
+    RunOrder runMask_ = kRunMask;  // the bits of a run order that hold the run's place
     std::vector<ContactPoint> points_;
     std::vector<Exit> pendingExits_;
     std::vector<Exit> exits_;
@@ -1765,6 +1906,7 @@ private:
     Collision collisionB_;
     bool dispatching_ = false;
     std::uint64_t freesAtStart_ = 0;  // the scene's count of frees when the delivery began
+    std::uint64_t removals_ = 0;      // colliders that left the world so far
     // The last sync saw every transform as it is while the count of changes is still syncedAt_
     // (cleared by anything that comes, goes or changes its shape).
     bool synced_ = false;

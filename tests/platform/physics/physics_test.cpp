@@ -406,6 +406,37 @@ TEST_F(PhysicsTest, AColliderDisabledByAContactCallbackStillSendsTheExit) {
     EXPECT_EQ(groundLog->lastStay.gameObject, first);
 }
 
+// A collider disabled by a callback before its own new pair of the same step is delivered
+// begins nothing: neither side hears of that pair, then or when it would have ended.
+TEST_F(PhysicsTest, AColliderDisabledBeforeItsNewPairIsDeliveredBeginsNothing) {
+    struct DisableOnEnter : platform::scene::Component {
+        Collider* target = nullptr;
+        void OnTriggerEnter(Collider*) override {
+            if (target) target->enabled(false);
+            target = nullptr;
+        }
+    };
+    std::vector<std::string> log;
+    Physics::gravity({0, 0, 0});
+    GameObject* near = scene.CreateGameObject("Near");
+    near->AddComponent<SphereCollider>()->isTrigger(true);
+    GameObject* far = scene.CreateGameObject("Far");
+    auto* farZone = far->AddComponent<SphereCollider>();
+    farZone->isTrigger(true);
+    far->AddComponent<ContactLog>(&log);
+    GameObject* ball = Ball("Ball", {0, 0, 0}, 0.25f);
+    ball->AddComponent<ContactLog>(&log);
+    // Both zones are met in the same step; the pair with the one enabled first comes first.
+    near->AddComponent<DisableOnEnter>()->target = farZone;
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ball.TriggerEnter(Near)"}));
+    // Enabled again, it comes after the ball, whose side now hears first.
+    farZone->enabled(true);
+    Frames(1);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"Ball.TriggerEnter(Near)", "Ball.TriggerEnter(Far)", "Far.TriggerEnter(Ball)"}));
+}
+
 // A contact callback may clear the whole scene: what it freed gets nothing more (neither
 // the other side of its own pair nor later pairs), and the steps after it run on the empty
 // scene.
@@ -927,6 +958,147 @@ TEST_F(PhysicsTest, TheWorldGoesWithTheLastColliderAndTheSceneTearsDownCleanly) 
     Ball("Again", {0, 1, 0});
     Frames(1);
     EXPECT_EQ(CollisionObjectCount(scene), 1);
+}
+
+// What rides on a moving body (a trigger of its own object, a child's collider) is moved
+// with it by every sync, also in steps where only the bodies moved.
+TEST_F(PhysicsTest, WhatRidesOnAMovingBodyIsFoundWhereTheBodyIsNow) {
+    Physics::gravity({0, 0, 0});
+    struct Case {
+        const char* what;
+        std::function<GameObject*(GameObject& body)> add;  // gives what the ray should hit
+    };
+    const Case cases[] = {
+        {"a trigger of the body's object",
+         [](GameObject& body) {
+             body.AddComponent<SphereCollider>()->isTrigger(true);
+             return &body;
+         }},
+        {"a child's collider",
+         [this](GameObject& body) {
+             GameObject* child = scene.CreateGameObject("Child", body.transform());
+             child->AddComponent<BoxCollider>()->size({0.5f, 0.5f, 0.5f});
+             return child;
+         }},
+    };
+    float z = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* body = scene.CreateGameObject("Body");
+        body->transform()->position({0, 0, z});
+        auto* rb = body->AddComponent<Rigidbody>();
+        GameObject* target = c.add(*body);
+        rb->velocity({2, 0, 0});
+        Frames(20);
+        const float x = body->transform()->position().x;
+        ASSERT_GT(x, 0.5f);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(scene, {x, 5, z}, {0, -1, 0}, hit, 10.0f));
+        EXPECT_EQ(hit.collider->gameObject(), target);
+        EXPECT_FALSE(Physics::Raycast(scene, {0, 5, z}, {0, -1, 0}, hit, 10.0f)) << "left behind at the start";
+        z += 10.0f;
+    }
+}
+
+// A moving body's box follows a turn or a new shape that game code gives it.
+TEST_F(PhysicsTest, ABodyTurnedOrReshapedByGameCodeMeetsWhatItNowReaches) {
+    Physics::gravity({0, 0, 0});
+    struct Case {
+        const char* what;
+        float length;  // of the body along x
+        glm::vec3 zone;
+        std::function<void(GameObject& body)> change;
+    };
+    const Case cases[] = {
+        {"turned a quarter round",
+         4,
+         {0, 0, 1.5f},
+         [](GameObject& body) { body.transform()->rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))); }},
+        {"made longer",
+         1,
+         {1.8f, 0, 0},
+         [](GameObject& body) {
+             body.GetComponent<BoxCollider>()->size({4, 0.2f, 0.2f});
+         }},
+    };
+    float y = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        GameObject* zone = scene.CreateGameObject("Zone");
+        zone->transform()->position(c.zone + glm::vec3(0, y, 0));
+        zone->AddComponent<SphereCollider>()->radius(0.3f);
+        zone->GetComponent<SphereCollider>()->isTrigger(true);
+        zone->AddComponent<ContactLog>(&log);
+        GameObject* body = scene.CreateGameObject("Body");
+        body->transform()->position({0, y, 0});
+        body->AddComponent<BoxCollider>()->size({c.length, 0.2f, 0.2f});
+        auto* rb = body->AddComponent<Rigidbody>();
+        rb->constraints(FreezeRotation);
+        rb->velocity({0, 0.05f, 0});  // awake, all but still
+        Frames(10);
+        EXPECT_TRUE(log.empty());
+        c.change(*body);
+        Frames(2);
+        EXPECT_EQ(log, std::vector<std::string>{"Zone.TriggerEnter(Body)"});
+        y += 10.0f;
+    }
+}
+
+// A shape set up again to what it is keeps working; any real change of its size or its
+// object's scale is seen, also with other changes in the same step.
+TEST_F(PhysicsTest, ACollidersShapeFollowsEveryChangeOfItsSizeAndScale) {
+    GameObject* tile = scene.CreateGameObject("Tile");
+    tile->transform()->position({0, -0.5f, 0});
+    auto* box = tile->AddComponent<BoxCollider>();
+    RaycastHit hit;
+    const auto reaches = [&](float x) { return Physics::Raycast(scene, {x, 5, 0}, {0, -1, 0}, hit, 10.0f); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool at1_5;  // whether a ray down at x = 1.5 meets the tile afterwards
+    };
+    const Case cases[] = {
+        {"set to the size it has",
+         [&] {
+             box->size({1, 1, 1});
+         },
+         false},
+        {"made wider and a trigger",
+         [&] {
+             box->size({4, 1, 1});
+             box->isTrigger(true);
+         },
+         true},
+        {"solid again", [&] { box->isTrigger(false); }, true},
+        {"made narrow again",
+         [&] {
+             box->size({1, 1, 1});
+         },
+         false},
+        {"scaled up",
+         [&] {
+             tile->transform()->localScale({4, 1, 1});
+         },
+         true},
+        {"centre moved at that scale",
+         [&] {
+             box->center({0.1f, 0, 0});
+         },
+         true},
+        {"scaled back",
+         [&] {
+             tile->transform()->localScale({1, 1, 1});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Frames(1);
+        EXPECT_TRUE(reaches(0.0f));
+        EXPECT_EQ(reaches(1.5f), c.at1_5);
+    }
 }
 
 }  // namespace
