@@ -73,17 +73,44 @@ struct Nearest {
     btVector3 normal;   // from the prism toward the round shape
     float distance;     // between the cores; negative when they overlap
 };
-bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, const Round& round,
-                  const btTransform& roundPose, Nearest& out) {
-    const btVector3 centre = prismPose.invXform(roundPose.getOrigin());
-    float low = centre.y(), high = centre.y();
+// The round shape's core in the prism's frame: its centre and the heights its segment spans.
+struct RoundCore {
+    btVector3 centre;
+    float low, high;
+};
+// False when the round shape is tilted against the prism. For a round shape whose turn is the
+// identity, up may give the absolute values of the middle row of the prism's finite turn: they
+// are those of the round shape's axis in the prism's frame (the products with the identity's
+// zeros are zeros, whose signs the absolute values drop).
+[[gnu::always_inline]] inline bool CoreInPrism(const btTransform& prismPose, const Round& round,
+                                               const btTransform& roundPose, const btVector3* up, RoundCore& out) {
+    out.centre = prismPose.invXform(roundPose.getOrigin());
+    out.low = out.high = out.centre.y();
     if (round.halfHeight > 0.0f) {
-        const btVector3 axis = prismPose.getBasis().transpose() * roundPose.getBasis().getColumn(1);
+        const btVector3 axis = up ? *up : prismPose.getBasis().transpose() * roundPose.getBasis().getColumn(1);
         if ((std::abs(axis.x()) + std::abs(axis.z())) * round.halfHeight > kParallel) return false;
         const float reach = round.halfHeight * std::abs(axis.y());
-        low -= reach;
-        high += reach;
+        out.low -= reach;
+        out.high += reach;
     }
+    return true;
+}
+
+// Whether the cores are provably farther apart than reach, NearestCores's distance included
+// (its rounding too): the distance is at least the gap between the heights and at least how
+// far the centre lies outside any side's line. False when that does not settle it.
+[[gnu::always_inline]] inline bool FartherThan(const HexPrismShape& prism, const RoundCore& core, float reach) {
+    const float x = std::abs(core.centre.x()), z = std::abs(core.centre.z());
+    float beyond = std::max(prism.bottom() - core.high, core.low - prism.top());
+    beyond = std::max(beyond, prism.BeyondSides(x, z));
+    // Far more than the rounding of either test at these sizes.
+    const float slack = 1e-4f * (1.0f + x + z + std::abs(core.low) + std::abs(core.high) + reach);
+    return reach > 0.0f && beyond > reach + slack;
+}
+
+void NearestCores(const HexPrismShape& prism, const RoundCore& core, Nearest& out) {
+    const btVector3& centre = core.centre;
+    const float low = core.low, high = core.high;
     bool inside = false;
     const btVector3 planar = prism.ClosestInPlane(centre, inside);
     // Height of the nearest points when the ranges overlap.
@@ -104,12 +131,12 @@ bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, cons
     if (!inside && d2 > 1e-12f) {
         out.distance = std::sqrt(d2);
         out.normal = between / out.distance;
-        return true;
+        return;
     }
     if (inside && gap > 0.0f) {
         out.distance = gap;
         out.normal = btVector3(0, roundY > prismY ? 1.0f : -1.0f, 0);
-        return true;
+        return;
     }
     // The cores overlap: push out through the face that needs the least.
     float best = prism.top() - low;
@@ -131,6 +158,12 @@ bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, cons
     }
     out.distance = -best;
     out.onPrism = out.onRound + out.normal * best;
+}
+bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, const Round& round,
+                  const btTransform& roundPose, Nearest& out) {
+    RoundCore core;
+    if (!CoreInPrism(prismPose, round, roundPose, nullptr, core)) return false;
+    NearestCores(prism, core, out);
     return true;
 }
 
@@ -506,10 +539,12 @@ public:
                                 : MeetBoxes(prism, prismPose, compound, child, bodyPose, childPose, upright);
         // Found whenever the child is tested; false where the general test decides (a tilted
         // capsule or box, a box beside the prism).
-        Nearest near;
+        RoundCore core;
         BoxTouch touch;
+        // The child's turn is the body's; box_ holds the prism's now (MeetBoxes made it).
+        const btVector3* up = upright && body.atOrigin && box_.finiteTurn ? &box_.up : nullptr;
         if (boxes.test && !(isBox ? FindBoxTouch(*prism, prismPose, child, childPose, child, prism, touch)
-                                  : NearestCores(*prism, prismPose, body.shape, childPose, near)))
+                                  : CoreInPrism(prismPose, body.shape, childPose, up, core)))
             return false;
 
         const bool trigger = !prismObject->hasContactResponse() || !bodyObject->hasContactResponse();
@@ -532,11 +567,19 @@ public:
             } else {
                 fresh = ownManifold_ && trigger;
                 if (fresh) manifold_->clearManifold();
-                depth = near.distance - prism->getMargin() - body.shape.radius;
-                touching = depth <= manifold_->getContactBreakingThreshold();
+                const float threshold = manifold_->getContactBreakingThreshold();
+                // Most tested pairs are a body beside a tile it does not touch: when that is
+                // plain from the heights and the sides' lines, the nearest points are not needed.
+                touching = !FartherThan(*prism, core, prism->getMargin() + body.shape.radius + threshold);
                 if (touching) {
-                    normal = prismPose.getBasis() * near.normal;  // toward the body
-                    point = prismPose(near.onPrism) + normal * prism->getMargin();
+                    Nearest near;
+                    NearestCores(*prism, core, near);
+                    depth = near.distance - prism->getMargin() - body.shape.radius;
+                    touching = depth <= threshold;
+                    if (touching) {
+                        normal = prismPose.getBasis() * near.normal;  // toward the body
+                        point = prismPose(near.onPrism) + normal * prism->getMargin();
+                    }
                 }
             }
             if (touching && !AddPoint(*manifold_, manifold_->getContactBreakingThreshold(), body0, body1, index0,
@@ -597,9 +640,9 @@ private:
                     bool upright) {
         const HexPrismShape* hex = AsHexPrism(prismShape);
         // A prism's box depends on its turn only through its centre's offset and its half
-        // extents, which are kept while the turn stays (a tile keeps its turn).
-        if (hex && (hex != box_.shape || !SameBits(box_.basis, prismPose.getBasis()))) {
-            box_ = PrismBox(*hex, prismPose.getBasis());
+        // extents (a pair of bodies that turn is rare: they are found afresh).
+        if (hex) {
+            box_ = PrismBox(*hex, prismPose);
             boxRevision_ = kNoRevision;
         }
         // The prism's box at a pose with that turn or with any other.
@@ -625,18 +668,17 @@ private:
     }
 
     // MeetBoxes for a body whose turn is exactly the identity and whose child sits at its
-    // origin. The parts of the prism's box that its turn decides are not compared again while
-    // its object keeps its update revision (Bullet counts every move of an object in it).
+    // origin. The prism's box is not worked out again while its object keeps its update
+    // revision (Bullet counts every move of an object in it).
     Boxes MeetBoxesUpright(const HexPrismShape& prism, const btCollisionObject& prismObject,
                            const btCompoundShape* compound, const BodyShape& body, const btTransform& bodyPose) {
         const btTransform& prismPose = prismObject.getWorldTransform();
         if (&prism != box_.shape || prismObject.getUpdateRevisionInternal() != boxRevision_) {
-            if (&prism != box_.shape || !SameBits(box_.basis, prismPose.getBasis()))
-                box_ = PrismBox(prism, prismPose.getBasis());
+            box_ = PrismBox(prism, prismPose);
             boxRevision_ = prismObject.getUpdateRevisionInternal();
         }
-        btVector3 prismMin, prismMax;
-        box_.At(prismPose.getOrigin(), prismMin, prismMax);
+        const btVector3& prismMin = box_.worldMin;
+        const btVector3& prismMax = box_.worldMax;
         btVector3 min0, max0;
         if (body.capsuleBox) {
             // btCapsuleShape::getAabb, its up axis y
@@ -817,11 +859,19 @@ private:
         ownManifold_ = false;
     }
 
-    // The prism's box parts for a turn (see TurnedBox), with the prism and turn they are for.
+    // The prism's box parts for its turn (see TurnedBox), its box at its pose, and what its
+    // turn tells CoreInPrism, with the prism they are for.
     struct PrismBox : TurnedBox {
         PrismBox() = default;
-        PrismBox(const HexPrismShape& prism, const btMatrix3x3& turn)
-            : TurnedBox(turn, LocalCenter(prism), LocalHalfExtents(prism)), shape(&prism), basis(turn) {}
+        PrismBox(const HexPrismShape& prism, const btTransform& pose)
+            : TurnedBox(pose.getBasis(), LocalCenter(prism), LocalHalfExtents(prism)), shape(&prism) {
+            At(pose.getOrigin(), worldMin, worldMax);
+            const btMatrix3x3& turn = pose.getBasis();
+            up = btVector3(std::abs(turn[1].x()), std::abs(turn[1].y()), std::abs(turn[1].z()));
+            finiteTurn = true;
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col) finiteTurn = finiteTurn && std::isfinite(turn[row][col]);
+        }
         static btVector3 LocalCenter(const HexPrismShape& prism) {
             btVector3 localMin, localMax;
             prism.localBox(localMin, localMax);
@@ -833,8 +883,10 @@ private:
             const float margin = prism.getMargin();
             return btScalar(0.5) * (localMax - localMin) + btVector3(margin, margin, margin);
         }
+        btVector3 worldMin, worldMax;
+        btVector3 up;  // absolute values of the turn's middle row
         const HexPrismShape* shape = nullptr;
-        btMatrix3x3 basis;
+        bool finiteTurn = false;
     };
 
     // In an order that packs them: the pool's blocks are small (see below).
@@ -927,6 +979,13 @@ btVector3 HexPrismShape::ClosestInPlane(const btVector3& p, bool& inside) const 
         if (d2 < bestD2) bestD2 = d2, best = q;
     }
     return btVector3(best.x(), p.y(), best.z());
+}
+
+float HexPrismShape::BeyondSides(float x, float z) const {
+    if (regular_) return std::max(z, 0.8660254f * x + 0.5f * z) - apothem_;  // the sides facing that quarter
+    float beyond = -std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 6; ++i) beyond = std::max(beyond, outward_[i].x() * x + outward_[i].z() * z - offset_[i]);
+    return beyond;
 }
 
 const HexPrismShape* AsHexPrism(const btCollisionShape* shape) {

@@ -28,6 +28,10 @@ public:
     // The closest point of the core to a point in the prism's frame; inside tells whether
     // the point's projection on the x-z plane is inside the core's hexagon.
     btVector3 ClosestInPlane(const btVector3& p, bool& inside) const;
+    // How far a point of the x-z plane, given by its distances from the two axes, lies
+    // outside the core's hexagon as far as one side's line tells (at most its distance from
+    // the hexagon; not above 0 inside it).
+    float BeyondSides(float x, float z) const;
     // The box of the hull in its own frame (before the margin).
     void localBox(btVector3& min, btVector3& max) const { getCachedLocalAabb(min, max); }
     // The box Bullet gives the prism at that pose, without the virtual call.
