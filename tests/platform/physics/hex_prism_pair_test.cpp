@@ -160,6 +160,25 @@ void ExpectSameManifolds(const World& a, const World& b) {
     }
 }
 
+// Runs Bullet's dispatch and the direct path with the body at place(step) in each step,
+// comparing their manifolds after every step: the number of steps with points, or -1 at the
+// first difference.
+template <class Place>
+int CompareSteps(const Arrangement& s, const btTransform& prismPose, int steps, Place place) {
+    World bullet(s, false), direct(s, true);
+    int touching = 0;
+    for (int step = 0; step < steps; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const btTransform bodyPose = place(step);
+        bullet.Step(prismPose, bodyPose, step);
+        direct.Step(prismPose, bodyPose, step);
+        ExpectSameManifolds(bullet, direct);
+        if (::testing::Test::HasFailure()) return -1;
+        if (direct.Points() > 0) ++touching;
+    }
+    return touching;
+}
+
 // The body's child walks over the prism's top, off a corner, down its side and away, a little
 // up and down on the way: points are kept, replaced, added, dropped, and the boxes part.
 btVector3 Walk(int step) {
@@ -187,21 +206,14 @@ TEST(HexPrismPair, TheDirectPathLeavesTheManifoldsAsBulletsDispatchDoes) {
     const btTransform prismPose(btQuaternion(btVector3(0, 1, 0), 0.4f), btVector3(2.0f, -1.0f, 3.0f));
     for (const Arrangement& s : kArrangements) {
         SCOPED_TRACE(s.name);
-        World bullet(s, false), direct(s, true);
         gDirectPairs = 0;
-        int touching = 0;  // steps with points
-        for (int step = 0; step < 230; ++step) {
-            SCOPED_TRACE("step " + std::to_string(step));
+        const int touching = CompareSteps(s, prismPose, 230, [&](int step) {
             // A sphere or a box walks where a capsule's lower end would.
             const float lower = s.kind == Kind::Capsule ? 0.0f : s.kind == Kind::Sphere ? 0.3f : 0.45f;
             const btVector3 at = Walk(step) - btVector3(0, s.childY + lower, 0);
-            const btTransform bodyPose(btQuaternion(btVector3(0, 1, 0), s.turn), prismPose(at));
-            bullet.Step(prismPose, bodyPose, step);
-            direct.Step(prismPose, bodyPose, step);
-            ExpectSameManifolds(bullet, direct);
-            if (HasFailure()) return;
-            if (direct.Points() > 0) ++touching;
-        }
+            return btTransform(btQuaternion(btVector3(0, 1, 0), s.turn), prismPose(at));
+        });
+        if (touching < 0) return;
         EXPECT_GT(gDirectPairs, 100);
         EXPECT_GT(touching, 100);
     }
@@ -246,17 +258,10 @@ TEST(HexPrismPair, BodiesComingWithinReachTouchAtTheSameStepsAsBulletsDispatch) 
     for (const Arrangement& s : kArrangements) {
         for (const Approach& a : kApproaches) {
             SCOPED_TRACE(std::string(s.name) + ", " + a.name);
-            World bullet(s, false), direct(s, true);
-            int touching = 0;  // steps with points
-            for (int step = 0; step < kSteps; ++step) {
-                SCOPED_TRACE("step " + std::to_string(step));
-                const btTransform bodyPose(btQuaternion(btVector3(0, 1, 0), s.turn), prismPose(Along(a, step, kSteps)));
-                bullet.Step(prismPose, bodyPose, step);
-                direct.Step(prismPose, bodyPose, step);
-                ExpectSameManifolds(bullet, direct);
-                if (HasFailure()) return;
-                if (direct.Points() > 0) ++touching;
-            }
+            const int touching = CompareSteps(s, prismPose, kSteps, [&](int step) {
+                return btTransform(btQuaternion(btVector3(0, 1, 0), s.turn), prismPose(Along(a, step, kSteps)));
+            });
+            if (touching < 0) return;
             // Each path starts out of reach and ends touching.
             EXPECT_GT(touching, 0);
             EXPECT_LT(touching, kSteps);
