@@ -269,6 +269,33 @@ TEST(HexPrismPair, BodiesComingWithinReachTouchAtTheSameStepsAsBulletsDispatch) 
     }
 }
 
+// An upright body beside a prism that leans a hair (still upright for the exact test) or
+// more (the general test decides), through the same steps as Bullet's dispatch.
+TEST(HexPrismPair, ALeaningPrismMeetsUprightBodiesAsInBulletsDispatch) {
+    const Approach kApproaches[] = {
+        {"down onto the top", {0.3f, 1.75f, -0.2f}, {0.3f, 0.95f, -0.2f}},
+        {"toward a side", {0.1f, 0.4f, 1.6f}, {0.1f, 0.4f, 1.0f}},
+    };
+    const Arrangement kArrangements[] = {
+        {"capsule", Kind::Capsule, true, false, 0.0f, 0.0f, 1.0f},
+        {"capsule beside a trigger, prism first", Kind::Capsule, false, true, 0.0f, 0.0f, 1.0f},
+    };
+    constexpr int kSteps = 200;
+    for (const float lean : {1e-7f, 0.03f}) {
+        const btQuaternion turn = btQuaternion(btVector3(0, 1, 0), 0.4f) * btQuaternion(btVector3(1, 0, 0), lean);
+        const btTransform prismPose(turn, btVector3(2.0f, -1.0f, 3.0f));
+        for (const Arrangement& s : kArrangements)
+            for (const Approach& a : kApproaches) {
+                SCOPED_TRACE(std::string(s.name) + ", " + a.name + ", leaning " + std::to_string(lean));
+                const int touching = CompareSteps(s, prismPose, kSteps, [&](int step) {
+                    return btTransform(btQuaternion::getIdentity(), prismPose(Along(a, step, kSteps)));
+                });
+                if (touching < 0) return;
+                EXPECT_GT(touching, 0);
+            }
+    }
+}
+
 // The bound that spares the nearest points never says a point is farther out than it is.
 TEST(HexPrismPair, TheSidesBoundIsNoMoreThanTheDistanceFromTheHexagon) {
     for (const float rz : {1.0f, 1.2f, 0.7f}) {
