@@ -555,6 +555,7 @@ public:
                 manifold_ = m_dispatcher->getNewManifold(bodyObject, prismObject);
                 ownManifold_ = true;
             }
+            const float threshold = manifold_->getContactBreakingThreshold();
             // The child is part 0 of the body; the prism has no parts.
             const int index0 = prismFirst_ ? -1 : 0, index1 = prismFirst_ ? 0 : -1;
             // The point TestBox or TestRound adds, if any.
@@ -567,7 +568,6 @@ public:
             } else {
                 fresh = ownManifold_ && trigger;
                 if (fresh) manifold_->clearManifold();
-                const float threshold = manifold_->getContactBreakingThreshold();
                 // Most tested pairs are a body beside a tile it does not touch: when that is
                 // plain from the heights and the sides' lines, the nearest points are not needed.
                 touching = !FartherThan(*prism, core, prism->getMargin() + body.shape.radius + threshold);
@@ -582,8 +582,7 @@ public:
                     }
                 }
             }
-            if (touching && !AddPoint(*manifold_, manifold_->getContactBreakingThreshold(), body0, body1, index0,
-                                      index1, normal, point, depth))
+            if (touching && !AddPoint(*manifold_, threshold, body0, body1, index0, index1, normal, point, depth))
                 AddPointAsBullet(body0, body1, compound, childPose, index0, index1, normal, point, depth);
             if (ownManifold_ && !fresh) RefreshPoints(*manifold_, body0, body1);
             DropFallback();
