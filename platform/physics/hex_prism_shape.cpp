@@ -653,7 +653,7 @@ private:
         btVector3 min0, max0, min1, max1;
         ChildAabb(child, childPose, min0, max0);
         prismAabb(prismPose, true, min1, max1);
-        const bool overlap = TestAabbAgainstAabb2(min0, max0, min1, max1);
+        const bool overlap = BoxesOverlap(min0, max0, min1, max1);
         bool seenFromBody = true;
         if (const btDbvt* tree = compound->getDynamicAabbTree(); tree && tree->m_root) {
             btVector3 min2, max2;
@@ -661,7 +661,7 @@ private:
                 upright ? btTransform(prismPose.getBasis(), prismPose.getOrigin() - bodyPose.getOrigin())
                         : bodyPose.inverse() * prismPose;
             prismAabb(prismInBody, upright, min2, max2);
-            seenFromBody = TestAabbAgainstAabb2(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2);
+            seenFromBody = BoxesOverlap(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2);
         }
         return {overlap, seenFromBody && overlap};
     }
@@ -688,12 +688,12 @@ private:
         } else {
             ChildAabb(body.child, bodyPose, min0, max0);
         }
-        if (!TestAabbAgainstAabb2(min0, max0, prismMin, prismMax)) return {false, false};
+        if (!BoxesOverlap(min0, max0, prismMin, prismMax)) return {false, false};
         const btDbvt* tree = compound->getDynamicAabbTree();
         if (!tree || !tree->m_root) return {true, true};
         btVector3 min2, max2;
         box_.At(prismPose.getOrigin() - bodyPose.getOrigin(), min2, max2);
-        return {true, TestAabbAgainstAabb2(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2)};
+        return {true, BoxesOverlap(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2)};
     }
 
     // The point as processCollision gives it, through a result that sees the child in the

@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::physics::detail {
 
 class HexPrismShape final : public btConvexHullShape {
@@ -52,6 +56,19 @@ private:
 template <class T>
 bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// TestAabbAgainstAabb2's answer (whether the boxes overlap or touch) with the three axes
+// compared at once: it mispredicts on boxes that come in no order. A comparison with a NaN is
+// false either way.
+inline bool BoxesOverlap(const btVector3& min1, const btVector3& max1, const btVector3& min2, const btVector3& max2) {
+#if defined(__SSE2__)
+    const __m128 apart = _mm_or_ps(_mm_cmpgt_ps(_mm_loadu_ps(min1.m_floats), _mm_loadu_ps(max2.m_floats)),
+                                   _mm_cmplt_ps(_mm_loadu_ps(max1.m_floats), _mm_loadu_ps(min2.m_floats)));
+    return (_mm_movemask_ps(apart) & 7) == 0;  // the fourth floats are not the boxes'
+#else
+    return TestAabbAgainstAabb2(min1, max1, min2, max2);
+#endif
 }
 
 // The parts of a shape's box that its turn decides, from its local box's centre and half

@@ -122,7 +122,7 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
 // Whether the boxes the pair's objects really have (the contact threshold included) have
 // parted, though the grown boxes of the broad phase's tree still overlap.
 bool Parted(const btBroadphasePair& pair) {
-    return !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
+    return !detail::BoxesOverlap(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
                                  pair.m_pProxy1->m_aabbMax);
 }
 bool EitherStatic(const btBroadphasePair& pair) {

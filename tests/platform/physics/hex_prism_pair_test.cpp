@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 
 namespace {
 
+using platform::physics::detail::BoxesOverlap;
 using platform::physics::detail::HexPrismShape;
 using platform::physics::detail::ProcessHexPrismPair;
 using platform::physics::detail::UseHexPrismAlgorithms;
@@ -317,6 +319,39 @@ TEST(HexPrismPair, TheSidesBoundIsNoMoreThanTheDistanceFromTheHexagon) {
                     EXPECT_NEAR(bound, distance, 1e-4f) << x << ", " << z;
                 }
             }
+    }
+}
+
+// The overlap test of the near callback and the pairs' boxes answers as Bullet's does: boxes
+// that only touch overlap, one axis apart is enough to part them, a NaN parts nothing, and the
+// unused fourth floats are not looked at.
+TEST(HexPrismPair, BoxesOverlapWhereBulletsTestSaysTheyDo) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        btVector3 min1, max1, min2, max2;
+    };
+    const Case kCases[] = {
+        {"inside", {0, 0, 0}, {1, 1, 1}, {0.2f, 0.2f, 0.2f}, {0.5f, 0.5f, 0.5f}},
+        {"faces touching along x", {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {2, 1, 1}},
+        {"apart along x", {0, 0, 0}, {1, 1, 1}, {1.0001f, 0, 0}, {2, 1, 1}},
+        {"apart along y", {0, 0, 0}, {1, 1, 1}, {0, -2, 0}, {1, -0.0001f, 1}},
+        {"apart along z", {0, 0, 0}, {1, 1, 1}, {0, 0, 1.5f}, {1, 1, 2}},
+        {"corners touching", {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {2, 2, 2}},
+        {"zero against minus zero", {-1, -1, -1}, {0, 0, 0}, {-0.0f, -0.0f, -0.0f}, {1, 1, 1}},
+        {"a NaN", {nan, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}},
+        {"a NaN and apart along y", {nan, 0, 0}, {1, 1, 1}, {0, 2, 0}, {1, 3, 1}},
+        {"endless", {-inf, -inf, -inf}, {inf, inf, inf}, {5, 5, 5}, {6, 6, 6}},
+        {"endless but apart along z", {-inf, -inf, -inf}, {inf, inf, 0}, {5, 5, 5}, {6, 6, 6}},
+    };
+    for (Case c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Whatever the fourth floats hold.
+        for (btVector3* v : {&c.min1, &c.max1, &c.min2, &c.max2}) v->m_floats[3] = nan;
+        c.min1.m_floats[3] = 5.0f, c.max1.m_floats[3] = -5.0f;
+        EXPECT_EQ(BoxesOverlap(c.min1, c.max1, c.min2, c.max2), TestAabbAgainstAabb2(c.min1, c.max1, c.min2, c.max2));
+        EXPECT_EQ(BoxesOverlap(c.min2, c.max2, c.min1, c.max1), TestAabbAgainstAabb2(c.min2, c.max2, c.min1, c.max1));
     }
 }
 
