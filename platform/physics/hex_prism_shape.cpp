@@ -45,6 +45,23 @@ CorePoints MakeCore(float rx, float rz, float h) {
     return c;
 }
 
+// btTransform::invXform, bit for bit: each float adds the same products in the same order as
+// Bullet's, three at once, and the fourth is 0 as Bullet's btVector3(x, y, z) leaves it.
+btVector3 InvXform(const btTransform& t, const btVector3& p) {
+#if defined(__SSE2__)
+    const btMatrix3x3& b = t.getBasis();
+    const __m128 v = _mm_sub_ps(_mm_loadu_ps(p.m_floats), _mm_loadu_ps(t.getOrigin().m_floats));
+    __m128 r = _mm_mul_ps(_mm_loadu_ps(b[0].m_floats), _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_loadu_ps(b[1].m_floats), _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_loadu_ps(b[2].m_floats), _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2))));
+    btVector3 out;
+    _mm_storeu_ps(out.m_floats, _mm_and_ps(r, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))));
+    return out;
+#else
+    return t.invXform(p);
+#endif
+}
+
 // A sphere or capsule as Bullet sees it: a point or a segment along the local y axis,
 // grown by the radius.
 struct Round {
@@ -84,7 +101,7 @@ struct RoundCore {
 // zeros are zeros, whose signs the absolute values drop).
 [[gnu::always_inline]] inline bool CoreInPrism(const btTransform& prismPose, const Round& round,
                                                const btTransform& roundPose, const btVector3* up, RoundCore& out) {
-    out.centre = prismPose.invXform(roundPose.getOrigin());
+    out.centre = InvXform(prismPose, roundPose.getOrigin());
     out.low = out.high = out.centre.y();
     if (round.halfHeight > 0.0f) {
         const btVector3 axis = up ? *up : prismPose.getBasis().transpose() * roundPose.getBasis().getColumn(1);
@@ -396,8 +413,8 @@ bool AddPoint(btPersistentManifold& m, float threshold, const btCollisionObject*
     if (gContactStartedCallback && n == 0) return false;
     const bool swapped = m.getBody0() != body0;
     const btVector3 pointA = pointInWorld + normalOnB * depth;
-    const btVector3 localA = (swapped ? body1 : body0)->getWorldTransform().invXform(pointA);
-    const btVector3 localB = (swapped ? body0 : body1)->getWorldTransform().invXform(pointInWorld);
+    const btVector3 localA = InvXform((swapped ? body1 : body0)->getWorldTransform(), pointA);
+    const btVector3 localB = InvXform((swapped ? body0 : body1)->getWorldTransform(), pointInWorld);
     // btPersistentManifold::getCacheEntry
     float shortest = threshold * threshold;
     int kept = -1;
