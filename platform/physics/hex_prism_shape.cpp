@@ -45,10 +45,18 @@ CorePoints MakeCore(float rx, float rz, float h) {
     return c;
 }
 
+// Bullet's own vector code is plain C++ here (its SSE forms, which add in another order, are
+// for other platforms): the products below follow it lane by lane.
+#if defined(__SSE2__) && !defined(BT_USE_SSE_IN_API)
+#define HEX_PRISM_SSE 1
+#else
+#define HEX_PRISM_SSE 0
+#endif
+
 // btTransform::invXform, bit for bit: each float adds the same products in the same order as
 // Bullet's, three at once, and the fourth is 0 as Bullet's btVector3(x, y, z) leaves it.
 btVector3 InvXform(const btTransform& t, const btVector3& p) {
-#if defined(__SSE2__)
+#if HEX_PRISM_SSE
     const btMatrix3x3& b = t.getBasis();
     const __m128 v = _mm_sub_ps(_mm_loadu_ps(p.m_floats), _mm_loadu_ps(t.getOrigin().m_floats));
     __m128 r = _mm_mul_ps(_mm_loadu_ps(b[0].m_floats), _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)));
