@@ -701,8 +701,31 @@ private:
             box_ = PrismBox(prism, prismPose);
             boxRevision_ = prismObject.getUpdateRevisionInternal();
         }
-        const btVector3& prismMin = box_.worldMin;
-        const btVector3& prismMax = box_.worldMax;
+#if HEX_PRISM_SSE
+        // The same sums, three at once (only compared: the fourth floats do not matter).
+        const __m128 origin = _mm_loadu_ps(bodyPose.getOrigin().m_floats);
+        __m128 min0, max0;
+        if (body.capsuleBox) {
+            const float r = body.shape.radius;
+            const __m128 half = _mm_setr_ps(r, r + body.shape.halfHeight, r, 0.0f);
+            min0 = _mm_sub_ps(origin, half);
+            max0 = _mm_add_ps(origin, half);
+        } else {
+            btVector3 min, max;
+            ChildAabb(body.child, bodyPose, min, max);
+            min0 = _mm_loadu_ps(min.m_floats), max0 = _mm_loadu_ps(max.m_floats);
+        }
+        if (!BoxesOverlap(min0, max0, _mm_loadu_ps(box_.worldMin.m_floats), _mm_loadu_ps(box_.worldMax.m_floats)))
+            return {false, false};
+        const btDbvt* tree = compound->getDynamicAabbTree();
+        if (!tree || !tree->m_root) return {true, true};
+        const __m128 centre = _mm_add_ps(_mm_loadu_ps(box_.offset.m_floats),
+                                         _mm_sub_ps(_mm_loadu_ps(prismPose.getOrigin().m_floats), origin));
+        const __m128 extent = _mm_loadu_ps(box_.extent.m_floats);
+        return {true, BoxesOverlap(_mm_loadu_ps(tree->m_root->volume.Mins().m_floats),
+                                   _mm_loadu_ps(tree->m_root->volume.Maxs().m_floats), _mm_sub_ps(centre, extent),
+                                   _mm_add_ps(centre, extent))};
+#else
         btVector3 min0, max0;
         if (body.capsuleBox) {
             // btCapsuleShape::getAabb, its up axis y
@@ -713,12 +736,13 @@ private:
         } else {
             ChildAabb(body.child, bodyPose, min0, max0);
         }
-        if (!BoxesOverlap(min0, max0, prismMin, prismMax)) return {false, false};
+        if (!BoxesOverlap(min0, max0, box_.worldMin, box_.worldMax)) return {false, false};
         const btDbvt* tree = compound->getDynamicAabbTree();
         if (!tree || !tree->m_root) return {true, true};
         btVector3 min2, max2;
         box_.At(prismPose.getOrigin() - bodyPose.getOrigin(), min2, max2);
         return {true, BoxesOverlap(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2)};
+#endif
     }
 
     // The point as processCollision gives it, through a result that sees the child in the

@@ -61,11 +61,16 @@ bool SameBits(const T& a, const T& b) {
 // TestAabbAgainstAabb2's answer (whether the boxes overlap or touch) with the three axes
 // compared at once: it mispredicts on boxes that come in no order. A comparison with a NaN is
 // false either way.
+#if defined(__SSE2__)
+inline bool BoxesOverlap(__m128 min1, __m128 max1, __m128 min2, __m128 max2) {
+    const __m128 apart = _mm_or_ps(_mm_cmpgt_ps(min1, max2), _mm_cmplt_ps(max1, min2));
+    return (_mm_movemask_ps(apart) & 7) == 0;  // the fourth floats are not the boxes'
+}
+#endif
 inline bool BoxesOverlap(const btVector3& min1, const btVector3& max1, const btVector3& min2, const btVector3& max2) {
 #if defined(__SSE2__)
-    const __m128 apart = _mm_or_ps(_mm_cmpgt_ps(_mm_loadu_ps(min1.m_floats), _mm_loadu_ps(max2.m_floats)),
-                                   _mm_cmplt_ps(_mm_loadu_ps(max1.m_floats), _mm_loadu_ps(min2.m_floats)));
-    return (_mm_movemask_ps(apart) & 7) == 0;  // the fourth floats are not the boxes'
+    return BoxesOverlap(_mm_loadu_ps(min1.m_floats), _mm_loadu_ps(max1.m_floats), _mm_loadu_ps(min2.m_floats),
+                        _mm_loadu_ps(max2.m_floats));
 #else
     return TestAabbAgainstAabb2(min1, max1, min2, max2);
 #endif
