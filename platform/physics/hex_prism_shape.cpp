@@ -45,6 +45,31 @@ CorePoints MakeCore(float rx, float rz, float h) {
     return c;
 }
 
+// Bullet's own vector code is plain C++ here (its SSE forms, which add in another order, are
+// for other platforms): the products below follow it lane by lane.
+#if defined(__SSE2__) && !defined(BT_USE_SSE_IN_API)
+#define HEX_PRISM_SSE 1
+#else
+#define HEX_PRISM_SSE 0
+#endif
+
+// btTransform::invXform, bit for bit: each float adds the same products in the same order as
+// Bullet's, three at once, and the fourth is 0 as Bullet's btVector3(x, y, z) leaves it.
+btVector3 InvXform(const btTransform& t, const btVector3& p) {
+#if HEX_PRISM_SSE
+    const btMatrix3x3& b = t.getBasis();
+    const __m128 v = _mm_sub_ps(_mm_loadu_ps(p.m_floats), _mm_loadu_ps(t.getOrigin().m_floats));
+    __m128 r = _mm_mul_ps(_mm_loadu_ps(b[0].m_floats), _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_loadu_ps(b[1].m_floats), _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_loadu_ps(b[2].m_floats), _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2))));
+    btVector3 out;
+    _mm_storeu_ps(out.m_floats, _mm_and_ps(r, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))));
+    return out;
+#else
+    return t.invXform(p);
+#endif
+}
+
 // A sphere or capsule as Bullet sees it: a point or a segment along the local y axis,
 // grown by the radius.
 struct Round {
@@ -73,17 +98,44 @@ struct Nearest {
     btVector3 normal;   // from the prism toward the round shape
     float distance;     // between the cores; negative when they overlap
 };
-bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, const Round& round,
-                  const btTransform& roundPose, Nearest& out) {
-    const btVector3 centre = prismPose.invXform(roundPose.getOrigin());
-    float low = centre.y(), high = centre.y();
+// The round shape's core in the prism's frame: its centre and the heights its segment spans.
+struct RoundCore {
+    btVector3 centre;
+    float low, high;
+};
+// False when the round shape is tilted against the prism. For a round shape whose turn is the
+// identity, up may give the absolute values of the middle row of the prism's finite turn: they
+// are those of the round shape's axis in the prism's frame (the products with the identity's
+// zeros are zeros, whose signs the absolute values drop).
+[[gnu::always_inline]] inline bool CoreInPrism(const btTransform& prismPose, const Round& round,
+                                               const btTransform& roundPose, const btVector3* up, RoundCore& out) {
+    out.centre = InvXform(prismPose, roundPose.getOrigin());
+    out.low = out.high = out.centre.y();
     if (round.halfHeight > 0.0f) {
-        const btVector3 axis = prismPose.getBasis().transpose() * roundPose.getBasis().getColumn(1);
+        const btVector3 axis = up ? *up : prismPose.getBasis().transpose() * roundPose.getBasis().getColumn(1);
         if ((std::abs(axis.x()) + std::abs(axis.z())) * round.halfHeight > kParallel) return false;
         const float reach = round.halfHeight * std::abs(axis.y());
-        low -= reach;
-        high += reach;
+        out.low -= reach;
+        out.high += reach;
     }
+    return true;
+}
+
+// Whether the cores are provably farther apart than reach, NearestCores's distance included
+// (its rounding too): the distance is at least the gap between the heights and at least how
+// far the centre lies outside any side's line. False when that does not settle it.
+[[gnu::always_inline]] inline bool FartherThan(const HexPrismShape& prism, const RoundCore& core, float reach) {
+    const float x = std::abs(core.centre.x()), z = std::abs(core.centre.z());
+    float beyond = std::max(prism.bottom() - core.high, core.low - prism.top());
+    beyond = std::max(beyond, prism.BeyondSides(x, z));
+    // Far more than the rounding of either test at these sizes.
+    const float slack = 1e-4f * (1.0f + x + z + std::abs(core.low) + std::abs(core.high) + reach);
+    return reach > 0.0f && beyond > reach + slack;
+}
+
+void NearestCores(const HexPrismShape& prism, const RoundCore& core, Nearest& out) {
+    const btVector3& centre = core.centre;
+    const float low = core.low, high = core.high;
     bool inside = false;
     const btVector3 planar = prism.ClosestInPlane(centre, inside);
     // Height of the nearest points when the ranges overlap.
@@ -104,12 +156,12 @@ bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, cons
     if (!inside && d2 > 1e-12f) {
         out.distance = std::sqrt(d2);
         out.normal = between / out.distance;
-        return true;
+        return;
     }
     if (inside && gap > 0.0f) {
         out.distance = gap;
         out.normal = btVector3(0, roundY > prismY ? 1.0f : -1.0f, 0);
-        return true;
+        return;
     }
     // The cores overlap: push out through the face that needs the least.
     float best = prism.top() - low;
@@ -131,6 +183,12 @@ bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, cons
     }
     out.distance = -best;
     out.onPrism = out.onRound + out.normal * best;
+}
+bool NearestCores(const HexPrismShape& prism, const btTransform& prismPose, const Round& round,
+                  const btTransform& roundPose, Nearest& out) {
+    RoundCore core;
+    if (!CoreInPrism(prismPose, round, roundPose, nullptr, core)) return false;
+    NearestCores(prism, core, out);
     return true;
 }
 
@@ -363,8 +421,8 @@ bool AddPoint(btPersistentManifold& m, float threshold, const btCollisionObject*
     if (gContactStartedCallback && n == 0) return false;
     const bool swapped = m.getBody0() != body0;
     const btVector3 pointA = pointInWorld + normalOnB * depth;
-    const btVector3 localA = (swapped ? body1 : body0)->getWorldTransform().invXform(pointA);
-    const btVector3 localB = (swapped ? body0 : body1)->getWorldTransform().invXform(pointInWorld);
+    const btVector3 localA = InvXform((swapped ? body1 : body0)->getWorldTransform(), pointA);
+    const btVector3 localB = InvXform((swapped ? body0 : body1)->getWorldTransform(), pointInWorld);
     // btPersistentManifold::getCacheEntry
     float shortest = threshold * threshold;
     int kept = -1;
@@ -506,10 +564,12 @@ public:
                                 : MeetBoxes(prism, prismPose, compound, child, bodyPose, childPose, upright);
         // Found whenever the child is tested; false where the general test decides (a tilted
         // capsule or box, a box beside the prism).
-        Nearest near;
+        RoundCore core;
         BoxTouch touch;
+        // The child's turn is the body's; box_ holds the prism's now (MeetBoxes made it).
+        const btVector3* up = upright && body.atOrigin && box_.finiteTurn ? &box_.up : nullptr;
         if (boxes.test && !(isBox ? FindBoxTouch(*prism, prismPose, child, childPose, child, prism, touch)
-                                  : NearestCores(*prism, prismPose, body.shape, childPose, near)))
+                                  : CoreInPrism(prismPose, body.shape, childPose, up, core)))
             return false;
 
         const bool trigger = !prismObject->hasContactResponse() || !bodyObject->hasContactResponse();
@@ -520,6 +580,7 @@ public:
                 manifold_ = m_dispatcher->getNewManifold(bodyObject, prismObject);
                 ownManifold_ = true;
             }
+            const float threshold = manifold_->getContactBreakingThreshold();
             // The child is part 0 of the body; the prism has no parts.
             const int index0 = prismFirst_ ? -1 : 0, index1 = prismFirst_ ? 0 : -1;
             // The point TestBox or TestRound adds, if any.
@@ -532,15 +593,21 @@ public:
             } else {
                 fresh = ownManifold_ && trigger;
                 if (fresh) manifold_->clearManifold();
-                depth = near.distance - prism->getMargin() - body.shape.radius;
-                touching = depth <= manifold_->getContactBreakingThreshold();
+                // Most tested pairs are a body beside a tile it does not touch: when that is
+                // plain from the heights and the sides' lines, the nearest points are not needed.
+                touching = !FartherThan(*prism, core, prism->getMargin() + body.shape.radius + threshold);
                 if (touching) {
-                    normal = prismPose.getBasis() * near.normal;  // toward the body
-                    point = prismPose(near.onPrism) + normal * prism->getMargin();
+                    Nearest near;
+                    NearestCores(*prism, core, near);
+                    depth = near.distance - prism->getMargin() - body.shape.radius;
+                    touching = depth <= threshold;
+                    if (touching) {
+                        normal = prismPose.getBasis() * near.normal;  // toward the body
+                        point = prismPose(near.onPrism) + normal * prism->getMargin();
+                    }
                 }
             }
-            if (touching && !AddPoint(*manifold_, manifold_->getContactBreakingThreshold(), body0, body1, index0,
-                                      index1, normal, point, depth))
+            if (touching && !AddPoint(*manifold_, threshold, body0, body1, index0, index1, normal, point, depth))
                 AddPointAsBullet(body0, body1, compound, childPose, index0, index1, normal, point, depth);
             if (ownManifold_ && !fresh) RefreshPoints(*manifold_, body0, body1);
             DropFallback();
@@ -597,9 +664,9 @@ private:
                     bool upright) {
         const HexPrismShape* hex = AsHexPrism(prismShape);
         // A prism's box depends on its turn only through its centre's offset and its half
-        // extents, which are kept while the turn stays (a tile keeps its turn).
-        if (hex && (hex != box_.shape || !SameBits(box_.basis, prismPose.getBasis()))) {
-            box_ = PrismBox(*hex, prismPose.getBasis());
+        // extents (a pair of bodies that turn is rare: they are found afresh).
+        if (hex) {
+            box_ = PrismBox(*hex, prismPose);
             boxRevision_ = kNoRevision;
         }
         // The prism's box at a pose with that turn or with any other.
@@ -611,7 +678,7 @@ private:
         btVector3 min0, max0, min1, max1;
         ChildAabb(child, childPose, min0, max0);
         prismAabb(prismPose, true, min1, max1);
-        const bool overlap = TestAabbAgainstAabb2(min0, max0, min1, max1);
+        const bool overlap = BoxesOverlap(min0, max0, min1, max1);
         bool seenFromBody = true;
         if (const btDbvt* tree = compound->getDynamicAabbTree(); tree && tree->m_root) {
             btVector3 min2, max2;
@@ -619,24 +686,46 @@ private:
                 upright ? btTransform(prismPose.getBasis(), prismPose.getOrigin() - bodyPose.getOrigin())
                         : bodyPose.inverse() * prismPose;
             prismAabb(prismInBody, upright, min2, max2);
-            seenFromBody = TestAabbAgainstAabb2(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2);
+            seenFromBody = BoxesOverlap(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2);
         }
         return {overlap, seenFromBody && overlap};
     }
 
     // MeetBoxes for a body whose turn is exactly the identity and whose child sits at its
-    // origin. The parts of the prism's box that its turn decides are not compared again while
-    // its object keeps its update revision (Bullet counts every move of an object in it).
+    // origin. The prism's box is not worked out again while its object keeps its update
+    // revision (Bullet counts every move of an object in it).
     Boxes MeetBoxesUpright(const HexPrismShape& prism, const btCollisionObject& prismObject,
                            const btCompoundShape* compound, const BodyShape& body, const btTransform& bodyPose) {
         const btTransform& prismPose = prismObject.getWorldTransform();
         if (&prism != box_.shape || prismObject.getUpdateRevisionInternal() != boxRevision_) {
-            if (&prism != box_.shape || !SameBits(box_.basis, prismPose.getBasis()))
-                box_ = PrismBox(prism, prismPose.getBasis());
+            box_ = PrismBox(prism, prismPose);
             boxRevision_ = prismObject.getUpdateRevisionInternal();
         }
-        btVector3 prismMin, prismMax;
-        box_.At(prismPose.getOrigin(), prismMin, prismMax);
+#if HEX_PRISM_SSE
+        // The same sums, three at once (only compared: the fourth floats do not matter).
+        const __m128 origin = _mm_loadu_ps(bodyPose.getOrigin().m_floats);
+        __m128 min0, max0;
+        if (body.capsuleBox) {
+            const float r = body.shape.radius;
+            const __m128 half = _mm_setr_ps(r, r + body.shape.halfHeight, r, 0.0f);
+            min0 = _mm_sub_ps(origin, half);
+            max0 = _mm_add_ps(origin, half);
+        } else {
+            btVector3 min, max;
+            ChildAabb(body.child, bodyPose, min, max);
+            min0 = _mm_loadu_ps(min.m_floats), max0 = _mm_loadu_ps(max.m_floats);
+        }
+        if (!BoxesOverlap(min0, max0, _mm_loadu_ps(box_.worldMin.m_floats), _mm_loadu_ps(box_.worldMax.m_floats)))
+            return {false, false};
+        const btDbvt* tree = compound->getDynamicAabbTree();
+        if (!tree || !tree->m_root) return {true, true};
+        const __m128 centre = _mm_add_ps(_mm_loadu_ps(box_.offset.m_floats),
+                                         _mm_sub_ps(_mm_loadu_ps(prismPose.getOrigin().m_floats), origin));
+        const __m128 extent = _mm_loadu_ps(box_.extent.m_floats);
+        return {true, BoxesOverlap(_mm_loadu_ps(tree->m_root->volume.Mins().m_floats),
+                                   _mm_loadu_ps(tree->m_root->volume.Maxs().m_floats), _mm_sub_ps(centre, extent),
+                                   _mm_add_ps(centre, extent))};
+#else
         btVector3 min0, max0;
         if (body.capsuleBox) {
             // btCapsuleShape::getAabb, its up axis y
@@ -647,12 +736,13 @@ private:
         } else {
             ChildAabb(body.child, bodyPose, min0, max0);
         }
-        if (!TestAabbAgainstAabb2(min0, max0, prismMin, prismMax)) return {false, false};
+        if (!BoxesOverlap(min0, max0, box_.worldMin, box_.worldMax)) return {false, false};
         const btDbvt* tree = compound->getDynamicAabbTree();
         if (!tree || !tree->m_root) return {true, true};
         btVector3 min2, max2;
         box_.At(prismPose.getOrigin() - bodyPose.getOrigin(), min2, max2);
-        return {true, TestAabbAgainstAabb2(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2)};
+        return {true, BoxesOverlap(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), min2, max2)};
+#endif
     }
 
     // The point as processCollision gives it, through a result that sees the child in the
@@ -817,11 +907,19 @@ private:
         ownManifold_ = false;
     }
 
-    // The prism's box parts for a turn (see TurnedBox), with the prism and turn they are for.
+    // The prism's box parts for its turn (see TurnedBox), its box at its pose, and what its
+    // turn tells CoreInPrism, with the prism they are for.
     struct PrismBox : TurnedBox {
         PrismBox() = default;
-        PrismBox(const HexPrismShape& prism, const btMatrix3x3& turn)
-            : TurnedBox(turn, LocalCenter(prism), LocalHalfExtents(prism)), shape(&prism), basis(turn) {}
+        PrismBox(const HexPrismShape& prism, const btTransform& pose)
+            : TurnedBox(pose.getBasis(), LocalCenter(prism), LocalHalfExtents(prism)), shape(&prism) {
+            At(pose.getOrigin(), worldMin, worldMax);
+            const btMatrix3x3& turn = pose.getBasis();
+            up = btVector3(std::abs(turn[1].x()), std::abs(turn[1].y()), std::abs(turn[1].z()));
+            finiteTurn = true;
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col) finiteTurn = finiteTurn && std::isfinite(turn[row][col]);
+        }
         static btVector3 LocalCenter(const HexPrismShape& prism) {
             btVector3 localMin, localMax;
             prism.localBox(localMin, localMax);
@@ -833,8 +931,10 @@ private:
             const float margin = prism.getMargin();
             return btScalar(0.5) * (localMax - localMin) + btVector3(margin, margin, margin);
         }
+        btVector3 worldMin, worldMax;
+        btVector3 up;  // absolute values of the turn's middle row
         const HexPrismShape* shape = nullptr;
-        btMatrix3x3 basis;
+        bool finiteTurn = false;
     };
 
     // In an order that packs them: the pool's blocks are small (see below).
@@ -927,6 +1027,13 @@ btVector3 HexPrismShape::ClosestInPlane(const btVector3& p, bool& inside) const 
         if (d2 < bestD2) bestD2 = d2, best = q;
     }
     return btVector3(best.x(), p.y(), best.z());
+}
+
+float HexPrismShape::BeyondSides(float x, float z) const {
+    if (regular_) return std::max(z, 0.8660254f * x + 0.5f * z) - apothem_;  // the sides facing that quarter
+    float beyond = -std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 6; ++i) beyond = std::max(beyond, outward_[i].x() * x + outward_[i].z() * z - offset_[i]);
+    return beyond;
 }
 
 const HexPrismShape* AsHexPrism(const btCollisionShape* shape) {

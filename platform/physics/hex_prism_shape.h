@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::physics::detail {
 
 class HexPrismShape final : public btConvexHullShape {
@@ -28,6 +32,10 @@ public:
     // The closest point of the core to a point in the prism's frame; inside tells whether
     // the point's projection on the x-z plane is inside the core's hexagon.
     btVector3 ClosestInPlane(const btVector3& p, bool& inside) const;
+    // How far a point of the x-z plane, given by its distances from the two axes, lies
+    // outside the core's hexagon as far as one side's line tells (at most its distance from
+    // the hexagon; not above 0 inside it).
+    float BeyondSides(float x, float z) const;
     // The box of the hull in its own frame (before the margin).
     void localBox(btVector3& min, btVector3& max) const { getCachedLocalAabb(min, max); }
     // The box Bullet gives the prism at that pose, without the virtual call.
@@ -48,6 +56,24 @@ private:
 template <class T>
 bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// TestAabbAgainstAabb2's answer (whether the boxes overlap or touch) with the three axes
+// compared at once: it mispredicts on boxes that come in no order. A comparison with a NaN is
+// false either way.
+#if defined(__SSE2__)
+inline bool BoxesOverlap(__m128 min1, __m128 max1, __m128 min2, __m128 max2) {
+    const __m128 apart = _mm_or_ps(_mm_cmpgt_ps(min1, max2), _mm_cmplt_ps(max1, min2));
+    return (_mm_movemask_ps(apart) & 7) == 0;  // the fourth floats are not the boxes'
+}
+#endif
+inline bool BoxesOverlap(const btVector3& min1, const btVector3& max1, const btVector3& min2, const btVector3& max2) {
+#if defined(__SSE2__)
+    return BoxesOverlap(_mm_loadu_ps(min1.m_floats), _mm_loadu_ps(max1.m_floats), _mm_loadu_ps(min2.m_floats),
+                        _mm_loadu_ps(max2.m_floats));
+#else
+    return TestAabbAgainstAabb2(min1, max1, min2, max2);
+#endif
 }
 
 // The parts of a shape's box that its turn decides, from its local box's centre and half

@@ -118,12 +118,15 @@ const bool gBlockCacheInstalled = [] {
 
 // The layer of the game object a Bullet object stands for (-1 when unknown).
 int LayerOf(const btCollisionObject* o);
-void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+// Built into the dispatcher's walk of the pairs (the call and its saved registers cost as much
+// as many pairs' tests), and kept as Bullet's near callback too.
+[[gnu::always_inline]] inline void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                                        const btDispatcherInfo& info);
 
 // Whether the boxes the pair's objects really have (the contact threshold included) have
 // parted, though the grown boxes of the broad phase's tree still overlap.
 bool Parted(const btBroadphasePair& pair) {
-    return !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
+    return !detail::BoxesOverlap(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
                                  pair.m_pProxy1->m_aabbMax);
 }
 bool EitherStatic(const btBroadphasePair& pair) {
@@ -229,7 +232,8 @@ bool HasPoints(btCollisionAlgorithm& algorithm) {
 
 // Pairs on ignored layers never reach the narrow phase; an algorithm left from before the
 // layers were ignored is dropped with its manifold, so its contacts end in this step.
-void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+inline void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                 const btDispatcherInfo& info) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const auto& d = static_cast<const Dispatcher&>(dispatcher);
