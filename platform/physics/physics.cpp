@@ -46,6 +46,8 @@ constexpr std::size_t kPairPoints = 8;
 // Pair slots kept per moving body (its tiles, triggers and neighbours), made before play so
 // that a step meeting more pairs than ever before rarely has to grow the lists.
 constexpr std::size_t kPairsPerBody = 8;
+// Contact manifolds the dispatcher keeps in its pool before it takes more from the heap.
+constexpr int kManifoldPool = 1024;
 constexpr int kSolverIterations = 5;
 constexpr float kBoxPrediction = 2.0f;
 
@@ -321,7 +323,13 @@ class World final : public btDiscreteDynamicsWorld {
 public:
     World(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
           btCollisionConfiguration* config)
-        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {
+        // The island pass's lists hold at most every manifold of the pool: sized once, a
+        // step with more manifolds than any before takes nothing from the heap.
+        islandManifolds_.reserve(kManifoldPool);
+        sortedManifolds_.reserve(kManifoldPool);
+        batchManifolds_.reserve(kManifoldPool);
+    }
     void updateAabbs() override {
         if (moversStale_) FindMovers();
         for (std::size_t i = 0; i < movers_.size(); ++i) {
@@ -943,7 +951,7 @@ public:
     // pools fall back to the heap beyond them.
     static btDefaultCollisionConstructionInfo PoolSizes() {
         btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
         info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
         return info;
     }
