@@ -40,6 +40,17 @@
 
 namespace platform::ecs {
 
+// Walks over many entities wait on memory: each entity's counter and its first fields are
+// fetched a few entities ahead.
+inline constexpr std::size_t kAhead = 8;
+class Entity;
+HEX_ECS_HOT void Prefetch(const Entity* e) {
+    const char* p = reinterpret_cast<const char*>(e);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+}
+
 // The framework's one error type: a message and a hint on how to avoid it.
 // what() is the message, a line break, then the hint (the message alone without a hint).
 class EntityError : public std::runtime_error {
@@ -833,7 +844,11 @@ private:
     void releaseAll() {
         running_ = false;
         typed_.clear();
-        for (Entity* e : buffer_) e->Release(this);
+        const std::size_t n = buffer_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) Prefetch(buffer_[i + kAhead]);
+            buffer_[i]->Release(this);
+        }
         buffer_.clear();
     }
     std::vector<TEntity*> typed_;
@@ -992,6 +1007,7 @@ void Collector::HandOver(const void* owner, std::vector<Entity*>& kept, Keep&& k
         // the end, so no visited entity can be reused and collected again meanwhile.
         for (std::size_t i = 0; i < collected_.size(); ++i) {
             Entity* e = collected_[i];
+            if (i + kAhead < collected_.size()) Prefetch(collected_[i + kAhead]);
             if (!keep(e)) continue;
             e->PassRetain(this, owner);
             kept.push_back(e);
