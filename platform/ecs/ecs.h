@@ -40,16 +40,18 @@
 
 namespace platform::ecs {
 
+class Entity;
+namespace detail {
 // Walks over many entities wait on memory: each entity's counter and its first fields are
 // fetched a few entities ahead.
 inline constexpr std::size_t kAhead = 8;
-class Entity;
 HEX_ECS_HOT void Prefetch(const Entity* e) {
     const char* p = reinterpret_cast<const char*>(e);
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
     __builtin_prefetch(p + 128);
 }
+}  // namespace detail
 
 // The framework's one error type: a message and a hint on how to avoid it.
 // what() is the message, a line break, then the hint (the message alone without a hint).
@@ -846,7 +848,7 @@ private:
         typed_.clear();
         const std::size_t n = buffer_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) Prefetch(buffer_[i + kAhead]);
+            if (i + detail::kAhead < n) detail::Prefetch(buffer_[i + detail::kAhead]);
             buffer_[i]->Release(this);
         }
         buffer_.clear();
@@ -1007,7 +1009,7 @@ void Collector::HandOver(const void* owner, std::vector<Entity*>& kept, Keep&& k
         // the end, so no visited entity can be reused and collected again meanwhile.
         for (std::size_t i = 0; i < collected_.size(); ++i) {
             Entity* e = collected_[i];
-            if (i + kAhead < collected_.size()) Prefetch(collected_[i + kAhead]);
+            if (i + detail::kAhead < collected_.size()) detail::Prefetch(collected_[i + detail::kAhead]);
             if (!keep(e)) continue;
             e->PassRetain(this, owner);
             kept.push_back(e);

@@ -1,7 +1,6 @@
 #include "platform/physics/physics.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -882,35 +881,13 @@ private:
 
 }  // namespace
 
-namespace {
-// What a collider's shape is made of besides the world scale; false for a kind of collider
-// not known here, whose shape is made anew every time.
-bool ShapeSize(const Collider& c, glm::vec3& out) {
-    const std::type_info& type = typeid(c);
-    if (type == typeid(HexPrismCollider)) {
-        const auto& h = static_cast<const HexPrismCollider&>(c);
-        out = {h.radius(), h.height(), 0.0f};
-    } else if (type == typeid(CapsuleCollider)) {
-        const auto& capsule = static_cast<const CapsuleCollider&>(c);
-        out = {capsule.radius(), capsule.height(), 0.0f};
-    } else if (type == typeid(BoxCollider)) {
-        out = static_cast<const BoxCollider&>(c).size();
-    } else if (type == typeid(SphereCollider)) {
-        out = {static_cast<const SphereCollider&>(c).radius(), 0.0f, 0.0f};
-    } else {
-        return false;
-    }
-    return true;
-}
-}  // namespace
-
 // What the world keeps of a collider (the collider points to it, for the syncs).
 struct ColliderRecord {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // when standalone (static or trigger)
     Rigidbody* body = nullptr;                  // when part of a body's shape
     glm::vec3 scale{-1.0f};
-    glm::vec3 madeOf{NAN};  // the sizes the shape was made of (see ShapeSize)
+    glm::vec3 madeOf{NAN};  // the sizes the shape was made of (see shapeSize)
     glm::vec3 position{NAN};
     glm::quat rotation{NAN, NAN, NAN, NAN};
     Chain chain;  // the transforms as the object was last placed from
@@ -1112,12 +1089,6 @@ public:
         syncedAt_ = scene::Transform::changesAnywhere();
     }
 
-    // Whether the matrix holds the nine values, bit for bit.
-    static bool SameRows(const btMatrix3x3& m, const std::array<float, 9>& values) {
-        constexpr std::size_t kRow = 3 * sizeof(float);
-        return std::memcmp(&m[0][0], &values[0], kRow) == 0 && std::memcmp(&m[1][0], &values[3], kRow) == 0 &&
-               std::memcmp(&m[2][0], &values[6], kRow) == 0;
-    }
     void WriteBack() {
         // The step moves no transform: when the last sync saw every one, the writes below are
         // all that changes, and unless one of them carries another collider or body along, the
@@ -1134,9 +1105,8 @@ public:
             const glm::vec3 p = ToGlm(w.getOrigin());
             LastPose& last = poses_[i];
             const btMatrix3x3& basis = w.getBasis();
-            if (!last.basisKnown || !SameRows(basis, last.basis)) {
-                for (int row = 0; row < 3; ++row)
-                    for (int col = 0; col < 3; ++col) last.basis[row * 3 + col] = basis[row][col];
+            if (!last.basisKnown || !SameLanes(basis, last.basis)) {
+                last.basis = basis;
                 last.turned = glm::normalize(ToGlm(w.getRotation()));
                 last.basisKnown = true;
                 last.written = false;
@@ -1409,7 +1379,7 @@ private:
         // A body that does not turn keeps the same rotation matrix: the rotation made of it
         // last time is kept with it. While the transform has not changed since the last
         // write-back of that rotation, its rotation is still that one.
-        std::array<float, 9> basis{};
+        btMatrix3x3 basis = btMatrix3x3::getIdentity();
         glm::quat turned{1, 0, 0, 0};
         bool basisKnown = false;
         bool written = false;
@@ -1488,13 +1458,12 @@ private:
     // The collider's shape at the scale: the one it has while it would be made the same (a
     // level's tiles are set up after they are enabled, mostly to what they already are).
     static void Shape(const Collider& c, ColliderState& st, const glm::vec3& scale) {
-        glm::vec3 size;
-        const bool known = ShapeSize(c, size);
-        if (st.shape && known && detail::SameBits(st.madeOf, size) && detail::SameBits(st.scale, scale)) return;
+        const glm::vec3 size = c.shapeSize();
+        if (st.shape && detail::SameBits(st.madeOf, size) && detail::SameBits(st.scale, scale)) return;
         st.shape = c.MakeShape(scale);
         st.shape->setUserPointer(const_cast<Collider*>(&c));
         st.scale = scale;
-        st.madeOf = known ? size : glm::vec3(NAN);
+        st.madeOf = size;
     }
 
     void AddStandalone(Collider& c, ColliderState& st) {

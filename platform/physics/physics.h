@@ -124,6 +124,8 @@ public:
     // ---- Physics side ----
     // The shape at the given world scale (the shape is built in the object's frame).
     virtual std::unique_ptr<btCollisionShape> MakeShape(const glm::vec3& scale) const = 0;
+    // The sizes MakeShape builds from besides the scale: equal ones make an equal shape.
+    virtual glm::vec3 shapeSize() const = 0;
     std::uint64_t order() const { return order_; }
 
 protected:
@@ -150,6 +152,7 @@ public:
     const glm::vec3& size() const { return size_; }
     void size(const glm::vec3& value);
     std::unique_ptr<btCollisionShape> MakeShape(const glm::vec3& scale) const override;
+    glm::vec3 shapeSize() const override { return size_; }
 
 private:
     friend void RegisterPhysicsComponents();
@@ -161,6 +164,7 @@ public:
     float radius() const { return radius_; }
     void radius(float value);
     std::unique_ptr<btCollisionShape> MakeShape(const glm::vec3& scale) const override;
+    glm::vec3 shapeSize() const override { return {radius_, 0.0f, 0.0f}; }
 
 private:
     friend void RegisterPhysicsComponents();
@@ -175,6 +179,7 @@ public:
     float height() const { return height_; }
     void height(float value);
     std::unique_ptr<btCollisionShape> MakeShape(const glm::vec3& scale) const override;
+    glm::vec3 shapeSize() const override { return {radius_, height_, 0.0f}; }
 
 private:
     friend void RegisterPhysicsComponents();
@@ -192,6 +197,7 @@ public:
     float height() const { return height_; }
     void height(float value);
     std::unique_ptr<btCollisionShape> MakeShape(const glm::vec3& scale) const override;
+    glm::vec3 shapeSize() const override { return {radius_, height_, 0.0f}; }
 
 private:
     friend void RegisterPhysicsComponents();
